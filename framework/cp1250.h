@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plenvu {
+
+// Text inside the program is UTF-8. Older files and some exports use the
+// Central European Windows code page 1250.
+std::string Cp1250ToUtf8(std::string_view bytes);
+// Characters that code page 1250 cannot hold become "?".
+std::string Utf8ToCp1250(std::string_view utf8);
+bool IsValidUtf8(std::string_view bytes);
+// UTF-8 when the bytes are valid UTF-8, otherwise read as code page 1250.
+std::string DecodeTextFile(std::string_view bytes);
+
+// Code points of a UTF-8 text (invalid bytes become U+FFFD) and back.
+std::u32string Utf8ToCodePoints(std::string_view utf8);
+std::string CodePointsToUtf8(std::u32string_view text);
+
+}  // namespace plenvu
