@@ -1,0 +1,73 @@
+#include "engine/engine.h"
+
+namespace plenvu {
+
+namespace {
+EngineHost& SilentHost() {
+  static EngineHost host;
+  return host;
+}
+}  // namespace
+
+Engine::Engine(EngineHost* host) : host_(host ? host : &SilentHost()) {
+  for (int i = 0; i < kToneEntries; ++i) {
+    ValueLut[i] = float(i / 4.0);
+    SaturationLut[i] = float(i / 1020.0);
+  }
+}
+
+void Engine::SetHost(EngineHost* host) { host_ = host ? host : &SilentHost(); }
+
+bool Engine::AnyToneAdjustmentActive() const {
+  const TAdjustParams& p = Params;
+  const ToneControls& c = Controls;
+  return p.Kelvin != 6550.0f ||
+         p.ChannelGammaR != 1.0f || p.ChannelGammaG != 1.0f || p.ChannelGammaB != 1.0f ||
+         p.Gamma0 != 1.0f || p.Gamma != 1.0f ||
+         p.GreyLift != 0.0f ||
+         p.Saturation != 1.0f || p.Sun != 1.0f ||
+         p.SaturationR != 1.0f || p.SaturationG != 1.0f || p.SaturationB != 1.0f ||
+         p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f ||
+         p.SaturationByValue != 0.0f || p.ValueBySaturation != 0.0f || p.ValueByGreen != 0.0f ||
+         p.ValueByHue != 0.0f || p.Brightness != 0.0f ||
+         p.Contrast != 1.0f ||
+         p.Hdri > 0.0f ||
+         p.TintAmount != 0.0f ||
+         p.GreyFilter > 0.0f || p.ShadowLift > 0.0f ||
+         p.Polarizer != 0.0f ||
+         WbGainR != 1.0f || WbGainG != 1.0f || WbGainB != 1.0f ||
+         p.SkyOn ||
+         p.EdgeToneWeight > 0.0f || p.EdgeDarken > 0.0f || p.EdgeValueDarken > 0.0f ||
+         p.SharpenAmount != 0 ||
+         p.DetailAmount > 0.0f ||
+         p.SquareBlend != 100.0f ||
+         p.Equalization != 0.0f ||
+         p.LevelsMid != 128.0f ||
+         p.MidR != 128.0f || p.MidG != 128.0f || p.MidB != 128.0f ||
+         c.Setter_Rmax.Moved() || c.Setter_Rmin.Moved() ||
+         p.Hdr > 0.0f || p.LogLift > 0.0f || p.SquareBlendRgb > 0.0f ||
+         p.LogCorrection != 100.0f ||
+         p.Multiply > 0.0f ||
+         p.FilterOpacityR > 0.0f || p.FilterOpacityG > 0.0f || p.FilterOpacityB > 0.0f ||
+         c.Setter_nI > 0.0f;
+}
+
+// Stage bodies follow in their own files; these keep the library linking
+// until they land.
+void Engine::ApplySourceStage(const Bitmap32&) {}
+void Engine::ApplyToneStage() {}
+void Engine::RenderHsvToBitmap(Bitmap32&) {}
+void Engine::ConvolveLaplacian3x3(const TmatrixRGB&, float) {}
+bool Engine::LoadSkyImage() { return false; }
+void Engine::BuildToneTables() {}
+void Engine::MapThroughTables() {}
+void Engine::ApplyPixelEffects() {}
+void Engine::EqualizeHistogram() {}
+void Engine::ApplyLogCorrection() {}
+void Engine::ApplySky() {}
+
+HistogramReadout MeasureHistogram(const Bitmap32&) { return {}; }
+MeanReadout MeasureMeans(const Bitmap32&) { return {}; }
+int MeanMarkerLeft(double percent) { return int(std::nearbyint(percent / 2.0 - 1.0)); }
+
+}  // namespace plenvu

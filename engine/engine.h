@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/adjust_params.h"
+#include "engine/bitmap32.h"
+#include "engine/display_readouts.h"
+#include "engine/engine_host.h"
+#include "engine/planes.h"
+#include "engine/tone_controls.h"
+
+namespace plenvu {
+
+// 1021 entries: index i stands for V = i/4 or for S = i/1020.
+constexpr int kToneEntries = 1021;
+using ToneTable = std::array<float, kToneEntries>;
+using ValueBins = std::array<std::int32_t, kToneEntries>;
+
+// Index of a value 0..255 in a table (round(V * 4), half to even), limited
+// to the table; NaN goes to 0.
+inline int ValueIndex(double v) {
+  const double i = std::nearbyint(v * 4.0);
+  if (!(i > 0)) return 0;
+  return i >= 1020 ? 1020 : int(i);
+}
+// Index of a saturation 0..1 (round(S * 1020)), limited the same way.
+inline int SaturationIndex(double s) {
+  const double i = std::nearbyint(s * 1020.0);
+  if (!(i > 0)) return 0;
+  return i >= 1020 ? 1020 : int(i);
+}
+
+// The image engine: the adjustment values, the float planes and the tone
+// tables, and the stages that turn a bitmap into the corrected bitmap.
+// The program makes one; each test makes its own.
+class Engine {
+ public:
+  explicit Engine(EngineHost* host = nullptr);
+
+  void SetHost(EngineHost* host);
+  EngineHost& Host() const { return *host_; }
+
+  // --- values the editor sets -------------------------------------------
+  TAdjustParams Params;
+  float WbGainR = 1.0f, WbGainG = 1.0f, WbGainB = 1.0f;
+  ToneControls Controls;
+
+  // --- planes and tables ------------------------------------------------
+  TmatrixRGB SourceRgb;
+  TmatrixHSV SourceHsv;
+  TmatrixHSV ResultHsv;
+  TMatrix EdgePlane;
+  TMatrix BlurPlane;
+  ValueBins ValueHistogram{};
+  ToneTable ValueLut{};
+  ToneTable SaturationLut{};
+  float MaxValue = 0.0f;
+  float MinValue = 255.0f;
+  static inline const float LogNorm = float(std::log10(256.0));
+
+  // The user's sky picture at the size of the image last converted.
+  Bitmap32 SkyImage;
+
+  // Mean read-outs of the last preview render.
+  MeanReadout LastMeans;
+
+  // --- stages -------------------------------------------------------------
+  // Converts the bitmap into SourceRgb/SourceHsv with the per-channel
+  // corrections, and fills ValueHistogram, MaxValue, MinValue (and EdgePlane
+  // when an edge weight is set). Does nothing while the host's render lock is set.
+  void ApplySourceStage(const Bitmap32& bitmap);
+  // SourceHsv -> ResultHsv through the value and saturation tables, then the
+  // per-pixel effects, filters and sky. Ends by asking the host to redraw
+  // the histogram.
+  void ApplyToneStage();
+  // ResultHsv -> bitmap pixels (resized to ResultHsv's size), with the edge,
+  // colour-filter and tone-colour terms. Outside full-resolution rendering it
+  // measures the means and passes them to the host.
+  void RenderHsvToBitmap(Bitmap32& bitmap);
+
+  // True when any tone or colour adjustment would change the picture.
+  bool AnyToneAdjustmentActive() const;
+
+  // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
+  // plane into EdgePlane.
+  void ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre);
+
+  // (Re)builds SkyImage from Params.SkyImageName at the size of SourceHsv.
+  // Returns false (and clears SkyImage) when the picture cannot be read.
+  bool LoadSkyImage();
+
+  // --- parts of the tone stage, callable on their own -----------------------
+  void BuildToneTables();   // steps: reset, levels, gammas, contrast ... saturation
+  void MapThroughTables();  // SourceHsv -> ResultHsv
+  void ApplyPixelEffects(); // neon ... HDRI
+  void EqualizeHistogram();
+  void ApplyLogCorrection();
+  void ApplySky();
+
+ private:
+  EngineHost* host_;
+};
+
+}  // namespace plenvu

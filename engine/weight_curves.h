@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cmath>
+
+namespace plenvu {
+
+// Weight curves over a tone value x on 0..255: they confine an adjustment to
+// a band of the tonal range. Evaluated in double, returned as float.
+
+// log10(256) as a 32-bit float: the normaliser of the logarithmic curves.
+inline const double kLogNormaliser = double(float(std::log10(256.0)));
+
+inline float WeightLinearUp(float x) { return float(double(x) / 255.0); }
+inline float WeightLinearDown(float x) { return float(1.0 - double(x) / 255.0); }
+
+inline float WeightParabolaValley(float x) {
+  const double d = double(x) - 127.5;
+  return float(d * d / 16256.25);
+}
+inline float WeightParabolaPeak(float x) {
+  return float(1.0 - double(WeightParabolaValley(float(255.0 - double(x)))));
+}
+
+inline float WeightLogUp(float x) {
+  const double v = x > 0 ? double(x) : 0.0;  // also maps NaN to 0
+  return float(std::log10(v + 1.0) / kLogNormaliser);
+}
+inline float WeightLogUpMirrored(float x) {
+  return float(1.0 - double(WeightLogUp(float(255.0 - double(x)))));
+}
+inline float WeightLogDownMirrored(float x) { return float(1.0 - double(WeightLogUpMirrored(x))); }
+inline float WeightLogDown(float x) { return float(1.0 - double(WeightLogUp(x))); }
+
+// Runs from 0 at black to 1 at white (1.03731472072755 is 1/tanh(2)).
+inline float WeightSigmoidUp(float x) {
+  return float((std::tanh(4.0 * double(x) / 255.0 - 2.0) * 1.03731472072755 + 1.0) / 2.0);
+}
+inline float WeightSigmoidDeviation(float x) {
+  return float(2.0 * double(WeightLinearUp(x)) - double(WeightSigmoidUp(x)));
+}
+inline float WeightSigmoidDown(float x) { return float(1.0 - double(WeightSigmoidUp(x))); }
+
+// A bump peaking near x = 30; 0 for x <= 0, where the power has no real value.
+inline float WeightPowerBump(float x) {
+  if (!(x > 0)) return 0.0f;
+  const double u = double(x) / 20.0;
+  return float(0.8730982018 * std::pow(u, 1.5) * std::exp(-u));
+}
+inline float WeightPowerBumpMirrored(float x) { return WeightPowerBump(float(255.0 - double(x))); }
+
+}  // namespace plenvu
