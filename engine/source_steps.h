@@ -117,3 +117,11 @@ inline float ShadowLiftValue(float h, float v, float lift) {
 }
 
 }  // namespace plenvu
+
+namespace plenvu {
+
+// Gains that move the colour of a black body at `kelvin` to neutral: the
+// mean of its non-zero channels over each channel (1 for a zero channel).
+TRgbF ComputeKelvinGains(float kelvin);
+
+}  // namespace plenvu
