@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plenvu {
+
+// Language code of the user's environment: "0415" for Polish or when nothing
+// is set (also "C" and "POSIX"), "**09" for any other language.
+std::string SystemLanguageCode();
+// The same rule on explicit values of LC_ALL, LC_MESSAGES and LANG (first non-empty wins).
+std::string LanguageCodeFrom(const char* lc_all, const char* lc_messages, const char* lang);
+
+std::string ExecutablePath();
+// $XDG_CONFIG_HOME, else ~/.config; with a trailing "/". Empty when neither can be found.
+std::string UserConfigFolder();
+bool FolderIsWritable(const std::string& folder);
+
+struct MonitorRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Full bounds of every monitor, in the order the system lists them.
+std::vector<MonitorRect> Monitors();
+// Height that a top-level window's frame and caption take beyond its client area.
+int WindowFrameHeight();
+
+void Beep();
+
+}  // namespace plenvu
