@@ -1,0 +1,14 @@
+#include "engine/colour_convert.h"
+
+namespace plenvu {
+
+void RgbImageToHsv(const TmatrixRGB& rgb, TmatrixHSV& hsv) {
+  hsv.Resize(rgb.Width(), rgb.Height());
+  const std::size_t n = rgb.Size();
+  const TRgbF* in = rgb.Data();
+  THsvF* out = hsv.Data();
+#pragma omp parallel for schedule(static)
+  for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n); ++i) out[i] = RgbToHsv(in[i]);
+}
+
+}  // namespace plenvu

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/engine_host.h"
+#include "engine/planes.h"
+#include "engine/tone_controls.h"
+
+namespace plenvu {
+
+// Kuwahara smoothing: the mean of whichever of the four 3 x 3 blocks having
+// (x, y) as a corner varies least (ties to the upper-left, upper-right,
+// lower-left, lower-right block in that order). Neighbours clamped.
+float KuwaharaPixel(const TMatrix& plane, int x, int y);
+void KuwaharaFilter(const TMatrix& in, TMatrix& out);
+
+// Moves V away from its smoothed neighbourhood by `amount` percent (six
+// times for darker, three times for lighter pixels), limited to 0..255.
+void SharpenValue(TmatrixHSV& plane, std::uint8_t amount);
+
+// High-pass detail filter on V: blend towards a 3 x 3 kernel (corners -3,
+// edges -2, centre `centreWeight`), optionally Kuwahara-smoothed, weighted by
+// `amount` and the saturation curve the detail buttons choose.
+void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailButton weighting,
+                   bool kuwahara);
+
+// The HDR contrast measure of one pixel, walking the plane one step at a
+// time as far as it takes. The reference for LocalContrastPlane.
+float LocalContrastAt(const TmatrixHSV& plane, int x, int y);
+
+// LocalContrastAt of every pixel, with bounded walks. `progress`, if set, is
+// called on the calling thread with (done, total) work units.
+void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
+                        const std::function<void(int, int)>& progress = {});
+
+// The HDR local-contrast pass on V (and S) with strength `hdr`; `blurPlane`
+// receives the smoothed contrast. Shows the "HDR: " progress through `host`.
+void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host);
+
+}  // namespace plenvu

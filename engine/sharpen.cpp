@@ -1,0 +1,25 @@
+#include "engine/filters.h"
+#include "engine/gaussian.h"
+
+namespace plenvu {
+
+void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
+  if (amount == 0 || plane.Empty()) return;
+  TMatrix smooth;
+  ConvolveValuePlane(plane, smooth, SmoothKernel());
+  const double darker = 6.0 * amount / 100.0, lighter = 3.0 * amount / 100.0;
+  const int w = plane.Width(), h = plane.Height();
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    THsvF* px = plane.Row(y);
+    const float* s = smooth.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const double v = px[x].V;
+      const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
+      // Darker pixels can be pushed below black as well as lighter ones past white.
+      px[x].V = float(moved > 255.0 ? 255.0 : (moved >= 0.0 ? moved : 0.0));
+    }
+  }
+}
+
+}  // namespace plenvu
