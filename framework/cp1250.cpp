@@ -1,6 +1,7 @@
 #include "framework/cp1250.h"
 
 #include <array>
+#include <cstdint>
 
 namespace plenvu {
 namespace {
@@ -90,21 +91,32 @@ std::string Cp1250ToUtf8(std::string_view bytes) {
   return out;
 }
 
+int Cp1250ByteOf(char32_t c) {
+  if (c < 0x80) return int(c);
+  for (std::size_t k = 0; k < kHigh.size(); ++k)
+    if (kHigh[k] && kHigh[k] == c) return int(0x80 + k);
+  return -1;
+}
+
 std::string Utf8ToCp1250(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (char32_t c : Utf8ToCodePoints(utf8)) {
-    if (c < 0x80) {
-      out += char(c);
-      continue;
-    }
-    char mapped = '?';
-    for (std::size_t k = 0; k < kHigh.size(); ++k)
-      if (kHigh[k] && kHigh[k] == c) {
-        mapped = char(0x80 + k);
-        break;
-      }
-    out += mapped;
+    const int b = Cp1250ByteOf(c);
+    out += b < 0 ? '?' : char(b);
+  }
+  return out;
+}
+
+std::string Utf8ToCp1250Refs(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char32_t c : Utf8ToCodePoints(utf8)) {
+    const int b = Cp1250ByteOf(c);
+    if (b < 0)
+      out += "&#" + std::to_string(std::uint32_t(c)) + ";";
+    else
+      out += char(b);
   }
   return out;
 }
