@@ -52,22 +52,4 @@ bool Engine::AnyToneAdjustmentActive() const {
          c.Setter_nI > 0.0f;
 }
 
-// Stage bodies follow in their own files; these keep the library linking
-// until they land.
-void Engine::ApplySourceStage(const Bitmap32&) {}
-void Engine::ApplyToneStage() {}
-void Engine::RenderHsvToBitmap(Bitmap32&) {}
-void Engine::ConvolveLaplacian3x3(const TmatrixRGB&, float) {}
-bool Engine::LoadSkyImage() { return false; }
-void Engine::BuildToneTables() {}
-void Engine::MapThroughTables() {}
-void Engine::ApplyPixelEffects() {}
-void Engine::EqualizeHistogram() {}
-void Engine::ApplyLogCorrection() {}
-void Engine::ApplySky() {}
-
-HistogramReadout MeasureHistogram(const Bitmap32&) { return {}; }
-MeanReadout MeasureMeans(const Bitmap32&) { return {}; }
-int MeanMarkerLeft(double percent) { return int(std::nearbyint(percent / 2.0 - 1.0)); }
-
 }  // namespace plenvu
