@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plenvu::vendor {
+
+// String and path helpers of the library. Paths use '/' on this system.
+bool IsBlank(std::string_view text);  // empty or only blanks
+std::string IncludeTrailingSeparator(std::string path);
+std::string ExcludeTrailingSeparator(std::string path);
+std::string FileNameOf(std::string_view path);   // without its folder
+std::string FolderOf(std::string_view path);     // without the trailing separator, "" when none
+std::string ChangeExtension(std::string_view path, std::string_view extension);
+std::string UpperAscii(std::string text);
+
+// Folder kinds of the library's settings and list files.
+enum class FolderKind : int { Windows = 0, System = 1, Program = 2, AsGiven = 3 };
+// There is no Windows or System folder here, so those kinds name the program's folder as well.
+std::string FolderOfKind(FolderKind kind, const std::string& executablePath, bool trailingSeparator);
+// kind AsGiven keeps `given`; otherwise its file name goes into the folder of that kind. An empty `given`
+// stands for the program's own name with ".LOG".
+std::string LogFileName(const std::string& given, FolderKind kind, const std::string& executablePath);
+
+std::string LoggedOnUserName();  // "(Unknown)" when the system cannot tell
+
+struct VndRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const VndRect&) const = default;
+};
+// Scales `source` by the smaller of the two ratios so that it fits `target`, anchored at its top-left corner.
+VndRect FitRect(const VndRect& source, const VndRect& target);
+
+}  // namespace plenvu::vendor
