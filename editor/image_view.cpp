@@ -1,0 +1,57 @@
+#include "editor/image_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstring>
+
+namespace plenvu {
+
+QImage ImageOf(const Bitmap32& bitmap) {
+  if (bitmap.Empty()) return {};
+  return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                bitmap.Width() * 4, QImage::Format_ARGB32);
+}
+
+Bitmap32 BitmapFromImage(const QImage& image) {
+  Bitmap32 out;
+  if (image.isNull()) return out;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  out.SetSize(argb.width(), argb.height());
+  for (int y = 0; y < argb.height(); ++y)
+    std::memcpy(out.Scanline(y), argb.constScanLine(y), std::size_t(argb.width()) * 4);
+  return out;
+}
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+  setObjectName("Dst");
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageView::SetupBitmap(int width, int height) {
+  bitmap_.SetSize(width, height, ClearColour);
+  setFixedSize(width, height);
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  // What is shown is always opaque, whatever alpha the engine left.
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, ImageOf(bitmap_).convertToFormat(QImage::Format_RGB32));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (OnPaintOverlay) OnPaintOverlay(p);
+}
+
+void ImageView::mousePressEvent(QMouseEvent* e) {
+  if (OnMouseDown) OnMouseDown(e);
+}
+void ImageView::mouseMoveEvent(QMouseEvent* e) {
+  if (OnMouseMove) OnMouseMove(e);
+}
+void ImageView::mouseReleaseEvent(QMouseEvent* e) {
+  if (OnMouseUp) OnMouseUp(e);
+}
+
+}  // namespace plenvu

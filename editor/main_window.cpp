@@ -1,0 +1,149 @@
+#include "editor/main_window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QStatusBar>
+
+#include <filesystem>
+
+#include "editor/image_files.h"
+#include "editor/image_view.h"
+#include "editor/preview_size.h"
+#include "engine/resample.h"
+#include "framework/debug_log.h"
+#include "framework/file_dialogs.h"
+#include "framework/install.h"
+#include "framework/message_dialog.h"
+#include "framework/text_utils.h"
+
+namespace plenvu {
+
+namespace {
+constexpr const char* kPhotoFilter = "Pliki jpg, tiff, png|*.JPG;*.JPEG;*.TIF;*.TIFF;*.PNG";
+constexpr int kToolColumnWidth = 214;
+}  // namespace
+
+TForm1::TForm1(const StartupOptions& options) {
+  engine.SetHost(this);
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  Dst = new ImageView(central);
+  PanelGamma = new QWidget(central);
+  PanelGamma->setObjectName("PanelGamma");
+  PanelGamma->setFixedWidth(kToolColumnWidth);
+  row->addWidget(Dst, 0, Qt::AlignLeft | Qt::AlignTop);
+  row->addWidget(PanelGamma);
+  setCentralWidget(central);
+  sb = new QStatusBar(this);
+  sb->setObjectName("sb");
+  setStatusBar(sb);
+  FormCreate(options);
+}
+
+TForm1::~TForm1() { engine.SetHost(nullptr); }
+
+int TForm1::PreviewWidth() const { return FPreviewSource.Width(); }
+int TForm1::PreviewHeight() const { return FPreviewSource.Height(); }
+
+void TForm1::ShowCaption(const std::string& text) {
+  sb->showMessage(QString::fromStdString(text));
+  sb->repaint();
+}
+
+void TForm1::ShowError(const std::string& text) { plenvu::ShowError(text); }
+
+void TForm1::FormCreate(const StartupOptions& options) {
+  namespace fs = std::filesystem;
+  FRenderLock = true;
+  TProps& settings = Settings();
+
+  if (settings.GetValue("lang").empty()) settings.SetValue("lang", SystemLanguageCode());
+
+  FFileName = options.photoPath;
+  if (FFileName.empty()) FFileName = OpenFileDialog(kPhotoFilter, "", "Wskaż plik");
+  if (FFileName.empty()) throw StartupExit{0};
+  // Made absolute first: the current folder moves to the photo's folder below.
+  std::error_code ec;
+  FFileName = fs::absolute(FFileName, ec).lexically_normal().string();
+  fs::current_path(ExtractFileDir(FFileName), ec);
+  if (!fs::is_regular_file(FFileName, ec)) {
+    plenvu::ShowError("Plik \"" + FFileName + "\" nie istnieje");
+    throw StartupExit{1};
+  }
+  FBareName = ExtractFileName(FFileName);
+  ApplicationTitle() = FBareName;
+  QApplication::setApplicationDisplayName(QString());
+
+  FPreviewToFullScale = 1.0;
+  FFullResolution = false;
+  engine.Params.RotationDeg = 0;
+  engine.Params.ProjectionX = engine.Params.ProjectionY = 0;
+  engine.WbGainR = engine.WbGainG = engine.WbGainB = 1.0f;
+  FKeyReleased = true;
+
+  LoadPhoto();
+
+  monitors_ = options.monitors.empty() ? Monitors() : options.monitors;
+  const int frame = options.frameHeight >= 0 ? options.frameHeight : WindowFrameHeight();
+  const PreviewSize size = ComputePreviewSize(FFullSource.Width(), FFullSource.Height(), monitors_,
+                                              settings.GetValue("screen"), frame,
+                                              settings.GetValue("sb_BS") == "T");
+  monitor_ = size.monitor;
+  if (!size.error.empty()) {
+    FFullSource = Bitmap32();
+    plenvu::ShowError(size.error);
+    throw StartupExit{1};
+  }
+  FCaptionText = "Mirvane Plenvu Pro - " + FBareName;
+  setWindowTitle(QString::fromStdString(FCaptionText));
+
+  const int w = size.width, h = size.height;
+  Dst->SetupBitmap(w, h);
+  FCurrentWork = &FPreviewSource;
+  FPreviewToFullScale = double(FFullSource.Width()) / w;
+  FCornerDragLock = false;
+  FCropRect = {-1, -1, w, h};
+  FOvershootRect = {-1, -1, w, h};
+
+  MakePreviewSource(w, h);
+  resize(w + kToolColumnWidth, h + sb->sizeHint().height());
+  FRenderLock = false;
+}
+
+void TForm1::LoadPhoto() {
+  try {
+    FFullSource = LoadImageFile(FFileName);
+  } catch (const std::exception& e) {
+    // A photo that cannot be read ends the program like the other fatal cases.
+    plenvu::ShowError(e.what());
+    throw StartupExit{1};
+  }
+}
+
+void TForm1::MakePreviewSource(int width, int height) {
+  FPreviewSource = ScaleAreaAverage(FFullSource, width, height);
+  Dst->Bitmap() = FPreviewSource;
+  for (Bitmap32* b : {&FWorkBuffer1, &FWorkBuffer2, &FWorkBuffer3, &FDragCopy}) b->SetSize(width, height);
+  Dst->update();
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TForm1::FormShow() {
+  const int n = ChosenMonitor(Settings().GetValue("screen"), int(monitors_.size()));
+  if (n < int(monitors_.size())) {
+    // Placed by the monitor's real geometry, not by summing widths.
+    const MonitorRect& m = monitors_[n];
+    move(m.x + (m.width - frameGeometry().width()) / 2, m.y + (m.height - frameGeometry().height()) / 2);
+  }
+}
+
+}  // namespace plenvu

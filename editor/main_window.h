@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap32.h"
+#include "engine/engine.h"
+#include "engine/engine_host.h"
+#include "platform/system.h"
+
+class QStatusBar;
+
+namespace plenvu {
+
+class ImageView;
+
+// Ends start-up: the program exits with this code after the settings are written.
+struct StartupExit {
+  int code;
+};
+
+struct StartupOptions {
+  std::string photoPath;                // the first command-line argument, may be empty
+  std::vector<MonitorRect> monitors;    // empty: ask the system
+  int frameHeight = -1;                 // window frame and caption; -1: ask the system
+};
+
+struct IntRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const IntRect&) const = default;
+};
+
+// The main window: one photo per run, its preview and every tool around it.
+class TForm1 : public QMainWindow, public EngineHost {
+  Q_OBJECT
+ public:
+  // Runs the start-up; throws StartupExit when the program must end instead.
+  explicit TForm1(const StartupOptions& options);
+  ~TForm1() override;
+
+  // --- state shared with the tools ------------------------------------------
+  Bitmap32* FCurrentWork = nullptr;
+  bool FRenderLock = true;
+  bool FCornerDragLock = false;
+  std::string FCaptionText;
+  std::string FFileName;
+  std::string FBareName;
+  Bitmap32 FFullSource;
+  Bitmap32 FPreviewSource;
+  Bitmap32 FDragCopy;
+  Bitmap32 FWorkBuffer1, FWorkBuffer2, FWorkBuffer3;
+  bool FKeyReleased = true;
+  bool FBusy = false;
+  double FPreviewToFullScale = 1.0;
+  bool FFullResolution = false;
+  IntRect FCropRect;
+  IntRect FOvershootRect;
+
+  Engine engine;
+
+  ImageView* Dst = nullptr;
+  QWidget* PanelGamma = nullptr;
+  QStatusBar* sb = nullptr;
+
+  int PreviewWidth() const;
+  int PreviewHeight() const;
+  int MonitorIndex() const { return monitor_; }
+
+  // EngineHost
+  void ShowCaption(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void FormCreate(const StartupOptions& options);
+  void FormShow();
+  void LoadPhoto();
+  void MakePreviewSource(int width, int height);
+
+  std::vector<MonitorRect> monitors_;
+  int monitor_ = 0;
+  bool shown_ = false;
+};
+
+}  // namespace plenvu

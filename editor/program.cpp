@@ -1,0 +1,20 @@
+#include "editor/program.h"
+
+#include <QApplication>
+
+#include "framework/install.h"
+
+namespace plenvu {
+
+int RunProgram(const StartupOptions& options) {
+  ApplicationTitle() = "Mirvane Plenvu Pro - korekta projekcji zdjęcia";
+  try {
+    TForm1 form(options);
+    form.show();
+    return QApplication::exec();
+  } catch (const StartupExit& exit) {
+    return exit.code;
+  }
+}
+
+}  // namespace plenvu

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "editor/preview_size.h"
+
+namespace plenvu {
+namespace {
+
+TEST(PreviewSize, Rules) {
+  const std::vector<MonitorRect> big{{0, 0, 1920, 1200}};
+  const std::vector<MonitorRect> two{{0, 0, 1920, 1200}, {1920, 0, 800, 800}};
+  struct Case {
+    int pw, ph;
+    std::vector<MonitorRect> monitors;
+    const char* screen;
+    int frame;
+    bool small;
+    int w, h;
+    const char* error;
+  } cases[] = {
+      {1600, 1200, {{0, 0, 800, 800}}, "", 0, false, 750, 562, ""},  // 562.5 rounds to even
+      {4000, 3000, big, "", 30, false, 1067, 800, ""},
+      {4000, 3000, big, "", 30, true, 800, 600, ""},
+      {640, 430, big, "", 30, false, 640, 430, ""},
+      {640, 429, big, "", 30, false, 0, 0, kSmallImageMessage},
+      {4000, 3000, {{0, 0, 800, 500}}, "", 30, false, 0, 0, kSmallMonitorMessage},
+      {4000, 420, {{0, 0, 800, 500}}, "", 30, false, 0, 0, kSmallImageMessage},  // tie: the photo
+      {4000, 3000, two, "1", 0, false, 750, 562, ""},
+      {4000, 3000, two, "3", 30, false, 1067, 800, ""},  // out of range: monitor 0
+      {4000, 3000, two, "-1", 30, false, 1067, 800, ""},
+      {4000, 3000, two, "abc", 30, false, 1067, 800, ""},
+      {2000000, 500, big, "", 30, false, 1870, 0, kSmallImageMessage},  // panorama with no rows
+      {20000, 1000, big, "", 30, false, 1870, 94, ""},  // below 430 after the width cap: no message
+  };
+  for (const Case& c : cases) {
+    const PreviewSize s = ComputePreviewSize(c.pw, c.ph, c.monitors, c.screen, c.frame, c.small);
+    EXPECT_EQ(s.error, c.error) << c.pw << "x" << c.ph;
+    if (!*c.error || s.width) {
+      EXPECT_EQ(s.width, c.w) << c.pw << "x" << c.ph;
+      EXPECT_EQ(s.height, c.h) << c.pw << "x" << c.ph;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plenvu

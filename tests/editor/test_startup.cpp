@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "editor/image_view.h"
+#include "editor/main_window.h"
+#include "editor/preview_size.h"
+#include "editor/program.h"
+#include "engine/resample.h"
+#include "framework/dialog_service.h"
+#include "framework/install.h"
+#include "framework/text_utils.h"
+
+namespace plenvu {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Data(const char* name) { return std::string(PLENVU_TEST_DATA) + "/" + name; }
+
+StartupOptions On(const std::string& photo) {
+  StartupOptions o;
+  o.photoPath = photo;
+  o.monitors = {{0, 0, 1920, 1200}};
+  o.frameHeight = 30;
+  return o;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("plenvu-start-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "bin");
+    InstallSetup((root_ / "bin/plenvu").string(), (root_ / "config").string(), "1.0.0.0");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
+  struct Case {
+    std::string photo;
+    int code;
+    std::string message;  // "" when no box is expected
+  } cases[] = {
+      {"", 0, ""},  // the open dialog cancelled
+      {"/nonexistent/x.jpg", 1, "Plik \"/nonexistent/x.jpg\" nie istnieje"},
+      {Data("Canon_40D.jpg"), 1, kSmallImageMessage},
+      {Data("corrupted.jpg"), 1, "*"},  // the decoder's own message
+  };
+  for (const Case& c : cases) {
+    ScopedScriptedDialogs script;
+    if (c.photo.empty()) script->PushFile("");
+    if (!c.message.empty()) script->PushPress("OK");
+    EXPECT_EQ(RunProgram(On(c.photo)), c.code) << c.photo;
+    EXPECT_EQ(script->Unanswered(), 0) << c.photo;
+    if (c.photo.empty()) EXPECT_EQ(script->Titles().at(0), "Wskaż plik");
+    if (!c.message.empty()) {
+      EXPECT_EQ(script->Titles().back(), "Błąd") << c.photo;
+      if (c.message != "*") EXPECT_EQ(script->Texts().back(), c.message) << c.photo;
+    }
+  }
+  InstallFinalize();
+  // The first run stores the language; the file is written after fatal exits too.
+  EXPECT_NE(FileToString(Install().settingsPath).find("lang="), std::string::npos);
+}
+
+TEST_F(Startup, OpensThePhotoAtItsPreviewSize) {
+  ScopedScriptedDialogs script;
+  TForm1 form(On(Data("DSCN0010.jpg")));
+  EXPECT_EQ(form.windowTitle().toStdString(), "Mirvane Plenvu Pro - DSCN0010.jpg");
+  EXPECT_EQ(ApplicationTitle(), "DSCN0010.jpg");
+  EXPECT_EQ(form.Dst->Bitmap().Width(), 640);
+  EXPECT_EQ(form.Dst->Bitmap().Height(), 480);
+  EXPECT_EQ(form.Dst->Bitmap(), form.FPreviewSource);
+  EXPECT_EQ(form.FPreviewSource, form.FFullSource);  // 640x480 fits: shown 1:1
+  EXPECT_EQ(form.FCropRect, (IntRect{-1, -1, 640, 480}));
+  EXPECT_FALSE(form.FRenderLock);
+  EXPECT_DOUBLE_EQ(form.FPreviewToFullScale, 1.0);
+  EXPECT_EQ(script->Titles().size(), 0u);
+}
+
+TEST_F(Startup, SmallWindowModeAndScale) {
+  Settings().SetValue("sb_BS", "T");
+  ScopedScriptedDialogs script;
+  StartupOptions o = On(Data("DSCN0010.jpg"));
+  o.monitors = {{0, 0, 800, 600}};  // 600 - 30 - 50 = 520 rows
+  TForm1 form(o);
+  EXPECT_EQ(form.PreviewHeight(), 480);
+  Settings().SetValue("sb_BS", "");
+}
+
+}  // namespace
+}  // namespace plenvu
