@@ -1,6 +1,7 @@
 #include "engine/filters.h"
 #include "engine/gaussian.h"
 #include "engine/weight_curves.h"
+#include "engine/parallel.h"
 
 namespace plenvu {
 
@@ -25,7 +26,7 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
   ConvolveValuePlane(plane, conv, SymmetricKernel3x3(-3.0f, -2.0f, centreWeight));
   if (kuwahara) KuwaharaFilter(conv, conv);
   const int w = plane.Width(), h = plane.Height();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h))
   for (int y = 0; y < h; ++y) {
     THsvF* px = plane.Row(y);
     const float* c = conv.Row(y);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/parallel.h"
+
 namespace plenvu {
 
 TKernel BuildGaussKernel(int n, double s) {
@@ -65,7 +67,7 @@ void Convolve(const Plane<Pixel>& in, TMatrix& out, const TKernel& kernel, Read 
   // Column of every tap: xs[x + i] is the clamped column of x - c + i.
   std::vector<int> xs(std::size_t(w) + n);
   for (int k = 0; k < w + n - 1; ++k) xs[k] = std::clamp(k - c, 0, w - 1);
-#pragma omp parallel
+#pragma omp parallel if (WorthThreads(std::int64_t(w) * h * n * n))
   {
     std::vector<const Pixel*> rows(n);
 #pragma omp for schedule(static)

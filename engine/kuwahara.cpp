@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "engine/filters.h"
+#include "engine/parallel.h"
 
 namespace plenvu {
 
@@ -61,7 +62,7 @@ void KuwaharaFilter(const TMatrix& in, TMatrix& out) {
   }
   const int w = in.Width(), h = in.Height();
   out.Resize(w, h);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h * 25))
   for (int y = 0; y < h; ++y) {
     float* dst = out.Row(y);
     for (int x = 0; x < w; ++x) {

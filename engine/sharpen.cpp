@@ -1,5 +1,6 @@
 #include "engine/filters.h"
 #include "engine/gaussian.h"
+#include "engine/parallel.h"
 
 namespace plenvu {
 
@@ -9,7 +10,7 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
   ConvolveValuePlane(plane, smooth, SmoothKernel());
   const double darker = 6.0 * amount / 100.0, lighter = 3.0 * amount / 100.0;
   const int w = plane.Width(), h = plane.Height();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h))
   for (int y = 0; y < h; ++y) {
     THsvF* px = plane.Row(y);
     const float* s = smooth.Row(y);

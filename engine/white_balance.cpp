@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/adjust_params.h"
+#include "engine/parallel.h"
 
 namespace plenvu {
 
@@ -52,7 +53,7 @@ void ApplyWhiteBalanceGains(const TmatrixRGB& source, Bitmap32& bitmap, const Wb
   // A bitmap larger than the plane keeps black where the plane has no pixels.
   const int w = std::min(bitmap.Width(), source.Width());
   const int h = std::min(bitmap.Height(), source.Height());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h))
   for (int y = 0; y < h; ++y) {
     const TRgbF* in = source.Row(y);
     Color32* out = bitmap.Scanline(y);
