@@ -18,7 +18,7 @@ HistogramReadout MeasureHistogram(const Bitmap32& display) {
   {
     std::array<int, 256> bins{};
     int lo = 255, hi = 0;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
       const Color32* row = display.Scanline(y);
       for (int x = 0; x < w; ++x) {
@@ -58,7 +58,7 @@ MeanReadout MeasureMeans(const Bitmap32& display) {
 #pragma omp parallel
   {
     std::vector<std::uint32_t> local(256 * 256, 0);
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
       const Color32* row = display.Scanline(y);
       for (int x = 0; x < w; ++x) {

@@ -9,6 +9,7 @@
 #include "engine/display_readouts.h"
 #include "engine/engine_host.h"
 #include "engine/planes.h"
+#include "engine/round_half_even.h"
 #include "engine/tone_controls.h"
 
 namespace plenvu {
@@ -21,13 +22,13 @@ using ValueBins = std::array<std::int32_t, kToneEntries>;
 // Index of a value 0..255 in a table (round(V * 4), half to even), limited
 // to the table; NaN goes to 0.
 inline int ValueIndex(double v) {
-  const double i = std::nearbyint(v * 4.0);
+  const double i = RoundHalfEven(v * 4.0);
   if (!(i > 0)) return 0;
   return i >= 1020 ? 1020 : int(i);
 }
 // Index of a saturation 0..1 (round(S * 1020)), limited the same way.
 inline int SaturationIndex(double s) {
-  const double i = std::nearbyint(s * 1020.0);
+  const double i = RoundHalfEven(s * 1020.0);
   if (!(i > 0)) return 0;
   return i >= 1020 ? 1020 : int(i);
 }

@@ -10,7 +10,7 @@ namespace plenvu {
 template <class T, class Fn>
 void ForEachPixel(Plane<T>& plane, Fn&& fn) {
   const int w = plane.Width(), h = plane.Height();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 16)
   for (int y = 0; y < h; ++y) {
     T* row = plane.Row(y);
     for (int x = 0; x < w; ++x) fn(row[x], x, y);

@@ -4,6 +4,7 @@
 #include "engine/colour_convert.h"
 #include "engine/colour_temperature.h"
 #include "engine/engine.h"
+#include "engine/round_half_even.h"
 #include "engine/weight_curves.h"
 
 namespace plenvu {
@@ -14,7 +15,7 @@ namespace {
 // wrapped byte would turn a highlight black.
 inline unsigned ChannelByte(float c) {
   const double v = c > 0 ? std::min(double(c), 255.0) : 0.0;
-  return unsigned(std::nearbyint(v));
+  return unsigned(RoundHalfEven(v));
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
   const float toneHueValue = p.EdgeToneHue;
   const float opR = p.FilterOpacityR, opG = p.FilterOpacityG, opB = p.FilterOpacityB;
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 16)
   for (int y = 0; y < h; ++y) {
     const THsvF* in = ResultHsv.Row(y);
     const float* edges = edgePlane ? EdgePlane.Row(y) : nullptr;

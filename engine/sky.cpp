@@ -47,7 +47,7 @@ void Engine::ApplySky() {
     const bool flipX = c.horzNiebo, flipY = c.vertNiebo;
     const double contrast = c.SetterContN;
     const double saturation = p.SkySaturation;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 16)
     for (int y = 0; y <= horizon; ++y) {
       THsvF* row = plane.Row(y);
       const Color32* sky = SkyImage.Scanline(flipY ? horizon - y : y);
@@ -79,7 +79,7 @@ void Engine::ApplySky() {
   const double slope = std::tan(std::fabs(tilt));
   const double step[3] = {(double(bottom.R) - top.R) / extent, (double(bottom.G) - top.G) / extent,
                           (double(bottom.B) - top.B) / extent};
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 16)
   for (int y = 0; y <= horizon; ++y) {
     THsvF* row = plane.Row(y);
     for (int x = 0; x < w; ++x) {

@@ -139,7 +139,7 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   {
     ValueBins bins{};
     float localMax = 0.0f, localMin = 255.0f;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
       const Color32* in = bitmap.Scanline(y);
       TRgbF* rgb = SourceRgb.Row(y);

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/filters.h"
 #include "engine/pixel_loop.h"
+#include "engine/round_half_even.h"
 #include "engine/tone_table_steps.h"
 
 namespace plenvu {
@@ -13,7 +14,7 @@ namespace {
 // Index of a value rounded to a whole number first: round(V) * 4, within
 // the table; NaN goes to 0.
 int RoundedValueIndex(float v) {
-  const double r = std::nearbyint(double(v));
+  const double r = RoundHalfEven(double(v));
   if (!(r > 0)) return 0;
   return r >= 255 ? 1020 : int(r) * 4;
 }
@@ -53,7 +54,7 @@ void Engine::MapThroughTables() {
   ResultHsv.Resize(w, h);
   const ToneTable& vl = ValueLut;
   const ToneTable& sl = SaturationLut;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 16)
   for (int y = 0; y < h; ++y) {
     const THsvF* in = SourceHsv.Row(y);
     THsvF* out = ResultHsv.Row(y);

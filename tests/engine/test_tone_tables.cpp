@@ -159,3 +159,23 @@ TEST(ToneTables, SaturationFactorAndLogCorrection) {
 
 }  // namespace
 }  // namespace plenvu
+
+#include "engine/round_half_even.h"
+
+namespace plenvu {
+namespace {
+
+TEST(RoundHalfEven, AgreesWithNearbyint) {
+  const double fixed[] = {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999999999999994, 127.5, 1020.5, 254.5,
+                          -0.0, 4503599627370495.5, 4503599627370497.0, 1e300, -1e300, 3.0e15 + 0.5};
+  for (double v : fixed) EXPECT_EQ(RoundHalfEven(v), std::nearbyint(v)) << v;
+  for (int i = -4000; i <= 4000; ++i) {
+    const double v = i / 8.0;
+    EXPECT_EQ(RoundHalfEven(v), std::nearbyint(v)) << v;
+  }
+  EXPECT_TRUE(std::isnan(RoundHalfEven(NAN)));
+  EXPECT_EQ(RoundHalfEven(INFINITY), INFINITY);
+}
+
+}  // namespace
+}  // namespace plenvu
