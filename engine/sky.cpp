@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "engine/colour_convert.h"
 #include "engine/engine.h"
@@ -23,7 +25,13 @@ bool Engine::LoadSkyImage() {
   SkyImage = Bitmap32();
   if (Params.SkyImageName.empty() || SourceHsv.Empty()) return false;
   Bitmap32 picture;
-  if (!host_->LoadSkyPicture(Params.SkyImageName, picture) || picture.Empty()) return false;
+  try {
+    if (!host_->LoadSkyPicture(Params.SkyImageName, picture) || picture.Empty()) return false;
+  } catch (const std::exception& error) {
+    // A decoder failure must not end the render: show it and go on without the sky.
+    host_->ShowError(std::string(error.what()) + ": " + Params.SkyImageName);
+    return false;
+  }
   SkyImage = ScaleAreaAverage(picture, SourceHsv.Width(), SourceHsv.Height());
   return !SkyImage.Empty();
 }

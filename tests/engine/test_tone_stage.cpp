@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <span>
+#include <stdexcept>
 
 #include "engine/colour_convert.h"
 #include "engine/engine.h"
@@ -229,8 +230,11 @@ TEST(Sky, PresetGradientCoversAllRowsAndReachesTheBottomColour) {
 
 struct SkyHost : EngineHost {
   Bitmap32 picture;
-  int loads = 0;
+  int loads = 0, errors = 0;
+  bool fail = false;
+  void ShowError(const std::string&) override { ++errors; }
   bool LoadSkyPicture(const std::string&, Bitmap32& out) override {
+    if (fail) throw std::runtime_error("Nie można odczytać pliku");
     ++loads;
     out = picture;
     return !picture.Empty();
@@ -270,6 +274,13 @@ TEST(Sky, OwnPictureIsFittedFlippedAndReloadedOnSizeChange) {
   e.ApplyToneStage();
   EXPECT_EQ(e.ResultHsv(0, 0).V, 30.0f);
   EXPECT_EQ(e.ResultHsv(0, 1).V, 250.0f);
+
+  host.fail = true;  // a throwing decoder is reported, not propagated
+  e.SkyImage = Bitmap32();
+  e.ApplyToneStage();
+  EXPECT_EQ(host.errors, 1);
+  EXPECT_EQ(e.ResultHsv(0, 0).V, 250.0f);
+  host.fail = false;
 
   host.picture = Bitmap32();  // unreadable: the sky step leaves the picture alone
   e.SkyImage = Bitmap32();
