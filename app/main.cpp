@@ -7,6 +7,7 @@
 #include "editor/plenvu_application.h"
 #include "framework/install.h"
 #include "platform/system.h"
+#include "vendor_controls/vendor_startup.h"
 
 using namespace plenvu;
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   PreferX11();
   // Locale, paths and title, settings store: before any window exists.
   InstallSetup(ExecutablePath(), UserConfigFolder(), PLENVU_VERSION);
+  vendor::init(ExecutablePath());
   int code = 0;
   {
     PlenvuApplication app(argc, argv);
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     if (argc > 1) options.photoPath = argv[1];
     code = RunProgram(options);
   }
+  vendor::finalize();
   // Written on every way out, the fatal start-up exits included.
   InstallFinalize();
   return code;
