@@ -56,7 +56,7 @@ void TForm1::ShowError(const std::string& text) { plenvu::ShowError(text); }
 
 void TForm1::FormCreate(const StartupOptions& options) {
   namespace fs = std::filesystem;
-  FRenderLock = true;
+  Geometry.FRenderLock = true;
   TProps& settings = Settings();
 
   if (settings.GetValue("lang").empty()) settings.SetValue("lang", SystemLanguageCode());
@@ -76,8 +76,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
   ApplicationTitle() = FBareName;
   QApplication::setApplicationDisplayName(QString());
 
-  FPreviewToFullScale = 1.0;
-  FFullResolution = false;
+  Geometry.FPreviewToFullScale = 1.0f;
+  Geometry.FFullResolution = false;
   engine.Params.RotationDeg = 0;
   engine.Params.ProjectionX = engine.Params.ProjectionY = 0;
   engine.WbGainR = engine.WbGainG = engine.WbGainB = 1.0f;
@@ -102,14 +102,41 @@ void TForm1::FormCreate(const StartupOptions& options) {
   const int w = size.width, h = size.height;
   Dst->SetupBitmap(w, h);
   FCurrentWork = &FPreviewSource;
-  FPreviewToFullScale = double(FFullSource.Width()) / w;
+  // Always widths: the warps scale by the width ratio.
+  Geometry.FPreviewToFullScale = float(double(FFullSource.Width()) / w);
+  Geometry.PreviewWidth = w;
+  Geometry.PreviewHeight = h;
   FCornerDragLock = false;
   FCropRect = {-1, -1, w, h};
-  FOvershootRect = {-1, -1, w, h};
+  Geometry.ResetOvershoot();
 
   MakePreviewSource(w, h);
   resize(w + kToolColumnWidth, h + sb->sizeHint().height());
-  FRenderLock = false;
+  Geometry.FRenderLock = false;
+}
+
+void TForm1::RenderPreview() {
+  if (Geometry.FRenderLock) return;
+  engine.ApplyToneStage();
+  engine.RenderHsvToBitmap(Dst->Bitmap());
+  Dst->update();
+}
+
+void TForm1::RenderSourceAndPreview() {
+  if (Geometry.FRenderLock) return;
+  engine.ApplySourceStage(*FCurrentWork);
+  RenderPreview();
+}
+
+void TForm1::ApplyGeometryStage() {
+  if (Geometry.FRenderLock) return;
+  FCurrentWork = &FPreviewSource;
+}
+
+void TForm1::RenderPreviewFull() {
+  if (Geometry.FRenderLock) return;
+  ApplyGeometryStage();
+  RenderSourceAndPreview();
 }
 
 void TForm1::LoadPhoto() {

@@ -9,6 +9,7 @@
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
 #include "engine/engine_host.h"
+#include "engine/geometry_context.h"
 #include "platform/system.h"
 
 class QStatusBar;
@@ -43,7 +44,9 @@ class TForm1 : public QMainWindow, public EngineHost {
 
   // --- state shared with the tools ------------------------------------------
   Bitmap32* FCurrentWork = nullptr;
-  bool FRenderLock = true;
+  // FRenderLock, FFullResolution, FPreviewToFullScale, FOvershootRect and the
+  // preview size live here, lent to the engine's geometric stage.
+  GeometryContext Geometry;
   bool FCornerDragLock = false;
   std::string FCaptionText;
   std::string FFileName;
@@ -54,10 +57,7 @@ class TForm1 : public QMainWindow, public EngineHost {
   Bitmap32 FWorkBuffer1, FWorkBuffer2, FWorkBuffer3;
   bool FKeyReleased = true;
   bool FBusy = false;
-  double FPreviewToFullScale = 1.0;
-  bool FFullResolution = false;
   IntRect FCropRect;
-  IntRect FOvershootRect;
 
   Engine engine;
 
@@ -69,9 +69,21 @@ class TForm1 : public QMainWindow, public EngineHost {
   int PreviewHeight() const;
   int MonitorIndex() const { return monitor_; }
 
+  // --- render requests of the tools ------------------------------------------
+  // RP: the tone and colour stages over the current work bitmap, into the view.
+  void RenderPreview();
+  // SRP: the source stage over the current work bitmap, then RP.
+  void RenderSourceAndPreview();
+  // FULL: the geometric stage, then the source stage and RP.
+  void RenderPreviewFull();
+  // The geometric stage alone, into the current work bitmap.
+  void ApplyGeometryStage();
+
   // EngineHost
   void ShowCaption(const std::string& text) override;
   void ShowError(const std::string& text) override;
+  bool RenderLocked() const override { return Geometry.FRenderLock; }
+  bool FullResolution() const override { return Geometry.FFullResolution; }
 
  protected:
   void showEvent(QShowEvent* e) override;

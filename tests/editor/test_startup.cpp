@@ -81,8 +81,8 @@ TEST_F(Startup, OpensThePhotoAtItsPreviewSize) {
   EXPECT_EQ(form.Dst->Bitmap(), form.FPreviewSource);
   EXPECT_EQ(form.FPreviewSource, form.FFullSource);  // 640x480 fits: shown 1:1
   EXPECT_EQ(form.FCropRect, (IntRect{-1, -1, 640, 480}));
-  EXPECT_FALSE(form.FRenderLock);
-  EXPECT_DOUBLE_EQ(form.FPreviewToFullScale, 1.0);
+  EXPECT_FALSE(form.Geometry.FRenderLock);
+  EXPECT_FLOAT_EQ(form.Geometry.FPreviewToFullScale, 1.0f);
   EXPECT_EQ(script->Titles().size(), 0u);
 }
 
