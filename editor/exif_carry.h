@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace plenvu {
+
+// The program's EXIF work, and the only place that knows exiv2.
+
+// The user's settings for the carry-over, passed in by the caller.
+struct ExifSettings {
+  bool keepExif = true;       // "ZachowajEXIF"
+  std::string artist;         // "Artist": written when not empty (UTF-8)
+  std::string copyright;      // "Copyright": likewise
+  std::string shortVersion;   // the version without trailing ".0" parts
+};
+
+// The source photo's EXIF block, read before anything is written: the default
+// target is the photo itself, and its camera data must survive being saved over.
+class SourceExif {
+ public:
+  SourceExif();
+  SourceExif(SourceExif&&) noexcept;
+  SourceExif& operator=(SourceExif&&) noexcept;
+  ~SourceExif();
+
+  // False for a photo that is not a JPEG, has no EXIF block or whose block could
+  // not be read (then ReadError() says why, for the log).
+  bool Present() const;
+  const std::string& ReadError() const { return readError_; }
+
+  struct Block;
+  const Block* block() const { return block_.get(); }
+
+ private:
+  friend SourceExif ReadSourceExif(const std::string& photoPath);
+  std::unique_ptr<Block> block_;
+  std::string readError_;
+};
+
+// Make and Model after the program's marks, for a source that has an EXIF block
+// (empty = absent or empty tag): the first rule that matches applies. Model
+// empty: "Plenvu"; Model naming Plenvu: unchanged; Make empty: "Plenvu"; Make
+// naming Plenvu: unchanged; else " + Plenvu" after the Model.
+struct CameraNames {
+  std::string make;
+  std::string model;
+  bool operator==(const CameraNames&) const = default;
+};
+CameraNames MarkCameraNames(const CameraNames& source);
+
+// Never throws: a source without a readable block simply has none.
+SourceExif ReadSourceExif(const std::string& photoPath);
+
+// The EXIF tag that marks the program's files, in the private tag range of
+// IFD0; the listing shows it as "Editor".
+inline constexpr std::uint16_t kEditorTag = 0xFE50;
+
+// Returns `jpeg` with the carried-over block: the source's EXIF (or a new block
+// naming the program as camera), Make and Model marked, Artist and Copyright
+// from the settings, the "Editor" tag, Orientation normal, the pixel dimensions
+// of the new picture and a new 200-pixel thumbnail made from `jpeg` itself. The
+// compressed picture is copied, never re-encoded. Throws ImageFileError
+// ("błąd EXIF: <reason>").
+std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, const SourceExif& source,
+                                        const ExifSettings& settings);
+
+// The photo's EXIF block as "Name: value" lines for the EXIF window, with an
+// "Editor" line added in memory when the block has none; nullopt when the photo
+// has no block ("Brak exif").
+std::optional<std::vector<std::string>> ExifListing(const std::string& photoPath);
+
+}  // namespace plenvu

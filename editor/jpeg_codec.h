@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/bitmap32.h"
+
+namespace plenvu {
+
+// JPEG through libjpeg-turbo. Colour, grayscale and CMYK/YCCK files all load as
+// an opaque picture; the EXIF orientation is never applied. A damaged or
+// truncated file throws ImageFileError with the decoder's own reason (the data
+// that did arrive is never passed off as the whole picture).
+//
+// `scaleDenominator` (1, 2, 4 or 8) asks libjpeg for a picture reduced while
+// decoding, which is how thumbnails are made cheaply.
+Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator = 1);
+
+// Baseline JPEG, 4:2:0, the given quality. No input smoothing: it would blur the
+// corrected picture before it is stored. An EXIF thumbnail goes without the JFIF
+// header (`jfifHeader` false), as EXIF asks.
+inline constexpr int kJpegSaveQuality = 90;
+std::vector<std::uint8_t> EncodeJpeg(const Bitmap32& picture, int quality = kJpegSaveQuality,
+                                     bool jfifHeader = true);
+
+}  // namespace plenvu

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap32.h"
+
+namespace plenvu::testing {
+
+inline std::string TestData(const std::string& name) { return std::string(PLENVU_TEST_DATA) + "/" + name; }
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "plenvu-io-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Smooth colour ramps: JPEG keeps them close, so round trips can be compared.
+inline Bitmap32 Ramps(int width, int height) {
+  Bitmap32 b(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      b.SetPixel(x, y, MakeColor32(unsigned(x * 255 / std::max(1, width - 1)),
+                                   unsigned(y * 255 / std::max(1, height - 1)), unsigned((x + y) * 127 / std::max(1, width + height - 2)) + 64));
+  return b;
+}
+
+// Every pixel different, for exact round trips.
+inline Bitmap32 Noise(int width, int height, unsigned seed = 1) {
+  Bitmap32 b(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      b.SetPixel(x, y, MakeColor32(seed >> 24, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
+    }
+  return b;
+}
+
+inline int MaxChannelDifference(const Bitmap32& a, const Bitmap32& b) {
+  int worst = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const Color32 p = a.Pixel(x, y), q = b.Pixel(x, y);
+      worst = std::max({worst, std::abs(int(RedOf(p)) - int(RedOf(q))), std::abs(int(GreenOf(p)) - int(GreenOf(q))),
+                        std::abs(int(BlueOf(p)) - int(BlueOf(q)))});
+    }
+  return worst;
+}
+
+inline bool AllOpaque(const Bitmap32& b) {
+  return std::all_of(b.Bits(), b.Bits() + std::size_t(b.Width()) * b.Height(),
+                     [](Color32 c) { return AlphaOf(c) == 255; });
+}
+
+}  // namespace plenvu::testing
