@@ -106,11 +106,11 @@ void WarpEdgeMidpoints(GeometryContext& ctx, const ProjectionFrame& frame,
   const int hx = (w - 1) / 2, hy = (h - 1) / 2;
 
   const MirrorSampler sample(src, ctx);
-  ForEachRowMirrored(ctx, w, h, [&](int y, OvershootAccumulator& acc) {
+  ForEachSpanMirrored(ctx, w, h, [&](int y, int x0, int x1, OvershootAccumulator& acc) {
     const double* verticalShift = y <= hy ? top.data() : bottom.data();
     const double yWeight = rowWeight[y];
     Color32* out = destination.Scanline(y);
-    for (int x = 0; x < w; ++x) {
+    for (int x = x0; x < x1; ++x) {
       const double horizontalShift = x <= hx ? left[y] : right[y];
       out[x] = sample(x + horizontalShift * columnWeight[x], y + verticalShift[x] * yWeight, acc);
     }

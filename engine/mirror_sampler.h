@@ -89,8 +89,17 @@ class MirrorSampler {
     return xi >= 0 && xi <= wMax256_ && yi >= 0 && yi <= hMax256_;
   }
 
-  // Bilinear blend of the four neighbours by the 8-bit fractions. On the last
-  // column or row the fraction across it is 0, so nothing outside is read.
+  // 0xAARRGGBB -> 0x00AA00RR00GG00BB: each channel in its own 16-bit lane.
+  static std::uint64_t Spread(Color32 c) {
+    std::uint64_t v = c;
+    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+    return (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+  }
+
+  // Bilinear blend of the four neighbours by the 8-bit fractions, all four
+  // channels at once: sum of p * wx * wy over 65536, rounded half to even. On
+  // the last column or row the fraction across it is 0, so nothing outside is
+  // read.
   Color32 Blend(int xi, int yi) const {
     const int x0 = xi >> 8, y0 = yi >> 8;
     const unsigned fx = unsigned(xi) & 255u, fy = unsigned(yi) & 255u;
@@ -98,17 +107,19 @@ class MirrorSampler {
     if ((fx | fy) == 0) return row0[0];
     const Color32* row1 = fy ? row0 + stride_ : row0;
     const int dx = fx ? 1 : 0;
-    const Color32 p00 = row0[0], p10 = row0[dx], p01 = row1[0], p11 = row1[dx];
-    const unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
-    const unsigned w01 = (256 - fx) * fy, w11 = fx * fy;
-    Color32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const unsigned v = ((p00 >> shift) & 255u) * w00 + ((p10 >> shift) & 255u) * w10 +
-                         ((p01 >> shift) & 255u) * w01 + ((p11 >> shift) & 255u) * w11;
-      // v / 65536 rounded half to even.
-      out |= Color32((v + 32767u + ((v >> 16) & 1u)) >> 16) << shift;
-    }
-    return out;
+    // Along the rows: 255 * 256 fits a 16-bit lane.
+    const std::uint64_t top = Spread(row0[0]) * (256 - fx) + Spread(row0[dx]) * fx;
+    const std::uint64_t bottom = Spread(row1[0]) * (256 - fx) + Spread(row1[dx]) * fx;
+    // Across them in 32-bit lanes (at most 255 * 65536 + 65535): B and R, then G and A.
+    constexpr std::uint64_t kLow = 0x0000FFFF0000FFFFull;
+    const std::uint64_t br = (top & kLow) * (256 - fy) + (bottom & kLow) * fy;
+    const std::uint64_t ga = ((top >> 16) & kLow) * (256 - fy) + ((bottom >> 16) & kLow) * fy;
+    const auto round = [](std::uint64_t v) {
+      constexpr std::uint64_t kBit16 = 0x0000000100000001ull << 16;
+      return ((v + 0x00007FFF00007FFFull + ((v & kBit16) >> 16)) >> 16) & 0x000000FF000000FFull;
+    };
+    const std::uint64_t lanes = round(br) | (round(ga) << 8);  // 0x0000AARR0000GGBB
+    return Color32(lanes | (lanes >> 16));
   }
 
   const Color32* bits_;
@@ -122,18 +133,28 @@ class MirrorSampler {
 // One sample, recording its overshoot straight into the context (preview).
 Color32 SampleMirrored(GeometryContext& ctx, const Bitmap32& source, double x, double y);
 
-// Runs row(y, accumulator) for every row in parallel, then merges what the
-// threads recorded into the context's overshoot rectangle (preview only).
-// Small pictures stay on one thread: waking the team costs more than it saves.
-template <class RowFn>
-void ForEachRowMirrored(GeometryContext& ctx, int width, int height, RowFn&& row) {
+// Runs span(y, xBegin, xEnd, accumulator) over the whole picture in blocks of
+// rows and columns, so that the source lines a tilted map reads stay in cache
+// from one row to the next. Blocks run in parallel; what the threads recorded
+// is merged into the context's overshoot rectangle (preview only). Small
+// pictures stay on one thread: waking the team costs more than it saves.
+template <class SpanFn>
+void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& span) {
+  constexpr int kBandRows = 16, kStripColumns = 512;
+  const int bands = (height + kBandRows - 1) / kBandRows;
   OvershootAccumulator total;
   const bool parallel = std::int64_t(width) * height >= 32768;
 #pragma omp parallel if (parallel)
   {
     OvershootAccumulator local;
 #pragma omp for schedule(static)
-    for (int y = 0; y < height; ++y) row(y, local);
+    for (int band = 0; band < bands; ++band) {
+      const int yEnd = std::min(height, (band + 1) * kBandRows);
+      for (int x0 = 0; x0 < width; x0 += kStripColumns) {
+        const int x1 = std::min(width, x0 + kStripColumns);
+        for (int y = band * kBandRows; y < yEnd; ++y) span(y, x0, x1, local);
+      }
+    }
 #pragma omp critical(plenvu_overshoot_merge)
     total.Merge(local);
   }

@@ -40,11 +40,11 @@ void VerticalPass(GeometryContext& ctx, double py, const Bitmap32& src, Bitmap32
   const PassTables t = MakePassTables(h, w, py, kv);
   const MirrorSampler sample(src, ctx);
   const double halfH = h / 2.0;
-  ForEachRowMirrored(ctx, w, h, [&](int r, OvershootAccumulator& acc) {
+  ForEachSpanMirrored(ctx, w, h, [&](int r, int x0, int x1, OvershootAccumulator& acc) {
     const double sy = r + double(t.offset[r]);
     const double lever = r - halfH + double(t.offset[r]);
     Color32* out = dst.Scanline(r);
-    for (int c = 0; c < w; ++c) out[c] = sample(c + lever * double(t.tangent[c]), sy, acc);
+    for (int c = x0; c < x1; ++c) out[c] = sample(c + lever * double(t.tangent[c]), sy, acc);
   });
 }
 
@@ -54,10 +54,10 @@ void HorizontalPass(GeometryContext& ctx, double px, const Bitmap32& src, Bitmap
   const PassTables t = MakePassTables(w, h, px, kh);
   const MirrorSampler sample(src, ctx);
   const double halfW = w / 2.0;
-  ForEachRowMirrored(ctx, w, h, [&](int r, OvershootAccumulator& acc) {
+  ForEachSpanMirrored(ctx, w, h, [&](int r, int x0, int x1, OvershootAccumulator& acc) {
     const double tan = t.tangent[r];
     Color32* out = dst.Scanline(r);
-    for (int c = 0; c < w; ++c) {
+    for (int c = x0; c < x1; ++c) {
       const double off = t.offset[c];
       out[c] = sample(c + off, r + (c - halfW + off) * tan, acc);
     }

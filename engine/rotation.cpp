@@ -28,11 +28,11 @@ void ApplyRotation(GeometryContext& ctx, float rotationDeg, const Bitmap32& sour
   const int w = src.Width();
   const double cx = w / 2, cy = src.Height() / 2;
   const MirrorSampler sample(src, ctx);
-  ForEachRowMirrored(ctx, w, src.Height(), [&](int y, OvershootAccumulator& acc) {
+  ForEachSpanMirrored(ctx, w, src.Height(), [&](int y, int x0, int x1, OvershootAccumulator& acc) {
     const double dy = cy - y;  // up is positive
     const double baseX = cx + dy * s, baseY = cy - dy * c;
     Color32* out = destination.Scanline(y);
-    for (int x = 0; x < w; ++x) {
+    for (int x = x0; x < x1; ++x) {
       const double dx = x - cx;
       out[x] = sample(baseX + dx * c, baseY + dx * s, acc);
     }
