@@ -30,7 +30,7 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 }
 
 void ImageView::SetupBitmap(int width, int height) {
-  bitmap_.SetSize(width, height, ClearColour);
+  bitmap_->SetSize(width, height, ClearColour);
   setFixedSize(width, height);
 }
 
@@ -39,7 +39,7 @@ void ImageView::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), Qt::black);
   // What is shown is always opaque, whatever alpha the engine left.
   p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(0, 0, ImageOf(bitmap_).convertToFormat(QImage::Format_RGB32));
+  p.drawImage(0, 0, ImageOf(*bitmap_).convertToFormat(QImage::Format_RGB32));
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (OnPaintOverlay) OnPaintOverlay(p);
 }

@@ -14,8 +14,10 @@ class ImageView : public QWidget {
  public:
   explicit ImageView(QWidget* parent = nullptr);
 
-  Bitmap32& Bitmap() { return bitmap_; }
-  const Bitmap32& Bitmap() const { return bitmap_; }
+  Bitmap32& Bitmap() { return *bitmap_; }
+  const Bitmap32& Bitmap() const { return *bitmap_; }
+  // Shows a bitmap owned elsewhere (the preview's display bitmap).
+  void SetBitmap(Bitmap32* bitmap) { bitmap_ = bitmap ? bitmap : &own_; }
   // Resizes the bitmap and the widget, cleared to opaque black.
   void SetupBitmap(int width, int height);
 
@@ -30,7 +32,8 @@ class ImageView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  Bitmap32 bitmap_;
+  Bitmap32 own_;
+  Bitmap32* bitmap_ = &own_;
 };
 
 // A QImage over the bitmap's pixels, without a copy: valid while the bitmap lives unchanged in size.

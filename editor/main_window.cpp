@@ -100,7 +100,9 @@ void TForm1::FormCreate(const StartupOptions& options) {
   setWindowTitle(QString::fromStdString(FCaptionText));
 
   const int w = size.width, h = size.height;
+  Dst->SetBitmap(&Bitmaps.Display);
   Dst->SetupBitmap(w, h);
+  Frame.Reset(w, h);
   FCurrentWork = &FPreviewSource;
   // Always widths: the warps scale by the width ratio.
   Geometry.FPreviewToFullScale = float(double(FFullSource.Width()) / w);
@@ -115,29 +117,20 @@ void TForm1::FormCreate(const StartupOptions& options) {
   Geometry.FRenderLock = false;
 }
 
-void TForm1::RenderPreview() {
-  if (Geometry.FRenderLock) return;
-  engine.ApplyToneStage();
-  engine.RenderHsvToBitmap(Dst->Bitmap());
-  Dst->update();
-}
+void TForm1::RenderPreview() { Pipeline.RenderPreview(); }
 
-void TForm1::RenderSourceAndPreview() {
-  if (Geometry.FRenderLock) return;
-  engine.ApplySourceStage(*FCurrentWork);
-  RenderPreview();
-}
+// The preview render runs the source stage over the current bitmap itself, so
+// a first-stage change needs nothing more.
+void TForm1::RenderSourceAndPreview() { Pipeline.RenderPreview(); }
 
 void TForm1::ApplyGeometryStage() {
   if (Geometry.FRenderLock) return;
-  FCurrentWork = &FPreviewSource;
+  Pipeline.ApplyGeometryStage();
 }
 
-void TForm1::RenderPreviewFull() {
-  if (Geometry.FRenderLock) return;
-  ApplyGeometryStage();
-  RenderSourceAndPreview();
-}
+void TForm1::RenderPreviewFull() { Pipeline.RenderPreviewFull(); }
+
+void TForm1::Changed() { Dst->update(); }
 
 void TForm1::LoadPhoto() {
   try {
@@ -151,8 +144,8 @@ void TForm1::LoadPhoto() {
 
 void TForm1::MakePreviewSource(int width, int height) {
   FPreviewSource = ScaleAreaAverage(FFullSource, width, height);
-  Dst->Bitmap() = FPreviewSource;
-  for (Bitmap32* b : {&FWorkBuffer1, &FWorkBuffer2, &FWorkBuffer3, &FDragCopy}) b->SetSize(width, height);
+  Bitmaps.Display = FPreviewSource;
+  for (Bitmap32* b : {&Bitmaps.WorkA, &Bitmaps.WorkB, &Bitmaps.WorkC, &FDragCopy}) b->SetSize(width, height);
   Dst->update();
 }
 

@@ -10,6 +10,8 @@
 #include "engine/engine.h"
 #include "engine/engine_host.h"
 #include "engine/geometry_context.h"
+#include "engine/preview_pipeline.h"
+#include "engine/projection_frame.h"
 #include "platform/system.h"
 
 class QStatusBar;
@@ -35,7 +37,7 @@ struct IntRect {
 };
 
 // The main window: one photo per run, its preview and every tool around it.
-class TForm1 : public QMainWindow, public EngineHost {
+class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   Q_OBJECT
  public:
   // Runs the start-up; throws StartupExit when the program must end instead.
@@ -43,23 +45,28 @@ class TForm1 : public QMainWindow, public EngineHost {
   ~TForm1() override;
 
   // --- state shared with the tools ------------------------------------------
-  Bitmap32* FCurrentWork = nullptr;
+  // The preview bitmaps lent to the pipeline: the preview source, the work
+  // bitmaps (FWorkBuffer1..3 are WorkA..C), the current one and the display
+  // that the view shows.
+  PreviewBitmaps Bitmaps;
+  Bitmap32& FPreviewSource = Bitmaps.PreviewSource;
+  Bitmap32*& FCurrentWork = Bitmaps.Current;
   // FRenderLock, FFullResolution, FPreviewToFullScale, FOvershootRect and the
   // preview size live here, lent to the engine's geometric stage.
   GeometryContext Geometry;
+  ProjectionFrame Frame;
+  Engine engine;
+  PreviewPipeline Pipeline{engine, Geometry, Frame, Bitmaps, this};
+
   bool FCornerDragLock = false;
   std::string FCaptionText;
   std::string FFileName;
   std::string FBareName;
   Bitmap32 FFullSource;
-  Bitmap32 FPreviewSource;
   Bitmap32 FDragCopy;
-  Bitmap32 FWorkBuffer1, FWorkBuffer2, FWorkBuffer3;
   bool FKeyReleased = true;
   bool FBusy = false;
   IntRect FCropRect;
-
-  Engine engine;
 
   ImageView* Dst = nullptr;
   QWidget* PanelGamma = nullptr;
@@ -84,6 +91,9 @@ class TForm1 : public QMainWindow, public EngineHost {
   void ShowError(const std::string& text) override;
   bool RenderLocked() const override { return Geometry.FRenderLock; }
   bool FullResolution() const override { return Geometry.FFullResolution; }
+
+  // PreviewView
+  void Changed() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
