@@ -135,7 +135,8 @@ Color32 SampleMirrored(GeometryContext& ctx, const Bitmap32& source, double x, d
 
 // Runs span(y, xBegin, xEnd, accumulator) over the whole picture in blocks of
 // rows and columns, so that the source lines a tilted map reads stay in cache
-// from one row to the next. Blocks run in parallel; what the threads recorded
+// from one row to the next. Bands of rows are handed out to threads as they
+// come free, which keeps a busy desktop from stalling the whole pass; what the threads recorded
 // is merged into the context's overshoot rectangle (preview only). Small
 // pictures stay on one thread: waking the team costs more than it saves.
 template <class SpanFn>
@@ -147,7 +148,7 @@ void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& s
 #pragma omp parallel if (parallel)
   {
     OvershootAccumulator local;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1)
     for (int band = 0; band < bands; ++band) {
       const int yEnd = std::min(height, (band + 1) * kBandRows);
       for (int x0 = 0; x0 < width; x0 += kStripColumns) {
