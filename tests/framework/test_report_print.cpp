@@ -312,6 +312,17 @@ TEST(ReportPrint, PdfFile) {
     const std::regex page("/Type /Page\\b");
     const auto pages = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
     EXPECT_GE(pages, 2);
+    if (testing_support::HaveTool("pdftotext")) {
+      const std::string text = testing_support::RunCommand("pdftotext -layout '" + path + "' -");
+      EXPECT_NE(text.find("Raport"), std::string::npos);
+      EXPECT_NE(text.find("2024-05-06"), std::string::npos);
+      EXPECT_NE(text.find("zażółć"), std::string::npos);
+      EXPECT_NE(text.find("Pozycji: 80"), std::string::npos);
+    }
+    if (testing_support::HaveTool("pdfinfo")) {
+      const std::string info = testing_support::RunCommand("pdfinfo '" + path + "'");
+      EXPECT_NE(info.find(cols > 5 ? "841.89 x 595.28" : "595.28 x 841.89"), std::string::npos) << info;
+    }
   }
   EXPECT_THROW(PrintStrings2D({}, MakeTable({}, {"A"}), false, "/nonexistent-folder/r.pdf"), std::runtime_error);
 }
