@@ -254,6 +254,11 @@ TEST(Setter, Picture) {
   EXPECT_EQ(QColor(bar.pixel(0, 39)), QColor(Qt::white));
   EXPECT_EQ(QColor(bar.pixel(0, 40)), grey);
   EXPECT_EQ(QColor(bar.pixel(6, 0)), grey);
+  // On screen: drum, a gap of the panel colour, bar.
+  const QImage shown = s.grab().toImage();
+  EXPECT_EQ(shown.pixel(0, 79), drum.pixel(0, 79));
+  EXPECT_EQ(QColor(shown.pixel(kGapX, 10)), s.palette().color(QPalette::Window));
+  EXPECT_EQ(QColor(shown.pixel(18, 40)), grey);
 }
 
 TEST(Setter, ArrowKeysGoToTheWindow) {
