@@ -3,6 +3,7 @@
 #include "engine/corner_warp.h"
 #include "engine/curve_sampling.h"
 #include "engine/edge_warp.h"
+#include "engine/geometry_stage.h"
 #include "engine/geometry_fixtures.h"
 #include "engine/mirror_sampler.h"
 
@@ -162,6 +163,31 @@ TEST(WarpEdgeMidpoints, OnlyTheMovedSideBends) {
     for (int y = 0; y < src.Height(); ++y)
       for (int x = hx + 1; x < w; ++x) ASSERT_EQ(dst.Pixel(x, y), src.Pixel(x, y)) << x << "," << y;
     EXPECT_NE(dst.Pixel(0, src.Height() / 2), src.Pixel(0, src.Height() / 2));
+  }
+}
+
+}  // namespace
+}  // namespace plenvu
+
+namespace plenvu {
+namespace {
+
+TEST(GeometrySteps, EmptySourceLeavesTheDestinationAlone) {
+  TAdjustParams params;
+  params.RotationDeg = 4.0f;
+  params.ProjectionX = 1;
+  params.ProjectionY = 2;
+  ProjectionFrame frame = IdentityFrame();
+  frame.TL = {3, 3};
+  frame.T.y = 4;
+  GeometryContext ctx = test::PreviewContext(kW, kH);
+  for (GeometryStep step : kGeometryOrder) {
+    SCOPED_TRACE(int(step));
+    ASSERT_TRUE(GeometryStepActive(step, ctx, params, frame));
+    Bitmap32 dst(2, 2, 0x55555555u);
+    const Bitmap32 before = dst;
+    ApplyGeometryStep(step, ctx, params, frame, Bitmap32(), dst);
+    EXPECT_EQ(dst, before);
   }
 }
 
