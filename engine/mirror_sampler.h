@@ -55,9 +55,10 @@ class MirrorSampler {
       int xi, yi;
       return Quantise(x, y, xi, yi) ? Blend(xi, yi) : 0;
     }
-    // The preview thresholds are one pixel looser and the right edge mirrors
-    // about W but the bottom about H - 1: kept so the preview matches what the
-    // automatic crop was tuned on.
+    // The preview rules differ on purpose: thresholds one pixel looser (a thin
+    // unmirrored seam shows where the picture ends), the right edge mirrored
+    // about W but the bottom about H - 1, and each fold recorded for the
+    // automatic crop.
     bool fromLeft = false, fromRight = false, fromTop = false, fromBottom = false;
     double leftX = 0, topY = 0;
     if (x < -1) { y -= x * sinLeft_; x = -x; fromLeft = true; leftX = x; }
