@@ -239,6 +239,7 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
   tree_->setAllColumnsShowFocus(true);
   tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tree_->setModel(model_);
+  tree_->header()->setStretchLastSection(false);
   list_ = new QListView(this);
   list_->setObjectName("Icons");
   list_->setModel(model_);
