@@ -115,6 +115,13 @@ TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
       sky.Data()[i].V = u < 0.0005f ? 20.0f : u < 0.001f ? 200.0f : ripple(rng);
     }
     ExpectPlaneMatchesWalk(sky, "sky");
+    // Slow ramps: walks stop near, at and beyond the last weighted distance.
+    for (double slope : {0.024, 0.0238, 0.0235, 0.03}) {
+      TmatrixHSV ramp = Flat(sz.w, sz.h, 0);
+      for (int y = 0; y < sz.h; ++y)
+        for (int x = 0; x < sz.w; ++x) ramp(x, y).V = float(std::fmod((x + 0.7 * y) * slope, 255.0));
+      ExpectPlaneMatchesWalk(ramp, "ramp");
+    }
   }
 }
 
