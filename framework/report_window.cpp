@@ -232,7 +232,7 @@ int EditPropsDialog(const std::string& caption, TProps& props, const std::string
       break;
     }
 
-  AddLinkLabels(form, true, ValueListExportAvailable(), form.Links());
+  AddLinkLabels(form, true, true, form.Links());
   std::vector<RowButton> kinds = {RowButton::OK, RowButton::Cancel};
   if (read_only) kinds = {pick_one ? RowButton::OK : RowButton::Close};
   const int result = RunModal(form, AddDialogButtons(form, kinds, 0));

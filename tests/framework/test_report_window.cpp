@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -82,7 +83,7 @@ TEST(EditPropsDialog, ButtonsByMode) {
     EditPropsDialog("EXIF - Artist & Copyright", props, "Klucz", "Wartość", false, c.read_only, c.pick_one);
     EXPECT_EQ(seen, c.buttons) << c.read_only << c.pick_one;
     EXPECT_TRUE(copy_link);
-    EXPECT_FALSE(save_link);  // no export behind value lists yet
+    EXPECT_TRUE(save_link);
   }
   EXPECT_EQ(script->Titles().front(), "EXIF - Artist & Copyright");
 }
@@ -102,6 +103,28 @@ TEST(EditPropsDialog, OkTakesTheGridCancelKeepsTheProps) {
     EXPECT_EQ(result, ok ? mrOk : mrCancel);
     EXPECT_EQ(props.SaveToText(), ok ? "Artist=\rCopyright=(c) Jan Kowalski\r" : "Artist=\rCopyright=\r");
   }
+}
+
+TEST(EditPropsDialog, SaveLinkExportsTheGrid) {
+  Quick quick;
+  ScopedScriptedDialogs script;
+  const auto path = std::filesystem::temp_directory_path() / "plenvu_vle_export.txt";
+  std::filesystem::remove(path);
+  TProps props;
+  props.Add("Make", "Canon");
+  script->Push([](QDialog& d) {
+    d.findChild<TLinkLabel*>("LSave")->Click();
+    return mrCancel;
+  });
+  script->Push([](QDialog& d) {  // the export's column and format choice
+    d.findChild<QRadioButton*>("TXT")->setChecked(true);
+    return Press(d, "OK");
+  });
+  script->PushFile(path.string());
+  EditPropsDialog("EXIF Tag", props, "Klucz", "Warto", false, true, false);
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"EXIF Tag", "Kolumny raportu", "Zapisz jako"}));
+  EXPECT_EQ(FileToString(path.string()), "EXIF Tag\r\n\r\n\tKlucz\tWarto\r\n\tMake\tCanon\r\n");
+  std::filesystem::remove(path);
 }
 
 TEST(EditPropsDialog, NothingToShow) {
