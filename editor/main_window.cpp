@@ -1,6 +1,8 @@
 #include "editor/main_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QStatusBar>
 
@@ -14,6 +16,7 @@
 #include "framework/file_dialogs.h"
 #include "framework/install.h"
 #include "framework/message_dialog.h"
+#include "framework/props_check_box.h"
 #include "framework/text_utils.h"
 
 namespace plenvu {
@@ -39,6 +42,7 @@ TForm1::TForm1(const StartupOptions& options) {
   sb = new QStatusBar(this);
   sb->setObjectName("sb");
   setStatusBar(sb);
+  BuildOutputBar();
   FormCreate(options);
 }
 
@@ -60,6 +64,7 @@ void TForm1::FormCreate(const StartupOptions& options) {
   TProps& settings = Settings();
 
   if (settings.GetValue("lang").empty()) settings.SetValue("lang", SystemLanguageCode());
+  ZachowajEXIF1->setChecked(settings.GetValue("ZachowajEXIF") != "N");
 
   FFileName = options.photoPath;
   if (FFileName.empty()) FFileName = OpenFileDialog(kPhotoFilter, "", "Wskaż plik");
@@ -80,6 +85,9 @@ void TForm1::FormCreate(const StartupOptions& options) {
   Geometry.FFullResolution = false;
   engine.Params.RotationDeg = 0;
   engine.Params.ProjectionX = engine.Params.ProjectionY = 0;
+  // Output size: shown and switched on from 100 pixels on.
+  SetResizeValue(int(StrToIntDef(settings.GetValue("resize"), 0)));
+  sbMax->SetChecked(ResizeValue() >= 100);
   engine.WbGainR = engine.WbGainG = engine.WbGainB = 1.0f;
   FKeyReleased = true;
 
@@ -112,7 +120,9 @@ void TForm1::FormCreate(const StartupOptions& options) {
   FCropRect = {-1, -1, w, h};
   Geometry.ResetOvershoot();
 
+  Geometry.sbMiddleNar = settings.GetValue("sbMiddleNar") != "N";
   MakePreviewSource(w, h);
+  UpdateSizeLabel();
   resize(w + kToolColumnWidth, h + sb->sizeHint().height());
   Geometry.FRenderLock = false;
 }
@@ -131,6 +141,8 @@ void TForm1::ApplyGeometryStage() {
 void TForm1::RenderPreviewFull() { Pipeline.RenderPreviewFull(); }
 
 void TForm1::Changed() { Dst->update(); }
+
+bool TForm1::SignatureStampOn() const { return sbPodp && sbPodp->isChecked(); }
 
 void TForm1::LoadPhoto() {
   try {

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,13 +13,24 @@
 #include "engine/geometry_context.h"
 #include "engine/preview_pipeline.h"
 #include "engine/projection_frame.h"
+#include "editor/output_size.h"
 #include "platform/system.h"
 
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QMenu;
 class QStatusBar;
+class QToolButton;
 
 namespace plenvu {
 
 class ImageView;
+class TQelPropsCB;
+
+// The program's web page, named in the key help and the menu.
+inline constexpr const char* kProductWebPage = "https://plenvu.example/";
+std::string KeyHelp();
 
 // Ends start-up: the program exits with this code after the settings are written.
 struct StartupExit {
@@ -29,11 +41,6 @@ struct StartupOptions {
   std::string photoPath;                // the first command-line argument, may be empty
   std::vector<MonitorRect> monitors;    // empty: ask the system
   int frameHeight = -1;                 // window frame and caption; -1: ask the system
-};
-
-struct IntRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const IntRect&) const = default;
 };
 
 // The main window: one photo per run, its preview and every tool around it.
@@ -86,19 +93,67 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   // The geometric stage alone, into the current work bitmap.
   void ApplyGeometryStage();
 
+  // --- closing, saving and the output bar --------------------------------------
+  // The full-resolution render and its output; true when the window may close.
+  bool RenderAndSave(bool to_clipboard, bool closing);
+  // Anything that closing would save.
+  bool PhotoChanged() const;
+  bool CropSet() const;
+  void UpdateSizeLabel();
+  int ResizeValue() const;  // the number in L_resize
+  void SetResizeValue(int n);
+  void sbKadrClick();
+  void sbKadrrClick();
+  void sbMaxClick();
+  void SpeedButton2Click();
+  void SpeedButton5Click();
+  void SpeedButton8Click();
+  void Wicejuserdata1Click();
+  void ZachowajEXIF1Click();
+  void Informacje1Click();
+  void WWWMirvane1Click();
+  void Klawiszologia1Click();
+
+  QWidget* PanelPost0 = nullptr;
+  QLabel* LabelSize = nullptr;
+  QLabel* L_resize = nullptr;
+  TQelPropsCB* sbMax = nullptr;
+  QToolButton* sbKadr = nullptr;
+  QToolButton* sbKadrr = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SpeedButton5 = nullptr;
+  QToolButton* SpeedButton8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QMenu* pmEXIF = nullptr;
+  QAction *Informacje1 = nullptr, *WWWMirvane1 = nullptr, *Klawiszologia1 = nullptr;
+  QAction *Wicejuserdata1 = nullptr, *ZachowajEXIF1 = nullptr;
+  // The perspective frame window, hidden while saving.
+  QWidget* TformN = nullptr;
+  // The signature: its button, and the stamp put into every saved or copied picture.
+  QAbstractButton* sbPodp = nullptr;
+  std::function<void(Bitmap32&)> StampSignature;
+  bool SignatureStampOn() const;
+
   // EngineHost
   void ShowCaption(const std::string& text) override;
   void ShowError(const std::string& text) override;
   bool RenderLocked() const override { return Geometry.FRenderLock; }
   bool FullResolution() const override { return Geometry.FFullResolution; }
+  void ShowRenderProgress(int width, const std::string& caption) override;
 
   // PreviewView
   void Changed() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildOutputBar();
+  bool FormClose();
+  int NearestMonitor() const;
   void FormCreate(const StartupOptions& options);
   void FormShow();
   void LoadPhoto();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "editor/output_size.h"
+#include "engine/bitmap32.h"
+#include "engine/engine.h"
+#include "engine/geometry_context.h"
+#include "engine/projection_frame.h"
+
+namespace plenvu {
+
+// What the full-resolution render needs besides the engine's own values.
+struct FullRenderOptions {
+  IntRect crop;            // in preview pixels
+  int viewWidth = 0;       // the preview the crop and the frame were set on
+  int viewHeight = 0;
+  int longerSide = 0;      // 100 or more: scale the output to it
+  // Step captions with the width the progress bar shrinks to.
+  std::function<void(int width, const std::string& caption)> progress;
+};
+
+// Applies every correction set on the preview to the full-size photo:
+// rotation, projection, corners, edge curves, crop, scaling, the tone stages.
+// Sets the context's full-resolution flag for the duration. Steps whose
+// values are neutral are skipped, so an unchanged photo is only copied.
+// The result is opaque.
+Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryContext& ctx,
+                              const ProjectionFrame& frame, const FullRenderOptions& options);
+
+}  // namespace plenvu

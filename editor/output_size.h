@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "engine/adjust_params.h"
+
+namespace plenvu {
+
+struct IntRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const IntRect&) const = default;
+};
+
+struct IntSize {
+  int width = 0, height = 0;
+  bool operator==(const IntSize&) const = default;
+};
+
+// A crop in preview pixels (edges inclusive) counts only when it leaves a border
+// of a W x H view; the start-up value (-1, -1, W, H) does not.
+bool CropIsSet(const IntRect& crop, int view_width, int view_height);
+
+// The crop at full size: edges on or beyond the view's border map to the
+// picture's own border exactly; the rest scale by `scale`, half to even, and
+// everything is limited to the picture.
+IntRect FullSizeCrop(const IntRect& crop, double scale, int view_width, int view_height, int full_width,
+                     int full_height);
+
+// The size for a longer side of n: the longer side becomes n, the other follows
+// (a square takes the landscape rule); never below 1 pixel.
+IntSize ScaledToLongerSide(int width, int height, int n);
+
+// Where a save proposes to write: the photo itself, or with output scaling on
+// "<name>_<n><ext>" beside it.
+std::string SaveTargetName(const std::string& photo_path, bool scale_on, const std::string& resize_text);
+
+// "[W0 x H0] > [W1 x H1]"; empty when a side of the source part is 0.
+std::string SizeLabelText(int full_width, int full_height, const IntRect& crop, bool crop_set, double scale,
+                          bool scale_on, int n);
+
+// The output size dialog's answer: 100..10000, anything else means no scaling (0).
+int OutputSizeFromAnswer(long long answer);
+
+// The step caption of the tone stages at full resolution ("gamma brig. ...").
+std::string ToneStepCaption(const TAdjustParams& p);
+
+}  // namespace plenvu

@@ -1,0 +1,407 @@
+// Closing, saving and copying: the main window's output path and its small
+// commands (output size, crop, EXIF, the "[ ... ]" menu).
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "editor/full_render.h"
+#include "editor/image_files.h"
+#include "editor/image_view.h"
+#include "editor/main_window.h"
+#include "editor/plenvu_application.h"
+#include "engine/corner_warp.h"
+#include "engine/edge_warp.h"
+#include "framework/dialog_service.h"
+#include "framework/file_dialogs.h"
+#include "framework/flash_message.h"
+#include "framework/input_dialogs.h"
+#include "framework/install.h"
+#include "framework/message_dialog.h"
+#include "framework/props_check_box.h"
+#include "framework/report_window.h"
+#include "framework/text_utils.h"
+
+namespace plenvu {
+
+namespace {
+
+constexpr const char* kSaveFilter = "Pliki jpg, jpeg|*.jpg;*.jpeg;|Pliki tif, tiff|*.tif;*.tiff|Pliki png|*.png";
+
+// The white strip with a shrinking blue bar that names the running step.
+class RenderProgressPanel : public QWidget {
+ public:
+  explicit RenderProgressPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName("PanelPost0");
+    setFixedSize(400, 18);
+    hide();
+  }
+  void Set(int bar_width, const QString& caption) {
+    bar_width_ = bar_width;
+    caption_ = caption;
+    repaint();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (bar_width_ <= 0) return;
+    const QRect bar(width() - bar_width_, 0, bar_width_, height());
+    p.fillRect(bar, QColor(0, 0, 160));
+    p.setPen(Qt::yellow);
+    p.drawText(bar.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, caption_);
+  }
+
+ private:
+  int bar_width_ = 0;
+  QString caption_;
+};
+
+QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setAutoRaise(true);
+  return b;
+}
+
+std::string KeyHelpText() {
+  const std::vector<std::string> lines = {
+      "  Strzałki",
+      "  w prawo\tobrót w prawo co pół stopnia",
+      "  w lewo\tobrót w lewo co pół stopnia",
+      "  Shift + w lewo\tkorekta projekcji: \"idziemy\" na prawo",
+      "  Shift + w prawo\tkorekta projekcji: \"idziemy\" na lewo",
+      "  do góry\tkorekta projekcji: \"idziemy\" na dół",
+      "  na dół\tkorekta projekcji: \"idziemy\" do góry",
+      "  R, B, C, S, G, L      zwiększenie odpowiednich filtrów o 1",
+      "",
+      "  esc\tzapis i koniec programu",
+      "  esc esc\twyjście bez zapisu",
+      "",
+      "  Jeżeli podczas przekształceń będziemy mieli wciśnięty przycisk Ctrl to dokładność obrotu",
+      "  zostanie zwiększona (co 0,1 stopień).",
+      "",
+      "  Dodatkowo (m. in.) po prawej stronie okna programu:",
+      "    - R: korekta histogramu",
+      "    - B: korekta jasności (ang. brightnes)",
+      "    - C: korekta kontrastu",
+      "    - S: korekta nasycenia kolorem (saturacja)",
+      "    - O: ostrzenie HDR",
+      "    - G0: korekta gamma0",
+      "    - G: korekta gamma",
+      "    - L: logarytmiczna korekta luminancji",
+      "    - max: skalowanie zdjęcia przy zapisywaniu.",
+      "    - D: mieszanie multiplikatywne",
+      "    - wb: przycisk balansu bieli.",
+      std::string("  Więcej na ") + kProductWebPage,
+  };
+  return JoinList(lines, "\r");
+}
+
+}  // namespace
+
+std::string KeyHelp() { return KeyHelpText(); }
+
+void TForm1::BuildOutputBar() {
+  PanelPost0 = new RenderProgressPanel(sb);
+  sb->addWidget(PanelPost0);
+
+  auto* bar = new QWidget(sb);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  LabelSize = new QLabel(bar);
+  LabelSize->setObjectName("LabelSize");
+  sbKadr = ToolButton(bar, "sbKadr", "K", "kadrowanie automatyczne");
+  sbKadrr = ToolButton(bar, "sbKadrr", "kadr", "kadrowanie");
+  sbKadrr->setCheckable(true);
+  sbMax = new TQelPropsCB(bar);
+  sbMax->setObjectName("sbMax");
+  sbMax->SetCaption("max");
+  sbMax->setFixedSize(48, 18);
+  L_resize = new QLabel(bar);
+  L_resize->setObjectName("L_resize");
+  SpeedButton2 = ToolButton(bar, "SpeedButton2", "EXIF", "EXIF");
+  pmEXIF = new QMenu(this);
+  pmEXIF->setObjectName("pmEXIF");
+  Wicejuserdata1 = pmEXIF->addAction("EXIF - Artist && Copyright");
+  ZachowajEXIF1 = pmEXIF->addAction("Zachowaj EXIF");
+  ZachowajEXIF1->setCheckable(true);
+  SpeedButton2->setContextMenuPolicy(Qt::CustomContextMenu);
+  SpeedButton5 = ToolButton(bar, "SpeedButton5", "Zapisz", "zapisz...");
+  SpeedButton8 = ToolButton(bar, "SpeedButton8", "Kopiuj", "Kopiuj do schowka");
+  Label9 = new QLabel("[ ... ]", bar);
+  Label9->setObjectName("Label9");
+  Label9->setToolTip("więcej...");
+  Label9->setCursor(Qt::PointingHandCursor);
+  Label9->installEventFilter(this);
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  Informacje1 = PopupMenu1->addAction("Informacje");
+  WWWMirvane1 = PopupMenu1->addAction("WWW Plenvu");
+  PopupMenu1->addSeparator();
+  Klawiszologia1 = PopupMenu1->addAction("Klawiszologia");
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelSize, sbKadr, sbKadrr, sbMax, L_resize, SpeedButton2,
+                                                    SpeedButton5, SpeedButton8, Label9})
+    row->addWidget(w);
+  sb->addPermanentWidget(bar);
+
+  connect(sbKadr, &QToolButton::clicked, this, [this] { sbKadrClick(); });
+  connect(sbKadrr, &QToolButton::clicked, this, [this] { sbKadrrClick(); });
+  sbMax->OnClick = [this](QObject*) { sbMaxClick(); };
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+  connect(SpeedButton2, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { pmEXIF->popup(SpeedButton2->mapToGlobal(p)); });
+  connect(Wicejuserdata1, &QAction::triggered, this, [this] { Wicejuserdata1Click(); });
+  connect(ZachowajEXIF1, &QAction::triggered, this, [this] { ZachowajEXIF1Click(); });
+  connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+  connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+  connect(Informacje1, &QAction::triggered, this, [this] { Informacje1Click(); });
+  connect(WWWMirvane1, &QAction::triggered, this, [this] { WWWMirvane1Click(); });
+  connect(Klawiszologia1, &QAction::triggered, this, [this] { Klawiszologia1Click(); });
+}
+
+// --- output size and crop ------------------------------------------------------
+
+int TForm1::ResizeValue() const { return int(StrToIntDef(L_resize->text().toStdString(), 0)); }
+
+void TForm1::SetResizeValue(int n) {
+  L_resize->setText(QString::number(n));
+  L_resize->setVisible(n >= 100);
+}
+
+bool TForm1::CropSet() const { return CropIsSet(FCropRect, Dst->Bitmap().Width(), Dst->Bitmap().Height()); }
+
+void TForm1::UpdateSizeLabel() {
+  const std::string text =
+      SizeLabelText(FFullSource.Width(), FFullSource.Height(), FCropRect, CropSet(), Geometry.FPreviewToFullScale,
+                    sbMax->Checked(), ResizeValue());
+  if (!text.empty()) LabelSize->setText(QString::fromStdString(text));
+}
+
+void TForm1::sbKadrClick() {
+  const OvershootRect& o = Geometry.FOvershootRect;
+  FCropRect = {o.Left, o.Top, o.Right, o.Bottom};
+  UpdateSizeLabel();
+  Dst->update();
+}
+
+void TForm1::sbKadrrClick() { Dst->setCursor(sbKadrr->isChecked() ? Qt::CrossCursor : Qt::ArrowCursor); }
+
+void TForm1::sbMaxClick() {
+  if (sbMax->Checked()) {
+    QDialog form(this, Qt::FramelessWindowHint | Qt::Dialog);
+    form.setObjectName("FormResize");
+    form.setWindowTitle("Rozmiar");
+    form.setFixedSize(300, 120);
+    form.move(x() + (width() - 300) / 2, y() + (height() - 120) / 2);
+    auto* label = new QLabel("Rozmiar dłuższego boku (0 - bez skalowania)", &form);
+    label->move(4, 15);
+    auto* spin = new QSpinBox(&form);
+    spin->setRange(-1000000, 1000000);
+    spin->setValue(ResizeValue());
+    spin->move(50, 40);
+    auto* ok = new QPushButton("OK", &form);
+    ok->move((300 - ok->sizeHint().width()) / 2, 120 - 5 - ok->sizeHint().height());
+    connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
+    Dialogs().Exec(form);
+    spin->interpretText();
+    SetResizeValue(OutputSizeFromAnswer(spin->value()));
+  }
+  UpdateSizeLabel();
+}
+
+// --- closing ---------------------------------------------------------------------
+
+bool TForm1::PhotoChanged() const {
+  const TAdjustParams& p = engine.Params;
+  return p.SaveNeeded || p.RotationDeg != 0.0f || p.ProjectionX != 0 || p.ProjectionY != 0 ||
+         engine.AnyToneAdjustmentActive() || CropSet() || (sbMax->Checked() && ResizeValue() >= 100) ||
+         SignatureStampOn() || CornersMoved(Geometry, Frame) || EdgeMidpointsMoved(Geometry, Frame);
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  bool may_close = true;
+  RunGuarded([&] { may_close = FormClose(); });
+  if (may_close)
+    e->accept();
+  else
+    e->ignore();
+}
+
+bool TForm1::FormClose() {
+  FKeyReleased = true;
+  bool may_close = true;
+  if (PhotoChanged()) may_close = RenderAndSave(false, true);
+  TProps& settings = Settings();
+  const std::string resize = L_resize->text().toStdString();
+  if (settings.GetValue("resize") != resize) settings.SetValue("resize", resize);
+  if ((settings.GetValue("sbMiddleNar") == "T") != Geometry.sbMiddleNar)
+    settings.SetValue("sbMiddleNar", Geometry.sbMiddleNar ? "T" : "N");
+  if (may_close) settings.SetValue("screen", std::to_string(NearestMonitor()));
+  return may_close;
+}
+
+int TForm1::NearestMonitor() const {
+  const QPoint centre = frameGeometry().center();
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  int best = 0;
+  long long best_distance = -1;
+  for (int i = 0; i < screens.size(); ++i) {
+    const QRect g = screens[i]->geometry();
+    if (g.contains(centre)) return i;
+    const long long dx = std::max({g.left() - centre.x(), 0, centre.x() - g.right()});
+    const long long dy = std::max({g.top() - centre.y(), 0, centre.y() - g.bottom()});
+    if (best_distance < 0 || dx * dx + dy * dy < best_distance) best = i, best_distance = dx * dx + dy * dy;
+  }
+  return best;
+}
+
+// --- render and save --------------------------------------------------------------
+
+void TForm1::ShowRenderProgress(int width, const std::string& caption) {
+  if (!Geometry.FFullResolution) return;
+  const QString text = QString::fromStdString(caption);
+  const int bar = std::max(width, fontMetrics().horizontalAdvance(text) + 8);
+  static_cast<RenderProgressPanel*>(PanelPost0)->Set(std::min(bar, PanelPost0->width()), text);
+}
+
+bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
+  if (FBusy) return false;
+  FBusy = true;
+  bool result = true;
+  if (TformN) TformN->hide();
+  setEnabled(false);
+  // However the call ends, the window is usable again.
+  struct Restore {
+    TForm1& f;
+    ~Restore() {
+      f.FBusy = false;
+      f.Geometry.FFullResolution = false;
+      f.PanelPost0->hide();
+      if (f.TformN) f.TformN->show();
+      f.setEnabled(true);
+      QApplication::restoreOverrideCursor();
+    }
+  } restore{*this};
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+
+  std::string target;
+  int longer_side = 0;
+  if (!to_clipboard) {
+    target = SaveFileDialog(kSaveFilter, SaveTargetName(FFileName, sbMax->Checked(), L_resize->text().toStdString()));
+    if (target.empty()) {
+      if (closing) result = AskYesNo("Zamknąć program bez zapisywania?");
+      return result;
+    }
+    if (sbMax->Checked()) longer_side = ResizeValue();
+  } else {
+    TProps& settings = Settings();
+    long long fallback = StrToIntDef(L_resize->text().toStdString(), 600);
+    const int asked = InputInteger("Dłuższy bok:", int(StrToIntDef(settings.GetValue("clipResize"), fallback)));
+    if (asked == -1) return true;
+    if (asked >= 100) {
+      longer_side = asked;
+      if (settings.GetValue("clipResize") != std::to_string(asked)) settings.SetValue("clipResize", std::to_string(asked));
+    }
+  }
+
+  // The source's EXIF is read before anything is written: the target may be the photo itself.
+  const SourceExif source_exif = to_clipboard ? SourceExif() : ReadSourceExif(FFileName);
+
+  PanelPost0->show();
+  QApplication::changeOverrideCursor(Qt::WaitCursor);
+  FullRenderOptions options;
+  options.crop = FCropRect;
+  options.viewWidth = Dst->Bitmap().Width();
+  options.viewHeight = Dst->Bitmap().Height();
+  options.longerSide = longer_side;
+  options.progress = [this](int width, const std::string& caption) { ShowRenderProgress(width, caption); };
+  Bitmap32 out = RenderFullResolution(FFullSource, engine, Geometry, Frame, options);
+
+  static_cast<RenderProgressPanel*>(PanelPost0)
+      ->Set(PanelPost0->width(), to_clipboard ? "Kopiuję do schowka ..." : "Zapisuję ...");
+  if (SignatureStampOn() && StampSignature) StampSignature(out);
+  if (to_clipboard) {
+    QApplication::clipboard()->setImage(ImageOf(out).convertToFormat(QImage::Format_RGB32));
+    FlashMessage("Skopiowane", 0.5);
+    return result;
+  }
+  ExifSettings exif;
+  exif.keepExif = ZachowajEXIF1->isChecked();
+  exif.artist = Settings().GetValue("Artist");
+  exif.copyright = Settings().GetValue("Copyright");
+  exif.shortVersion = Install().shortVersion;
+  try {
+    SaveImageFile(target, out, source_exif, exif);
+  } catch (const std::exception& e) {
+    // Nothing was replaced; a failure while closing keeps the window open.
+    plenvu::ShowError(e.what());
+    return false;
+  }
+  return result;
+}
+
+void TForm1::SpeedButton5Click() { RenderAndSave(false, false); }
+void TForm1::SpeedButton8Click() { RenderAndSave(true, false); }
+
+// --- EXIF and the "[ ... ]" menu -------------------------------------------------
+
+void TForm1::SpeedButton2Click() {
+  const auto listing = ExifListing(FFileName);
+  if (!listing) {
+    FlashMessage("Brak exif", 0.5);
+    return;
+  }
+  ShowLinesWindow("exif", *listing);
+}
+
+void TForm1::Wicejuserdata1Click() {
+  TProps props('\r');
+  props.SetValue("Artist (autor zdjęcia)", Settings().GetValue("Artist"));
+  props.SetValue("Copyright", Settings().GetValue("Copyright"));
+  if (EditPropsDialog("EXIF - Artist & Copyright", props, "EXIF Tag", "Value", false, false, false) != mrOk) return;
+  Settings().SetValue("Artist", props.ValueAt(0));
+  Settings().SetValue("Copyright", props.ValueAt(1));
+}
+
+void TForm1::ZachowajEXIF1Click() { Settings().SetValue("ZachowajEXIF", BoolToTN(ZachowajEXIF1->isChecked())); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label9) {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+      QFont f = Label9->font();
+      f.setBold(event->type() == QEvent::Enter);
+      Label9->setFont(f);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      PopupMenu1->popup(Label9->mapToGlobal(QPoint(0, Label9->height())));
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::WWWMirvane1Click() { QDesktopServices::openUrl(QUrl(kProductWebPage)); }
+
+void TForm1::Klawiszologia1Click() { ShowTextWindow("Klawiszologia", KeyHelpText()); }
+
+}  // namespace plenvu
+
+namespace plenvu {
+void TForm1::Informacje1Click() { ShowInfo(Install().fullTitle); }
+}  // namespace plenvu

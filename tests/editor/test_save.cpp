@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "editor/exif_carry.h"
+#include "editor/image_files.h"
+#include "editor/image_view.h"
+#include "editor/main_window.h"
+#include "editor/output_size.h"
+#include "framework/dialog_service.h"
+#include "framework/flash_message.h"
+#include "framework/install.h"
+#include "framework/props_check_box.h"
+#include "framework/text_utils.h"
+
+namespace plenvu {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OutputSize, LongerSide) {
+  struct {
+    int w, h, n;
+    IntSize expected;
+  } cases[] = {
+      {3000, 4000, 1000, {750, 1000}}, {4000, 3000, 1000, {1000, 750}}, {400, 250, 100, {100, 62}},
+      {500, 500, 100, {100, 100}},     {10000, 1, 100, {100, 1}},       {100, 50, 4000, {4000, 2000}},
+  };
+  for (auto& c : cases) EXPECT_EQ(ScaledToLongerSide(c.w, c.h, c.n), c.expected) << c.w << "x" << c.h;
+}
+
+TEST(OutputSize, CropRules) {
+  EXPECT_FALSE(CropIsSet({-1, -1, 640, 480}, 640, 480));
+  EXPECT_FALSE(CropIsSet({0, 0, 639, 479}, 640, 480));
+  EXPECT_TRUE(CropIsSet({1, 0, 639, 479}, 640, 480));
+  // Edges on the view's last column and row map to the picture's own, not a rounded one.
+  EXPECT_EQ(FullSizeCrop({0, 10, 639, 479}, 2.5, 640, 480, 1600, 1200), (IntRect{0, 25, 1599, 1199}));
+  EXPECT_EQ(FullSizeCrop({11, 1, 101, 3}, 2.5, 640, 480, 1600, 1200), (IntRect{28, 2, 252, 8}));  // 27.5 -> 28
+  EXPECT_EQ(FullSizeCrop({300, 200, 100, 50}, 1.0, 640, 480, 640, 480), (IntRect{100, 50, 300, 200}));
+  EXPECT_EQ(FullSizeCrop({-5, -5, 5000, 5000}, 1.0, 6000, 6000, 640, 480), (IntRect{0, 0, 639, 479}));
+}
+
+TEST(OutputSize, NamesAndLabels) {
+  EXPECT_EQ(SaveTargetName("/p/IMG_1.jpg", true, "1600"), "/p/IMG_1_1600.jpg");
+  EXPECT_EQ(SaveTargetName("/p/IMG_1.jpg", true, "0"), "/p/IMG_1_0.jpg");
+  EXPECT_EQ(SaveTargetName("/p/IMG_1.jpg", false, "1600"), "/p/IMG_1.jpg");
+  EXPECT_EQ(SizeLabelText(2560, 1920, {0, 0, 400, 300}, true, 4, false, 0), "[1600 x 1200] > [1600 x 1200]");
+  EXPECT_EQ(SizeLabelText(2560, 1920, {0, 0, 400, 300}, true, 4, true, 1000), "[1600 x 1200] > [1000 x 750]");
+  EXPECT_EQ(SizeLabelText(2560, 1920, {0, 0, 300, 300}, true, 4, true, 1000), "[1200 x 1200] > [1000 x 1000]");
+  EXPECT_EQ(SizeLabelText(2560, 1920, {5, 5, 5, 300}, true, 4, false, 0), "");
+  for (auto [answer, expected] : {std::pair{50LL, 0}, {20000LL, 0}, {100LL, 100}, {10000LL, 10000}})
+    EXPECT_EQ(OutputSizeFromAnswer(answer), expected);
+  TAdjustParams p;
+  EXPECT_EQ(ToneStepCaption(p), "...");
+  p.Gamma = 1.2f;
+  p.Brightness = 5;
+  p.SaturationR = 0.5f;
+  EXPECT_EQ(ToneStepCaption(p), "gamma sat. brig. ...");
+}
+
+// A photo copied into a folder of its own, opened in the main window.
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("plenvu-save-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bin");
+    InstallSetup((dir_ / "bin/plenvu").string(), (dir_ / "config").string(), "2.1.0.0");
+    photo_ = (dir_ / "photo.jpg").string();
+    fs::copy_file(std::string(PLENVU_TEST_DATA) + "/DSCN0010.jpg", photo_);
+    FlashWaitScale() = 0;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<TForm1> Open() {
+    StartupOptions o;
+    o.photoPath = photo_;
+    o.monitors = {{0, 0, 1920, 1200}};
+    o.frameHeight = 30;
+    return std::make_unique<TForm1>(o);
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  static std::string ExifLine(const std::string& path, const std::string& prefix) {
+    auto listing = ExifListing(path);
+    if (!listing) return "<none>";
+    for (const std::string& l : *listing)
+      if (l.rfind(prefix, 0) == 0) return l;
+    return "";
+  }
+
+  fs::path dir_;
+  std::string photo_;
+};
+
+TEST_F(SaveTest, NothingChangedClosesAtOnce) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  EXPECT_FALSE(form->PhotoChanged());
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(script->Titles().empty());
+  EXPECT_EQ(Settings().GetValue("screen"), "0");
+  // "99" is not an output size: nothing to save either.
+  Settings().SetValue("resize", "99");
+  auto again = Open();
+  EXPECT_FALSE(again->PhotoChanged());
+  EXPECT_FALSE(again->L_resize->isVisibleTo(again.get()));
+}
+
+TEST_F(SaveTest, EscSavesTheCorrectedPhotoWithItsExif) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  const Bitmap32 before = LoadImageFile(photo_);
+  form->engine.Params.Brightness = 40;
+  const std::string target = Path("out.jpg");
+  script->PushFile(target);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako"}));
+  const Bitmap32 saved = LoadImageFile(target);
+  ASSERT_EQ(saved.Width(), 640);
+  ASSERT_EQ(saved.Height(), 480);
+  EXPECT_GT(RedOf(saved.Pixel(320, 240)) + GreenOf(saved.Pixel(320, 240)),
+            RedOf(before.Pixel(320, 240)) + GreenOf(before.Pixel(320, 240)));
+  EXPECT_NE(ExifLine(target, "Model").find("+ Plenvu"), std::string::npos);
+  EXPECT_NE(ExifLine(target, "Editor"), "");
+}
+
+TEST_F(SaveTest, SavingOverTheSourceKeepsTheCameraData) {
+  ScopedScriptedDialogs script;
+  const std::string make = ExifLine(photo_, "Make");
+  auto form = Open();
+  form->engine.Params.Contrast = 1.2f;
+  script->PushFile(photo_);
+  script->PushPress("Tak");  // replace the existing file
+  form->SpeedButton5Click();
+  EXPECT_EQ(ExifLine(photo_, "Make"), make);
+  EXPECT_NE(ExifLine(photo_, "Model").find("+ Plenvu"), std::string::npos);
+}
+
+TEST_F(SaveTest, CancelledCloseAsksAndMayStayOpen) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  form->engine.Params.RotationDeg = 2;
+  Settings().SetValue("resize", "0");
+  form->SetResizeValue(500);
+  script->PushFile("");
+  script->PushPress("Nie");
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako", "Pytanie"}));
+  EXPECT_EQ(script->Texts().back(), "Zamknąć program bez zapisywania?");
+  EXPECT_EQ(Settings().GetValue("screen"), "");
+  EXPECT_EQ(Settings().GetValue("resize"), "500");  // stored whether or not the window closes
+  script->PushFile("");
+  script->PushPress("Tak");
+  EXPECT_TRUE(form->close());
+}
+
+TEST_F(SaveTest, WriterByExtensionAndNoExifOutsideJpeg) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  form->engine.Params.Brightness = 10;
+  struct {
+    const char* name;
+    const char* magic;
+  } cases[] = {{"a.png", "\x89PNG"}, {"a.TIFF", "II*"}, {"a.bmp", "\xFF\xD8\xFF"}};
+  for (auto& c : cases) {
+    script->PushFile(Path(c.name));
+    form->SpeedButton5Click();
+    std::ifstream in(Path(c.name), std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head.substr(0, std::string(c.magic).size()), c.magic) << c.name;
+  }
+  EXPECT_EQ(ExifLine(Path("a.png"), "Make"), "<none>");
+}
+
+TEST_F(SaveTest, CropAndScaleReachTheFile) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  form->FCropRect = {10, 20, 309, 219};  // 300 x 200 inclusive
+  ASSERT_TRUE(form->CropSet());
+  script->PushFile(Path("crop.png"));
+  form->SpeedButton5Click();
+  Bitmap32 out = LoadImageFile(Path("crop.png"));
+  EXPECT_EQ(out.Width(), 300);
+  EXPECT_EQ(out.Height(), 200);
+  EXPECT_EQ(out.Pixel(0, 0), form->FFullSource.Pixel(10, 20));
+
+  form->sbMax->SetChecked(true);
+  form->SetResizeValue(150);
+  script->PushFile(Path("small.png"));
+  form->SpeedButton5Click();
+  out = LoadImageFile(Path("small.png"));
+  EXPECT_EQ(out.Width(), 150);
+  EXPECT_EQ(out.Height(), 100);
+}
+
+TEST_F(SaveTest, ClipboardAsksForTheLongerSide) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  Settings().SetValue("clipResize", "");
+  script->PushText("50");  // below 100: full size, not stored
+  form->SpeedButton8Click();
+  EXPECT_EQ(QApplication::clipboard()->image().width(), 640);
+  EXPECT_EQ(Settings().GetValue("clipResize"), "");
+  script->PushText("320");
+  form->SpeedButton8Click();
+  EXPECT_EQ(QApplication::clipboard()->image().width(), 320);
+  EXPECT_EQ(QApplication::clipboard()->image().height(), 240);
+  EXPECT_EQ(Settings().GetValue("clipResize"), "320");
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
+TEST_F(SaveTest, UnwritableTargetKeepsTheWindowOpen) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  form->engine.Params.Brightness = 10;
+  script->PushFile(Path("missing-folder/out.jpg"));
+  script->PushPress("OK");
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(script->Titles().back(), "Błąd");
+  EXPECT_FALSE(form->FBusy);
+}
+
+TEST(KeyHelp, TwentyEightLinesEndingWithThePage) {
+  const StringList lines = SplitToList(KeyHelp(), "\r", false);
+  EXPECT_EQ(lines.size(), 28u);
+  EXPECT_EQ(lines.back(), std::string("  Więcej na ") + kProductWebPage);
+}
+
+}  // namespace
+}  // namespace plenvu
