@@ -12,7 +12,9 @@ float WhiteBalanceChannel(float p0, float p1, float p2, float gain, float value,
   double g = gain;
   const double a = p0, b = p1, c = p2;
   if (respectSky && a + b + c > 255.0 && (b + c) / 2.0 < a) {
-    const double k = std::pow((b + c) / (2.0 * a), 5.0);
+    const double q = (b + c) / (2.0 * a);
+    const double q2 = q * q;
+    const double k = q2 * q2 * q;  // q^5
     g = (g - 1.0) * k + 1.0;
   }
   const double v = double(value) * g;
