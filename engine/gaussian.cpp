@@ -58,7 +58,8 @@ template <int Channels, class Pixel, class Read, class Store>
 void Convolve(const Plane<Pixel>& in, TMatrix& out, const TKernel& kernel, Read read, Store store) {
   const int w = in.Width(), h = in.Height();
   out.Resize(w, h);
-  if (in.Empty() || kernel.Empty()) {
+  // Only a square kernel of odd size has a centre cell.
+  if (in.Empty() || kernel.Empty() || kernel.Width() != kernel.Height() || kernel.Width() % 2 == 0) {
     out.Fill(0.0f);
     return;
   }

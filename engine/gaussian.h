@@ -25,7 +25,8 @@ const TKernel& SmoothKernel();
 double KernelDivisor(const TKernel& kernel);
 
 // Normalised convolutions: neighbours clamped into the picture, each result
-// divided by KernelDivisor and limited to 0..255. `out` gets the input's size.
+// divided by KernelDivisor and limited to 0..255. `out` gets the input's size
+// (all 0 for a kernel that is not square of odd size).
 void ConvolvePlane(const TMatrix& in, TMatrix& out, const TKernel& kernel);
 void ConvolveValuePlane(const TmatrixHSV& in, TMatrix& out, const TKernel& kernel);
 // R, G and B separately; stores the largest of the three limited results.

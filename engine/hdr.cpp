@@ -192,6 +192,7 @@ class SharedProgress {
 
 float LocalContrastAt(const TmatrixHSV& plane, int x, int y) {
   const int w = plane.Width(), h = plane.Height();
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
   const Threshold th(plane(x, y).V);
   WalkSum acc;
   const int dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};

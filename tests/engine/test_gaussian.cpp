@@ -148,10 +148,17 @@ TEST(GaussianBlur, WrappersMatchTheirConvolution) {
   for (std::size_t i = 0; i < a.Size(); ++i) EXPECT_EQ(a.Data()[i], b.Data()[i]);
 }
 
-TEST(Convolutions, EmptyPlaneGivesEmptyResult) {
+TEST(Convolutions, EmptyPlaneOrKernelWithoutCentre) {
   TMatrix out(4, 4);
   ConvolvePlane(TMatrix(), out, SmoothKernel());
   EXPECT_TRUE(out.Empty());
+  for (const TKernel& k : {TKernel(), TKernel(2, 2), TKernel(3, 1)}) {
+    TMatrix p(3, 2);
+    p.Fill(50);
+    ConvolvePlane(p, out, k);
+    ASSERT_EQ(out.Width(), 3);
+    for (std::size_t i = 0; i < out.Size(); ++i) EXPECT_EQ(out.Data()[i], 0.0f);
+  }
 }
 
 }  // namespace
