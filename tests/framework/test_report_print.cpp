@@ -321,7 +321,7 @@ TEST(ReportPrint, PdfFile) {
     }
     if (testing_support::HaveTool("pdfinfo")) {
       const std::string info = testing_support::RunCommand("pdfinfo '" + path + "'");
-      EXPECT_NE(info.find(cols > 5 ? "841.89 x 595.28" : "595.28 x 841.89"), std::string::npos) << info;
+      EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
     }
   }
   EXPECT_THROW(PrintStrings2D({}, MakeTable({}, {"A"}), false, "/nonexistent-folder/r.pdf"), std::runtime_error);

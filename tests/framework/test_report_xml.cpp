@@ -180,7 +180,7 @@ TEST(ReportXml, FilesAreWellFormedAndTransform) {
 
   if (!HaveTool("xsltproc")) GTEST_SKIP() << "xsltproc not installed";
   const std::string html = RunCommand("cd '" + std::filesystem::path(path).parent_path().string() +
-                                      "' && xsltproc --encoding utf-8 raport.xsl raport.xml 2>&1", &status);
+                                      "' && xsltproc raport.xsl raport.xml 2>&1", &status);
   EXPECT_EQ(status, 0) << html;
   EXPECT_NE(html.find("a&lt;b &amp;"), std::string::npos) << html;
   EXPECT_NE(html.find("_1__kolumna"), std::string::npos) << html;
