@@ -57,9 +57,15 @@ TQelValueListEditor::TQelValueListEditor(QWidget* parent) : QTableWidget(0, 2, p
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   SetTitles("Klucz", "Wartość");
-  // Without key changes the key column is a caption: the cursor goes to the value beside it.
-  connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
-    if (!keys_editable_ && column == 0 && row >= 0) setCurrentCell(row, 1);
+  connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column, int prev_row, int prev_column) {
+    if (row < 0) return;
+    // A row flagged "R" cannot be selected, by the mouse, the keys or the program.
+    if (!RowSelectable(row)) {
+      setCurrentCell(prev_row >= 0 && RowSelectable(prev_row) ? prev_row : -1, prev_column);
+      return;
+    }
+    // Without key changes the key column is a caption: the cursor goes to the value beside it.
+    if (!keys_editable_ && column == 0) setCurrentCell(row, 1);
   });
 }
 

@@ -190,6 +190,9 @@ TEST(EditPropsDialog, FlagsReadOnlyRowsAndTypedValues) {
     EXPECT_EQ(grid.currentRow(), 1);  // the first row not flagged "R"
     QTest::keyClick(&grid, Qt::Key_Up);
     EXPECT_EQ(grid.currentRow(), 1);  // "R" rows cannot be selected
+    grid.setCurrentCell(0, 0);
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
     TypeInto(grid, 1, 1, "1,5");
     TypeInto(grid, 2, 1, " 42 ");
     TypeInto(grid, 3, 1, "yes");
