@@ -203,10 +203,9 @@ std::vector<TDocProperty> TFormPropertyDlg::Edited() const {
 }
 
 void TFormPropertyDlg::CloseCellEditor() {
-  // Moving the cursor off the cell commits and closes its editor.
-  const int row = vle->currentRow(), column = vle->currentColumn();
+  // Moving the cursor off the cell commits and closes its editor; putting it
+  // back would open the editor again over the values about to be written.
   vle->setCurrentCell(-1, -1);
-  if (row >= 0) vle->setCurrentItem(vle->item(row, column), QItemSelectionModel::NoUpdate);
 }
 
 void TFormPropertyDlg::BOKClick() {

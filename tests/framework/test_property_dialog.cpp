@@ -109,11 +109,14 @@ TEST(PropertyDialog, CopyAndPaste) {
   FlashWaitScale() = 0;
   ScopedScriptedDialogs script;
   TFormPropertyDlg form(Document());
+  form.show();
+  form.vle->setCurrentCell(0, 1);  // an editor open on a cell that the paste fills
   QApplication::clipboard()->setText("Nazwa=Jan\r\nId=9\r\nkwota=3");
   form.LPasteClick();
   EXPECT_EQ(form.vle->Value(0), "Jan");
   EXPECT_EQ(form.vle->Value(1), "3");
   EXPECT_EQ(form.vle->Value(2), "5");  // read-only rows keep their value
+  EXPECT_EQ(form.vle->indexWidget(form.vle->model()->index(0, 1)), nullptr);
   form.vle->setCurrentCell(2, 1);
   form.LCopyRekClick();
   EXPECT_EQ(QApplication::clipboard()->text(), "Id=5");
