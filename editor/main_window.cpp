@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QStatusBar>
 
@@ -11,6 +12,7 @@
 #include "editor/image_files.h"
 #include "editor/image_view.h"
 #include "editor/preview_size.h"
+#include "editor/signature_window.h"
 #include "engine/resample.h"
 #include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
@@ -120,6 +122,9 @@ void TForm1::FormCreate(const StartupOptions& options) {
   FCropRect = {-1, -1, w, h};
   Geometry.ResetOvershoot();
 
+  Podp.Load(settings);
+  sbPodp->setChecked(Podp.stampingOn);
+  FormPodp = std::make_unique<TFormPodp>(Podp, this);
   Geometry.sbMiddleNar = settings.GetValue("sbMiddleNar") != "N";
   MakePreviewSource(w, h);
   UpdateSizeLabel();
@@ -143,6 +148,16 @@ void TForm1::RenderPreviewFull() { Pipeline.RenderPreviewFull(); }
 void TForm1::Changed() { Dst->update(); }
 
 bool TForm1::SignatureStampOn() const { return sbPodp && sbPodp->isChecked(); }
+
+void TForm1::StampSignature(Bitmap32& picture) const {
+  // A missing or unreadable signature stamps nothing; the save goes on.
+  DrawSignature(picture, LoadSignatureBitmap(Podp.file), Podp, true);
+}
+
+void TForm1::sbPodpClick() {
+  Podp.stampingOn = sbPodp->isChecked();
+  Settings().SetValue("podp_czyPodp", BoolToTN(Podp.stampingOn));
+}
 
 void TForm1::LoadPhoto() {
   try {

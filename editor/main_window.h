@@ -14,6 +14,7 @@
 #include "engine/preview_pipeline.h"
 #include "engine/projection_frame.h"
 #include "editor/output_size.h"
+#include "editor/signature.h"
 #include "platform/system.h"
 
 class QAbstractButton;
@@ -26,6 +27,7 @@ class QToolButton;
 namespace plenvu {
 
 class ImageView;
+class TFormPodp;
 class TQelPropsCB;
 
 // The program's web page, named in the key help and the menu.
@@ -130,10 +132,13 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   QAction *Wicejuserdata1 = nullptr, *ZachowajEXIF1 = nullptr;
   // The perspective frame window, hidden while saving.
   QWidget* TformN = nullptr;
-  // The signature: its button, and the stamp put into every saved or copied picture.
-  QAbstractButton* sbPodp = nullptr;
-  std::function<void(Bitmap32&)> StampSignature;
+  // The signature: its settings, button and window; stamped into every saved or copied picture.
+  SignatureSettings Podp;
+  QToolButton* sbPodp = nullptr;
+  std::unique_ptr<TFormPodp> FormPodp;
   bool SignatureStampOn() const;
+  void StampSignature(Bitmap32& picture) const;
+  void sbPodpClick();
 
   // EngineHost
   void ShowCaption(const std::string& text) override;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +23,7 @@
 #include "editor/image_view.h"
 #include "editor/main_window.h"
 #include "editor/plenvu_application.h"
+#include "editor/signature_window.h"
 #include "engine/corner_warp.h"
 #include "engine/edge_warp.h"
 #include "framework/dialog_service.h"
@@ -143,6 +145,9 @@ void TForm1::BuildOutputBar() {
   ZachowajEXIF1 = pmEXIF->addAction("Zachowaj EXIF");
   ZachowajEXIF1->setCheckable(true);
   SpeedButton2->setContextMenuPolicy(Qt::CustomContextMenu);
+  sbPodp = ToolButton(bar, "sbPodp", "Podpis", "Podpisz przed zapisaniem na dysk");
+  sbPodp->setCheckable(true);
+  sbPodp->installEventFilter(this);
   SpeedButton5 = ToolButton(bar, "SpeedButton5", "Zapisz", "zapisz...");
   SpeedButton8 = ToolButton(bar, "SpeedButton8", "Kopiuj", "Kopiuj do schowka");
   Label9 = new QLabel("[ ... ]", bar);
@@ -157,7 +162,7 @@ void TForm1::BuildOutputBar() {
   PopupMenu1->addSeparator();
   Klawiszologia1 = PopupMenu1->addAction("Klawiszologia");
   for (QWidget* w : std::initializer_list<QWidget*>{LabelSize, sbKadr, sbKadrr, sbMax, L_resize, SpeedButton2,
-                                                    SpeedButton5, SpeedButton8, Label9})
+                                                    sbPodp, SpeedButton5, SpeedButton8, Label9})
     row->addWidget(w);
   sb->addPermanentWidget(bar);
 
@@ -169,6 +174,7 @@ void TForm1::BuildOutputBar() {
           [this](const QPoint& p) { pmEXIF->popup(SpeedButton2->mapToGlobal(p)); });
   connect(Wicejuserdata1, &QAction::triggered, this, [this] { Wicejuserdata1Click(); });
   connect(ZachowajEXIF1, &QAction::triggered, this, [this] { ZachowajEXIF1Click(); });
+  connect(sbPodp, &QToolButton::clicked, this, [this] { sbPodpClick(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
   connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
   connect(Informacje1, &QAction::triggered, this, [this] { Informacje1Click(); });
@@ -336,7 +342,7 @@ bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
 
   static_cast<RenderProgressPanel*>(PanelPost0)
       ->Set(PanelPost0->width(), to_clipboard ? "Kopiuję do schowka ..." : "Zapisuję ...");
-  if (SignatureStampOn() && StampSignature) StampSignature(out);
+  if (SignatureStampOn()) StampSignature(out);
   if (to_clipboard) {
     QApplication::clipboard()->setImage(ImageOf(out).convertToFormat(QImage::Format_RGB32));
     FlashMessage("Skopiowane", 0.5);
@@ -383,6 +389,13 @@ void TForm1::Wicejuserdata1Click() {
 void TForm1::ZachowajEXIF1Click() { Settings().SetValue("ZachowajEXIF", BoolToTN(ZachowajEXIF1->isChecked())); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sbPodp && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    // The right button opens the signature window and leaves the button as it is.
+    FormPodp->show();
+    FormPodp->raise();
+    return true;
+  }
   if (watched == Label9) {
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
       QFont f = Label9->font();
