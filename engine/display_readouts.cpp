@@ -47,45 +47,45 @@ HistogramReadout MeasureHistogram(const Bitmap32& display) {
   return r;
 }
 
-MeanReadout MeasureMeans(const Bitmap32& display) {
+void MeanCounter::Merge(const MeanCounter& other) {
+  for (std::size_t i = 0; i < pairs_.size(); ++i) pairs_[i] += other.pairs_[i];
+}
+
+MeanReadout MeanCounter::Result() const {
   MeanReadout r;
-  const int w = display.Width(), h = display.Height();
-  if (display.Empty()) return r;
-  // S depends only on the largest and smallest channel, so the pixels are
-  // counted per (largest, smallest) pair and summed in one fixed order: the
-  // means come out the same for any thread count.
-  std::vector<std::uint64_t> pairs(256 * 256, 0);
-#pragma omp parallel
-  {
-    std::vector<std::uint32_t> local(256 * 256, 0);
-#pragma omp for schedule(dynamic, 16)
-    for (int y = 0; y < h; ++y) {
-      const Color32* row = display.Scanline(y);
-      for (int x = 0; x < w; ++x) {
-        const Color32 c = row[x];
-        const unsigned rr = RedOf(c), gg = GreenOf(c), bb = BlueOf(c);
-        const unsigned mx = std::max(rr, std::max(gg, bb)), mn = std::min(rr, std::min(gg, bb));
-        ++local[mx * 256 + mn];
-      }
-    }
-#pragma omp critical(plenvu_means_merge)
-    for (std::size_t i = 0; i < local.size(); ++i) pairs[i] += local[i];
-  }
-  double sumV = 0, sumS = 0;
-  for (unsigned mx = 1; mx < 256; ++mx) {
+  double n = 0, sumV = 0, sumS = 0;
+  for (unsigned mx = 0; mx < 256; ++mx) {
     for (unsigned mn = 0; mn <= mx; ++mn) {
-      const std::uint64_t count = pairs[mx * 256 + mn];
+      const std::uint64_t count = pairs_[mx * 256 + mn];
       if (!count) continue;
-      float hh, s, v;
-      RgbToHsv(float(mx), float(mn), float(mn), hh, s, v);
+      float h, s, v;
+      RgbToHsv(float(mx), float(mn), float(mn), h, s, v);
+      n += double(count);
       sumV += double(mx) * double(count);
       sumS += double(s) * double(count);
     }
   }
-  const double n = double(w) * h;
+  if (n == 0) return r;
   r.meanBrightness = sumV / n / 255.0 * 100.0;
   r.meanSaturation = sumS / n * 100.0;
   return r;
+}
+
+MeanReadout MeasureMeans(const Bitmap32& display) {
+  const int w = display.Width(), h = display.Height();
+  MeanCounter total;
+#pragma omp parallel if (!display.Empty())
+  {
+    MeanCounter local;
+#pragma omp for schedule(dynamic, 16)
+    for (int y = 0; y < h; ++y) {
+      const Color32* row = display.Scanline(y);
+      for (int x = 0; x < w; ++x) local.Add(row[x]);
+    }
+#pragma omp critical(plenvu_means_merge)
+    total.Merge(local);
+  }
+  return total.Result();
 }
 
 int MeanMarkerLeft(double percent) { return int(std::nearbyint(percent / 2.0 - 1.0)); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "engine/bitmap32.h"
 
@@ -21,10 +23,29 @@ struct MeanReadout {
   double meanSaturation = 0.0;
 };
 
+// Displayed pixels counted per (largest, smallest) channel pair. S depends
+// on nothing else, so the means are summed from these counts in one fixed
+// order and come out the same for any thread count. One per thread, merged.
+class MeanCounter {
+ public:
+  MeanCounter() : pairs_(256 * 256, 0) {}
+  void Add(Color32 c) {
+    const unsigned r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+    const unsigned mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const unsigned mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    ++pairs_[mx * 256 + mn];
+  }
+  void Merge(const MeanCounter& other);
+  MeanReadout Result() const;
+
+ private:
+  std::vector<std::uint64_t> pairs_;
+};
+
 HistogramReadout MeasureHistogram(const Bitmap32& display);
 MeanReadout MeasureMeans(const Bitmap32& display);
 
-// The markers' left edges and hints for the mean read-outs.
-int MeanMarkerLeft(double percent);  // round(percent / 2 - 1)
+// Left edge of a mean marker: round(percent / 2 - 1).
+int MeanMarkerLeft(double percent);
 
 }  // namespace plenvu

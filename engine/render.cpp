@@ -18,57 +18,87 @@ inline unsigned ChannelByte(float c) {
   return unsigned(RoundHalfEven(v));
 }
 
+// The last colour terms, decided once per render.
+struct RenderPlan {
+  bool filters, edgeValue, edgeDarken, toneHue, toneGrey;
+  double valueDarken, darken, toneWeight;
+  float toneHueValue, opR, opG, opB;
+};
+
+RenderPlan MakePlan(const TAdjustParams& p, bool haveEdges) {
+  RenderPlan r;
+  r.filters = p.FilterOpacityR > 0.0f || p.FilterOpacityG > 0.0f || p.FilterOpacityB > 0.0f;
+  // Without an edge plane of the picture's size the edge terms are left out.
+  r.edgeValue = p.EdgeValueDarken > 0.0f && haveEdges;
+  r.edgeDarken = p.EdgeDarken > 0.0f && haveEdges;
+  r.toneHue = p.EdgeToneWeight > 0.0f && p.EdgeToneHue > 0.0f;
+  r.toneGrey = p.EdgeToneWeight > 0.0f && !r.toneHue;
+  r.valueDarken = p.EdgeValueDarken;
+  r.darken = p.EdgeDarken;
+  r.toneWeight = p.EdgeToneWeight;
+  r.toneHueValue = p.EdgeToneHue;
+  r.opR = p.FilterOpacityR;
+  r.opG = p.FilterOpacityG;
+  r.opB = p.FilterOpacityB;
+  return r;
+}
+
+inline Color32 RenderPixel(const RenderPlan& r, const THsvF& px, float edge) {
+  float v = px.V;
+  double e = 0;
+  if (r.edgeValue || r.edgeDarken) e = WeightLogDown(edge);
+  if (r.edgeValue) v = float((1.0 - r.valueDarken * e * e) * v);
+  float c[3];
+  HsvToRgb(px.H, px.S, v, c[0], c[1], c[2]);
+  if (r.filters) ApplyColorFilters(c[0], c[1], c[2], r.opR, r.opG, r.opB);
+  if (r.toneHue) {
+    float th, ts, tv, t[3];
+    RgbToHsv(c[0], c[1], c[2], th, ts, tv);
+    HsvToRgb(r.toneHueValue, ts, tv, t[0], t[1], t[2]);
+    const double w = double(WeightSigmoidDown(c[2])) * r.toneWeight;
+    for (int i = 0; i < 3; ++i) c[i] = float((1.0 - w) * c[i] + w * t[i]);
+  } else if (r.toneGrey) {
+    // Towards the grey of the pixel's own largest channel as it stands now.
+    const double grey = std::max(c[0], std::max(c[1], c[2]));
+    for (float& ch : c) ch = float((1.0 - r.toneWeight) * ch + r.toneWeight * grey);
+  }
+  if (r.edgeDarken) {
+    const double k = 1.0 - r.darken * e, add = r.darken * edge * e;
+    for (float& ch : c) ch = float(k * ch + add);
+  }
+  return MakeColor32(ChannelByte(c[0]), ChannelByte(c[1]), ChannelByte(c[2]));
+}
+
 }  // namespace
 
 void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
-  const TAdjustParams& p = Params;
   const int w = ResultHsv.Width(), h = ResultHsv.Height();
   if (bitmap.Width() != w || bitmap.Height() != h) bitmap.SetSize(w, h);
-
-  const bool filters = p.FilterOpacityR > 0.0f || p.FilterOpacityG > 0.0f || p.FilterOpacityB > 0.0f;
-  const bool edgePlane = EdgePlane.Width() == w && EdgePlane.Height() == h;
-  const bool edgeValue = p.EdgeValueDarken > 0.0f && edgePlane;
-  const bool edgeDarken = p.EdgeDarken > 0.0f && edgePlane;
-  const bool toneHue = p.EdgeToneWeight > 0.0f && p.EdgeToneHue > 0.0f;
-  const bool toneGrey = p.EdgeToneWeight > 0.0f && !toneHue;
-  const double valueDarken = p.EdgeValueDarken, darken = p.EdgeDarken, toneWeight = p.EdgeToneWeight;
-  const float toneHueValue = p.EdgeToneHue;
-  const float opR = p.FilterOpacityR, opG = p.FilterOpacityG, opB = p.FilterOpacityB;
-
-#pragma omp parallel for schedule(dynamic, 16)
-  for (int y = 0; y < h; ++y) {
-    const THsvF* in = ResultHsv.Row(y);
-    const float* edges = edgePlane ? EdgePlane.Row(y) : nullptr;
-    Color32* out = bitmap.Scanline(y);
-    for (int x = 0; x < w; ++x) {
-      const THsvF& px = in[x];
-      float v = px.V;
-      double e = 0;
-      if (edgeValue || edgeDarken) e = WeightLogDown(edges[x]);
-      if (edgeValue) v = float((1.0 - valueDarken * e * e) * v);
-      float c[3];
-      HsvToRgb(px.H, px.S, v, c[0], c[1], c[2]);
-      if (filters) ApplyColorFilters(c[0], c[1], c[2], opR, opG, opB);
-      if (toneHue) {
-        float th, ts, tv, t[3];
-        RgbToHsv(c[0], c[1], c[2], th, ts, tv);
-        HsvToRgb(toneHueValue, ts, tv, t[0], t[1], t[2]);
-        const double wgt = double(WeightSigmoidDown(c[2])) * toneWeight;
-        for (int i = 0; i < 3; ++i) c[i] = float((1.0 - wgt) * c[i] + wgt * t[i]);
-      } else if (toneGrey) {
-        const double grey = std::max(c[0], std::max(c[1], c[2]));
-        for (float& ch : c) ch = float((1.0 - toneWeight) * ch + toneWeight * grey);
+  const bool haveEdges = !ResultHsv.Empty() && EdgePlane.Width() == w && EdgePlane.Height() == h;
+  const RenderPlan plan = MakePlan(Params, haveEdges);
+  // The mean read-outs of a preview are counted in the same pass.
+  const bool measure = !host_->FullResolution();
+  MeanCounter means;
+#pragma omp parallel
+  {
+    MeanCounter local;
+#pragma omp for schedule(dynamic, 16)
+    for (int y = 0; y < h; ++y) {
+      const THsvF* in = ResultHsv.Row(y);
+      const float* edges = haveEdges ? EdgePlane.Row(y) : nullptr;
+      Color32* out = bitmap.Scanline(y);
+      for (int x = 0; x < w; ++x) {
+        out[x] = RenderPixel(plan, in[x], edges ? edges[x] : 0.0f);
+        if (measure) local.Add(out[x]);
       }
-      if (edgeDarken) {
-        const double k = 1.0 - darken * e, add = darken * edges[x] * e;
-        for (float& ch : c) ch = float(k * ch + add);
-      }
-      out[x] = MakeColor32(ChannelByte(c[0]), ChannelByte(c[1]), ChannelByte(c[2]));
+    }
+    if (measure) {
+#pragma omp critical(plenvu_render_means_merge)
+      means.Merge(local);
     }
   }
-
-  if (!host_->FullResolution()) {
-    LastMeans = MeasureMeans(bitmap);
+  if (measure) {
+    LastMeans = means.Result();
     host_->ShowMeanIndicators(LastMeans.meanBrightness, LastMeans.meanSaturation);
   }
 }
