@@ -26,6 +26,7 @@
 #include "editor/signature_window.h"
 #include "engine/corner_warp.h"
 #include "engine/edge_warp.h"
+#include "framework/about_box.h"
 #include "framework/dialog_service.h"
 #include "framework/file_dialogs.h"
 #include "framework/flash_message.h"
@@ -374,7 +375,7 @@ void TForm1::SpeedButton2Click() {
     FlashMessage("Brak exif", 0.5);
     return;
   }
-  ShowLinesWindow("exif", *listing);
+  ShowTextListWindow("exif", JoinList(*listing, "\r\n"), true);
 }
 
 void TForm1::Wicejuserdata1Click() {
@@ -416,5 +417,5 @@ void TForm1::Klawiszologia1Click() { ShowTextWindow("Klawiszologia", KeyHelpText
 }  // namespace plenvu
 
 namespace plenvu {
-void TForm1::Informacje1Click() { ShowInfo(Install().fullTitle); }
+void TForm1::Informacje1Click() { ShowAboutBox("Plenvu Pro"); }
 }  // namespace plenvu

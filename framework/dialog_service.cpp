@@ -33,8 +33,11 @@ void SetDialogService(std::unique_ptr<DialogService> service) {
 
 int ScriptedDialogs::Exec(QDialog& dialog) {
   titles_.push_back(dialog.windowTitle().toStdString());
+  // The message as the program wrote it, before its line breaks were adapted for display.
+  const QVariant raw = dialog.property("messageText");
   const QLabel* message = dialog.findChild<QLabel*>("Message");
-  texts_.push_back(message ? message->text().toStdString() : std::string());
+  texts_.push_back(raw.isValid() ? raw.toString().toStdString()
+                                 : message ? message->text().toStdString() : std::string());
   if (answers_.empty()) {
     // Cancelled, and counted, so the test that forgot an answer fails on its own check.
     ++unanswered_;

@@ -105,7 +105,9 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType type, unsigned b
       ++count;
     }
 
-  const QString body = QString::fromStdString(text);
+  // Messages break lines with a carriage return; the label breaks at line feeds.
+  const QString body = QString::fromStdString(ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\r", "\n"));
+  setProperty("messageText", QString::fromStdString(text));
   const QRect text_rect = fm.boundingRect(QRect(0, 0, ScreenRect().width() / 2, 0),
                                           Qt::TextWordWrap | Qt::TextExpandTabs, body);
   const bool has_icon = type != TMsgDlgType::mtCustom;
@@ -160,7 +162,7 @@ std::string TMessageForm::ClipboardText() const {
   const std::string divider = std::string(27, '-') + "\r\n";
   std::string captions;
   for (const QPushButton* b : buttons_) captions += b->text().remove('&').toStdString() + "   ";
-  return divider + windowTitle().toStdString() + "\r\n" + divider + Message->text().toStdString() + "\r\n" +
+  return divider + windowTitle().toStdString() + "\r\n" + divider + property("messageText").toString().toStdString() + "\r\n" +
          divider + captions + "\r\n" + divider;
 }
 
