@@ -126,6 +126,8 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
   const std::filesystem::path target(ResolvedTarget(path));
   std::error_code ec;
   if (std::filesystem::is_directory(target, ec)) ThrowSaveError(path, EISDIR);
+  // Renaming would replace even a read-only file; its protection is respected.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) ThrowSaveError(path, EACCES);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
 
   // O_EXCL on a fresh name: the umask applies as for any new file, and two saves
