@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/bitmap32.h"
 #include "engine/geometry_context.h"
 
@@ -78,23 +82,22 @@ class MirrorSampler {
 
  private:
   // Round half to even, as std::nearbyint in the default mode, without its
-  // library call: exact for |v| < 2^51, which the range test guarantees.
-  static double RoundHalfEven(double v) { return (v + 0x1.8p52) - 0x1.8p52; }
+  // library call. |v| is far below 2^31 here, which the range test guarantees.
+  static int RoundHalfEven(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return int((v + 0x1.8p52) - 0x1.8p52);
+#endif
+  }
 
   // To 1/256 pixel. False outside the picture; non-finite and huge positions
   // fail the first test and never reach the integer conversion.
   bool Quantise(double x, double y, int& xi, int& yi) const {
     if (!(x >= -1.0 && x <= w_ && y >= -1.0 && y <= h_)) return false;
-    xi = int(RoundHalfEven(x * 256.0));
-    yi = int(RoundHalfEven(y * 256.0));
+    xi = RoundHalfEven(x * 256.0);
+    yi = RoundHalfEven(y * 256.0);
     return xi >= 0 && xi <= wMax256_ && yi >= 0 && yi <= hMax256_;
-  }
-
-  // 0xAARRGGBB -> 0x00AA00RR00GG00BB: each channel in its own 16-bit lane.
-  static std::uint64_t Spread(Color32 c) {
-    std::uint64_t v = c;
-    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
-    return (v | (v << 8)) & 0x00FF00FF00FF00FFull;
   }
 
   // Bilinear blend of the four neighbours by the 8-bit fractions, all four
@@ -108,19 +111,35 @@ class MirrorSampler {
     if ((fx | fy) == 0) return row0[0];
     const Color32* row1 = fy ? row0 + stride_ : row0;
     const int dx = fx ? 1 : 0;
-    // Along the rows: 255 * 256 fits a 16-bit lane.
-    const std::uint64_t top = Spread(row0[0]) * (256 - fx) + Spread(row0[dx]) * fx;
-    const std::uint64_t bottom = Spread(row1[0]) * (256 - fx) + Spread(row1[dx]) * fx;
-    // Across them in 32-bit lanes (at most 255 * 65536 + 65535): B and R, then G and A.
-    constexpr std::uint64_t kLow = 0x0000FFFF0000FFFFull;
-    const std::uint64_t br = (top & kLow) * (256 - fy) + (bottom & kLow) * fy;
-    const std::uint64_t ga = ((top >> 16) & kLow) * (256 - fy) + ((bottom >> 16) & kLow) * fy;
-    const auto round = [](std::uint64_t v) {
-      constexpr std::uint64_t kBit16 = 0x0000000100000001ull << 16;
-      return ((v + 0x00007FFF00007FFFull + ((v & kBit16) >> 16)) >> 16) & 0x000000FF000000FFull;
+#if defined(__SSE2__)
+    // Down the two columns with 16-bit pairs (row 0, row 1) and one
+    // multiply-add, then across them in float: every partial sum is an integer
+    // below 2^24, so the float sums are exact and the conversion rounds half
+    // to even.
+    const __m128i zero = _mm_setzero_si128();
+    const auto column = [&](int offset) {
+      const __m128i pairs = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row0[offset])),
+                                              _mm_cvtsi32_si128(int(row1[offset])));
+      const __m128i wy = _mm_set1_epi32(int((fy << 16) | (256u - fy)));
+      return _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), wy));
     };
-    const std::uint64_t lanes = round(br) | (round(ga) << 8);  // 0x0000AARR0000GGBB
-    return Color32(lanes | (lanes >> 16));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(column(0), _mm_set1_ps(float(256u - fx))),
+                                  _mm_mul_ps(column(dx), _mm_set1_ps(float(fx))));
+    __m128i v = _mm_cvtps_epi32(_mm_mul_ps(sum, _mm_set1_ps(1.0f / 65536.0f)));
+    v = _mm_packs_epi32(v, v);
+    return Color32(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    const unsigned w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
+    const unsigned w01 = (256 - fx) * fy, w11 = fx * fy;
+    const Color32 p00 = row0[0], p10 = row0[dx], p01 = row1[0], p11 = row1[dx];
+    Color32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const unsigned v = ((p00 >> shift) & 255u) * w00 + ((p10 >> shift) & 255u) * w10 +
+                         ((p01 >> shift) & 255u) * w01 + ((p11 >> shift) & 255u) * w11;
+      out |= Color32((v + 32767u + ((v >> 16) & 1u)) >> 16) << shift;
+    }
+    return out;
+#endif
   }
 
   const Color32* bits_;

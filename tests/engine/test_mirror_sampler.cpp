@@ -130,3 +130,39 @@ TEST(SampleMirrored, EmptySourceReadsBlack) {
 
 }  // namespace
 }  // namespace plenvu
+
+namespace plenvu {
+namespace {
+
+// sum of p * wx * wy over 65536 per channel, rounded half to even.
+Color32 ReferenceBlend(const Bitmap32& b, double x, double y) {
+  const int xi = int(std::nearbyint(x * 256)), yi = int(std::nearbyint(y * 256));
+  const int x0 = xi >> 8, y0 = yi >> 8, fx = xi & 255, fy = yi & 255;
+  const int x1 = std::min(x0 + 1, b.Width() - 1), y1 = std::min(y0 + 1, b.Height() - 1);
+  Color32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto ch = [&](int px, int py) { return double((b.Pixel(px, py) >> shift) & 255u); };
+    const double v = ch(x0, y0) * (256 - fx) * (256 - fy) + ch(x1, y0) * fx * (256 - fy) +
+                     ch(x0, y1) * (256 - fx) * fy + ch(x1, y1) * fx * fy;
+    out |= Color32(std::nearbyint(v / 65536)) << shift;
+  }
+  return out;
+}
+
+TEST(SampleMirrored, BlendsEveryChannelLikeThePlainFormula) {
+  Bitmap32 src = test::NoiseBitmap(9, 7);
+  src.SetPixel(3, 3, 0x00FFFFFFu);  // alpha blends like any channel
+  src.SetPixel(4, 3, 0xFF000000u);
+  GeometryContext ctx = test::FullContext(9, 7, 1);
+  std::uint32_t s = 99;
+  for (int i = 0; i < 5000; ++i) {
+    s = s * 1664525u + 1013904223u;
+    const double x = (s >> 8) % 2049 / 256.0;  // 0 .. 8, the last column included
+    s = s * 1664525u + 1013904223u;
+    const double y = (s >> 8) % 1537 / 256.0;
+    ASSERT_EQ(SampleMirrored(ctx, src, x, y), ReferenceBlend(src, x, y)) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace plenvu
