@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "editor/program.h"
 #include "editor/plenvu_application.h"
 #include "framework/install.h"
@@ -21,9 +23,21 @@ void PreferX11() {
     if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
 }
 
+// Idle OpenMP threads must sleep, not spin: spinning threads starve the one
+// user-interface thread on a busy desktop and make the live preview stutter.
+// The OpenMP runtime reads the policy before main, so the program restarts
+// itself once with it set.
+void PreferPassiveThreads(char** argv) {
+  if (std::getenv("OMP_WAIT_POLICY")) return;
+  setenv("OMP_WAIT_POLICY", "passive", 1);
+  execv("/proc/self/exe", argv);
+  // Restarting failed: carry on with spinning threads.
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  PreferPassiveThreads(argv);
   PreferX11();
   // Locale, paths and title, settings store: before any window exists.
   InstallSetup(ExecutablePath(), UserConfigFolder(), PLENVU_VERSION);
