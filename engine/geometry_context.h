@@ -23,6 +23,8 @@ struct GeometryContext {
   bool FFullResolution = false;
   // Full-size width divided by preview width.
   float FPreviewToFullScale = 1.0f;
+  // The preview view's size: the frame's identity and the overshoot reset
+  // are measured on it, also while rendering at full resolution.
   int PreviewWidth = 0;
   int PreviewHeight = 0;
   OvershootRect FOvershootRect;
