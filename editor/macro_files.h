@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace plenvu {
+
+// Macro files: the stored macro text whole, code page 1250, extension ".qzm".
+inline constexpr const char* kMacroFilter = "Makro programu Plenvu (*.qzm)|*.QZM";
+inline constexpr std::size_t kMaxMacroFileSize = 1 << 20;
+
+// Where macro files live: the executable's folder, or the per-user data folder
+// when the program's own folder cannot be written (an installed program).
+std::string MacroFolder(const std::string& exe_folder, const std::string& data_folder, bool exe_writable);
+std::string MacroFolder();  // of this program
+// The name an export writes: the chosen name with its extension replaced by ".qzm".
+std::string MacroExportPath(const std::string& chosen);
+// The ".qzm" files of a folder (any case of the extension), in listing order.
+std::vector<std::string> ListMacroFiles(const std::string& folder);
+// A macro file's text as stored (code page 1250 or UTF-8, line ends dropped).
+// Throws std::runtime_error with a Polish message when it cannot be read or is
+// too large to be a macro.
+std::string ReadMacroFile(const std::string& path);
+// Writes the macro text as a macro file (code page 1250); throws on failure.
+void WriteMacroFile(const std::string& text, const std::string& path);
+
+}  // namespace plenvu
