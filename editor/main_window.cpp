@@ -13,6 +13,7 @@
 #include "editor/image_view.h"
 #include "editor/preview_size.h"
 #include "editor/signature_window.h"
+#include "editor/steering.h"
 #include "engine/resample.h"
 #include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
@@ -97,6 +98,7 @@ void TForm1::FormCreate(const StartupOptions& options) {
 
   monitors_ = options.monitors.empty() ? Monitors() : options.monitors;
   const int frame = options.frameHeight >= 0 ? options.frameHeight : WindowFrameHeight();
+  FFrameHeight = frame;
   const PreviewSize size = ComputePreviewSize(FFullSource.Width(), FFullSource.Height(), monitors_,
                                               settings.GetValue("screen"), frame,
                                               settings.GetValue("sb_BS") == "T");
@@ -127,6 +129,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
   FormPodp = std::make_unique<TFormPodp>(Podp, this);
   Geometry.sbMiddleNar = settings.GetValue("sbMiddleNar") != "N";
   MakePreviewSource(w, h);
+  // Steering, the frame window over the view and its setters, the turn buttons.
+  InstallSteering(*this);
   UpdateSizeLabel();
   resize(w + kToolColumnWidth, h + sb->sizeHint().height());
   Geometry.FRenderLock = false;

@@ -29,6 +29,10 @@ namespace plenvu {
 class ImageView;
 class TFormPodp;
 class TQelPropsCB;
+// steering and frame window
+class FrameSetters;
+class FrameWindow;
+class Steering;
 
 // The program's web page, named in the key help and the menu.
 inline constexpr const char* kProductWebPage = "https://plenvu.example/";
@@ -149,6 +153,20 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
 
   // PreviewView
   void Changed() override;
+
+  // --- steering, perspective frame window, turn by 90 degrees -----------------
+  // (steering.cpp, frame_window.cpp, frame_setters.cpp, turn90.cpp)
+  Steering* Steer = nullptr;
+  FrameWindow* FrameWin = nullptr;  // the same window as TformN
+  FrameSetters* FrameSetterSet = nullptr;
+  QToolButton* sbRotate90 = nullptr;
+  QToolButton* sbRotate_90 = nullptr;
+  QToolButton* sb_BS = nullptr;
+  // The window frame's height as start-up measured it, for the preview rebuilds.
+  int FFrameHeight = 0;
+  int FrameHeight() const { return FFrameHeight; }
+  const std::vector<MonitorRect>& MonitorList() const { return monitors_; }
+  // --- end of steering --------------------------------------------------------
 
  protected:
   void showEvent(QShowEvent* e) override;
