@@ -3,13 +3,14 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QTextEdit>
-#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -335,25 +336,38 @@ void Steering::ArrowKeyLoop(ArrowKey key, Qt::KeyboardModifiers mods) {
   }
   const int w = form_.Dst->Bitmap().Width(), h = form_.Dst->Bitmap().Height();
   const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
-  bool first = true;
-  while (!form_.FKeyReleased) {
+  for (int pass = 0; !form_.FKeyReleased; ++pass) {
     const bool changed = ArrowKeyStep(form_.engine.Params, key, shift, ctrl, w, h);
-    if (changed || first) {
+    if (changed || pass == 0) {
       form_.Geometry.ResetOvershoot();
       form_.Pipeline.SetCurrentBitmap(form_.FDragCopy);
       form_.Pipeline.RenderGeometryOnly();
       form_.Dst->repaint();
     }
-    first = false;
     if (OnKeyStep) OnKeyStep();
-    if (form_.FKeyReleased) break;
-    // At a limit nothing changes: rest a little instead of spinning.
-    if (!changed) QThread::msleep(10);
     QCoreApplication::processEvents();
+    if (form_.FKeyReleased) break;
+    WaitForRelease(pass == 0 ? KeyRepeatDelayMs : KeyRepeatIntervalMs);
   }
 }
 
-void Steering::FormKeyUp(int) { form_.FKeyReleased = true; }
+// Paces the held key like the keyboard's own repeat, so that a tap turns by
+// one step; the release ends the wait at once.
+void Steering::WaitForRelease(int ms) {
+  if (ms <= 0 || form_.FKeyReleased) return;
+  QEventLoop wait;
+  QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+  releaseWait_ = &wait;
+  ScopeExit done([this] { releaseWait_ = nullptr; });
+  wait.exec();
+}
+
+void Steering::KeyReleased() {
+  form_.FKeyReleased = true;
+  if (releaseWait_) releaseWait_->quit();
+}
+
+void Steering::FormKeyUp(int) { KeyReleased(); }
 
 bool Steering::FormKeyPress(const QString& text) {
   if (text.size() != 1 || form_.FBusy) return false;
@@ -372,10 +386,10 @@ void Steering::FollowForm(int type) {
   FrameWindow* frame = form_.FrameWin;
   switch (type) {
     case QEvent::WindowDeactivate:
-      form_.FKeyReleased = true;
+      KeyReleased();
       break;
     case QEvent::Hide:
-      form_.FKeyReleased = true;
+      KeyReleased();
       if (frame) frame->hide();
       break;
     case QEvent::Show:

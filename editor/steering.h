@@ -9,6 +9,7 @@
 #include "engine/adjust_params.h"
 
 class QAbstractButton;
+class QEventLoop;
 class QPainter;
 
 namespace plenvu {
@@ -57,6 +58,10 @@ class Steering : public QObject {
   // Runs after each pass of the arrow-key loop, before pending events: tests
   // count passes and post the key's release from here.
   std::function<void()> OnKeyStep;
+  // A held arrow key repeats after the first delay, then at this interval
+  // (milliseconds); tests set both to 0.
+  int KeyRepeatDelayMs = 250;
+  int KeyRepeatIntervalMs = 40;
 
   // The view's cursor (a CursorNumber) as the last zone test left it.
   int Cursor() const { return cursor_; }
@@ -90,6 +95,8 @@ class Steering : public QObject {
   void ShowZoneAndReadout(int x, int y);
   void CloseWhenFree();
   void FollowForm(int type);
+  void WaitForRelease(int ms);
+  void KeyReleased();
   QAbstractButton* Button(const char* name) const;
   bool ButtonDown(const char* name) const;
 
@@ -97,6 +104,7 @@ class Steering : public QObject {
   int cursor_ = 0;
   int dragX_ = 0, dragY_ = 0;
   bool closePending_ = false;
+  QEventLoop* releaseWait_ = nullptr;
   std::string shownDescription_;
 };
 

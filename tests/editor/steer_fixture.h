@@ -47,6 +47,8 @@ class SteerWindowTest : public ::testing::Test {
     o.monitors = {{0, 0, 1920, 1200}};
     o.frameHeight = 30;
     form_ = std::make_unique<TForm1>(o);
+    // Key passes back to back: the tests count them, not time them.
+    form_->Steer->KeyRepeatDelayMs = form_->Steer->KeyRepeatIntervalMs = 0;
     return *form_;
   }
   std::string Path(const char* name) const { return (dir_ / name).string(); }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -117,6 +118,18 @@ TEST_F(SteeringWindow, KeyLoopRunsUntilTheRealRelease) {
   EXPECT_EQ(seen, 3);
   EXPECT_EQ(f.engine.Params.ProjectionY, 3);
   EXPECT_FALSE(f.FBusy);
+  f.Steer->OnKeyStep = nullptr;
+
+  // Held, the key repeats after a pause; a release during the pause ends the loop at once.
+  f.Steer->KeyRepeatDelayMs = 600000;
+  seen = 0;
+  f.Steer->OnKeyStep = [&] {
+    if (++seen == 1) QTimer::singleShot(20, &f, [&] { PostKey(QEvent::KeyRelease, Qt::Key_Left); });
+  };
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QCoreApplication::sendEvent(&f, &left);
+  EXPECT_EQ(seen, 1);
+  f.Steer->KeyRepeatDelayMs = 0;
   f.Steer->OnKeyStep = nullptr;
 
   // At a limit the loop keeps waiting for the release.
