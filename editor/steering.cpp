@@ -167,11 +167,8 @@ void Steering::PaintOverlay(QPainter& p) {
   plenvu::PaintOverlay(p, s);
   if (DescribeAdjustments) {
     // Only a changed text goes to the status bar, so repaints stay cheap.
-    const std::string text = DescribeAdjustments();
-    if (text != shownDescription_) {
-      shownDescription_ = text;
-      form_.sb->showMessage(QString::fromStdString(text));
-    }
+    const QString text = QString::fromStdString(DescribeAdjustments());
+    if (form_.sb->currentMessage() != text) form_.sb->showMessage(text);
   }
 }
 

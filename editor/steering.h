@@ -105,7 +105,6 @@ class Steering : public QObject {
   int dragX_ = 0, dragY_ = 0;
   bool closePending_ = false;
   QEventLoop* releaseWait_ = nullptr;
-  std::string shownDescription_;
 };
 
 }  // namespace plenvu
