@@ -14,11 +14,13 @@
 #include "editor/preview_size.h"
 #include "editor/signature_window.h"
 #include "editor/steering.h"
+#include "editor/tool_column.h"
 #include "engine/resample.h"
 #include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
 #include "framework/install.h"
 #include "framework/message_dialog.h"
+#include "framework/progress.h"
 #include "framework/props_check_box.h"
 #include "framework/text_utils.h"
 
@@ -26,7 +28,7 @@ namespace plenvu {
 
 namespace {
 constexpr const char* kPhotoFilter = "Pliki jpg, tiff, png|*.JPG;*.JPEG;*.TIF;*.TIFF;*.PNG";
-constexpr int kToolColumnWidth = 214;
+constexpr int kToolColumnWidth = ToolColumn::kWidth;
 }  // namespace
 
 TForm1::TForm1(const StartupOptions& options) {
@@ -129,6 +131,11 @@ void TForm1::FormCreate(const StartupOptions& options) {
   FormPodp = std::make_unique<TFormPodp>(Podp, this);
   Geometry.sbMiddleNar = settings.GetValue("sbMiddleNar") != "N";
   MakePreviewSource(w, h);
+  // Tool column: built under the render lock, then the first display's read-outs.
+  Tools = std::make_unique<ToolColumn>(*this);
+  Tools->LoadSettings();
+  Tools->ShowMeanIndicators();
+  Tools->DrawHistogram();
   // Steering, the frame window over the view and its setters, the turn buttons.
   InstallSteering(*this);
   UpdateSizeLabel();
@@ -150,6 +157,25 @@ void TForm1::ApplyGeometryStage() {
 void TForm1::RenderPreviewFull() { Pipeline.RenderPreviewFull(); }
 
 void TForm1::Changed() { Dst->update(); }
+
+// --- tool column ---------------------------------------------------------------
+QWidget* TForm1::Control(const QString& name) const { return findChild<QWidget*>(name); }
+void TForm1::RedrawHistogram() {
+  if (Tools) Tools->DrawHistogram();
+}
+void TForm1::ShowMeanIndicators(double meanBrightness, double meanSaturation) {
+  if (Tools) Tools->ShowMeanIndicators(meanBrightness, meanSaturation);
+}
+void TForm1::ProgressStart(const std::string& caption, int maximum) {
+  if (!Progress) Progress = std::make_unique<ProgressRunner>(this);
+  Progress->Start(caption, maximum);
+}
+void TForm1::ProgressStep(int position) {
+  if (Progress) Progress->Step(position);
+}
+void TForm1::ProgressEnd() {
+  if (Progress) Progress->End();
+}
 
 bool TForm1::SignatureStampOn() const { return sbPodp && sbPodp->isChecked(); }
 

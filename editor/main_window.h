@@ -27,7 +27,9 @@ class QToolButton;
 namespace plenvu {
 
 class ImageView;
+class ProgressRunner;
 class TFormPodp;
+class ToolColumn;
 class TQelPropsCB;
 // steering and frame window
 class FrameSetters;
@@ -153,6 +155,17 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
 
   // PreviewView
   void Changed() override;
+
+  // --- tool column: adjustment controls, white balance, histogram, progress ---
+  std::unique_ptr<ToolColumn> Tools;
+  std::unique_ptr<ProgressRunner> Progress;
+  // A control by its design name (setters, sliders, buttons, check boxes, panels).
+  QWidget* Control(const QString& name) const;
+  void RedrawHistogram() override;
+  void ShowMeanIndicators(double meanBrightness, double meanSaturation) override;
+  void ProgressStart(const std::string& caption, int maximum) override;
+  void ProgressStep(int position) override;
+  void ProgressEnd() override;
 
   // --- steering, perspective frame window, turn by 90 degrees -----------------
   // (steering.cpp, frame_window.cpp, frame_setters.cpp, turn90.cpp)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+namespace plenvu {
+
+// The levels strip under the histogram: three markers (minimum, middle,
+// maximum) kept in step with the preview's value range after every render.
+// The window creates it hidden and never shows it, so only the marker update
+// is live; its picture is kept for when it is shown.
+class TPanelRozhist : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPanelRozhist(QWidget* parent = nullptr);
+
+  // Each value, rounded half to even, becomes the initial and current value
+  // of its marker; repaints only while visible.
+  void SetLevelsRange(float middle, float maximum, float minimum);
+
+  int InitialMinimum() const { return initialMinimum_; }
+  int InitialMaximum() const { return initialMaximum_; }
+  int InitialMiddle() const { return initialMiddle_; }
+  int Minimum() const { return minimum_; }
+  int Middle() const { return middle_; }
+  int Maximum() const { return maximum_; }
+  float Scale() const { return scale_; }  // pixels per value unit
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  int initialMinimum_ = 0, initialMaximum_ = 255, initialMiddle_ = 128;
+  int minimum_ = 0, middle_ = 128, maximum_ = 255;
+  float scale_ = 0;
+};
+
+}  // namespace plenvu
