@@ -11,6 +11,8 @@
 
 #include "editor/image_files.h"
 #include "editor/image_view.h"
+#include "editor/macro_tool.h"
+#include "editor/white_balance_panel.h"
 #include "editor/preview_size.h"
 #include "editor/signature_window.h"
 #include "editor/steering.h"
@@ -138,6 +140,13 @@ void TForm1::FormCreate(const StartupOptions& options) {
   Tools->DrawHistogram();
   // Steering, the frame window over the view and its setters, the turn buttons.
   InstallSteering(*this);
+  // --- macros: the buttons from the stored macro, then the macro files' menu ---
+  Macros = std::make_unique<MacroTool>(*this);
+  Macros->ResetWhiteBalance = [this] { Tools->WhiteBalance().sbBBClick(); };
+  if (Steer) Steer->DescribeAdjustments = [this] { return Macros->DescribeAdjustments(); };
+  Macros->ShowStoredMacro();
+  Macros->ListMacroMenu();
+  // --- end of macros ---
   UpdateSizeLabel();
   resize(w + kToolColumnWidth, h + sb->sizeHint().height());
   Geometry.FRenderLock = false;
@@ -166,8 +175,16 @@ void TForm1::RedrawHistogram() {
 void TForm1::ShowMeanIndicators(double meanBrightness, double meanSaturation) {
   if (Tools) Tools->ShowMeanIndicators(meanBrightness, meanSaturation);
 }
+// A pass of the preview keeps input away: the window disabled, the frame
+// window hidden; the engine ends the pass on every way out, exceptions too.
+// Render-and-save does the same for itself.
 void TForm1::ProgressStart(const std::string& caption, int maximum) {
   if (!Progress) Progress = std::make_unique<ProgressRunner>(this);
+  if (!Geometry.FFullResolution) {
+    progressHidFrame_ = TformN && TformN->isVisible();
+    if (progressHidFrame_) TformN->hide();
+    setEnabled(false);
+  }
   Progress->Start(caption, maximum);
 }
 void TForm1::ProgressStep(int position) {
@@ -175,6 +192,11 @@ void TForm1::ProgressStep(int position) {
 }
 void TForm1::ProgressEnd() {
   if (Progress) Progress->End();
+  if (!Geometry.FFullResolution) {
+    setEnabled(true);
+    if (progressHidFrame_ && TformN) TformN->show();
+    progressHidFrame_ = false;
+  }
 }
 
 bool TForm1::SignatureStampOn() const { return sbPodp && sbPodp->isChecked(); }

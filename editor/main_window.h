@@ -166,6 +166,7 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   void ProgressStart(const std::string& caption, int maximum) override;
   void ProgressStep(int position) override;
   void ProgressEnd() override;
+  bool progressHidFrame_ = false;
 
   // --- steering, perspective frame window, turn by 90 degrees -----------------
   // (steering.cpp, frame_window.cpp, frame_setters.cpp, turn90.cpp)
@@ -180,6 +181,10 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   int FrameHeight() const { return FFrameHeight; }
   const std::vector<MonitorRect>& MonitorList() const { return monitors_; }
   // --- end of steering --------------------------------------------------------
+
+  // --- macros: recording, replay, undo, macro files (macro_tool.cpp) ----------
+  std::unique_ptr<class MacroTool> Macros;
+  // --- end of macros ------------------------------------------------------------
 
  protected:
   void showEvent(QShowEvent* e) override;
