@@ -21,6 +21,7 @@
 #include "framework/border_panel.h"
 #include "framework/dialog_service.h"
 #include "framework/install.h"
+#include "framework/progress.h"
 #include "framework/props_check_box.h"
 #include "framework/setter.h"
 #include "framework/setter_v.h"
@@ -352,6 +353,12 @@ TEST_F(ToolColumnTest, ButtonsAndCheckBoxesWithHandlersOfTheirOwn) {
   Button("cb_h").click();
   EXPECT_NEAR(Slider("Setter_Wcb_h").Value(), 2.0 / 3.0, 1e-6);
   EXPECT_EQ(script_->Unanswered(), 0);
+
+  // The HDR pass shows its progress and gives the window back afterwards.
+  Set("SetterTH", 60);
+  ASSERT_NE(form_->Progress, nullptr);
+  EXPECT_EQ(form_->Progress->Current(), nullptr);
+  EXPECT_TRUE(form_->isEnabled());
 
   // The neon hue pick: row and column 0 and places outside the picture are ignored.
   Button("sbN").click();  // drag start: the first-stage planes are filled
