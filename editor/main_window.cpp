@@ -178,9 +178,6 @@ void TForm1::ShowMeanIndicators(double meanBrightness, double meanSaturation) {
 // A pass of the preview keeps input away: the window disabled, the frame
 // window hidden; the engine ends the pass on every way out, exceptions too.
 // Render-and-save does the same for itself.
-// A pass of the preview keeps input away: the window disabled, the frame
-// window hidden; the engine ends the pass on every way out, exceptions too.
-// Render-and-save does the same for itself.
 void TForm1::ProgressStart(const std::string& caption, int maximum) {
   if (!Progress) Progress = std::make_unique<ProgressRunner>(this);
   if (!Geometry.FFullResolution) {
