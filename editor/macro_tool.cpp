@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -155,48 +156,59 @@ float* GainOf(Engine& engine, std::string_view name) {
   return nullptr;
 }
 
+}  // namespace
+
+QObject* MacroTool::Control(std::string_view name) const {
+  const auto it = controls_.find(name);
+  if (it != controls_.end() && it->second) return it->second;
+  // The overlay asks for the text on every repaint: each name is looked up once.
+  QObject* found = form_.findChild<QWidget*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
+  if (found) controls_[std::string(name)] = found;
+  return found;
+}
+
 // Buttons and check boxes alike: the tool column makes both kinds of toggle.
-bool IsOn(const QObject& form, const char* name) {
+bool MacroTool::IsOn(const char* name) const {
   if (!name) return false;
-  if (auto* b = form.findChild<QAbstractButton*>(name)) return b->isChecked();
-  if (auto* cb = form.findChild<TQelPropsCB*>(name)) return cb->Checked();
+  QObject* o = Control(name);
+  if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->isChecked();
+  if (auto* cb = qobject_cast<TQelPropsCB*>(o)) return cb->Checked();
   return false;
 }
 
-void SetOn(const QObject& form, const std::string& name, bool on) {
+void MacroTool::SetOn(std::string_view name, bool on) {
+  QObject* o = Control(name);
   // A button of an exclusive group refuses to go up by itself, as a group without
   // "all up" does; the group's change handler keeps the engine's band in step.
-  if (auto* b = form.findChild<QAbstractButton*>(Q(name))) {
+  if (auto* b = qobject_cast<QAbstractButton*>(o)) {
     b->setChecked(on);
-  } else if (auto* cb = form.findChild<TQelPropsCB*>(Q(name))) {
+  } else if (auto* cb = qobject_cast<TQelPropsCB*>(o)) {
     cb->SetChecked(on);
   }
 }
-
-}  // namespace
 
 MacroState MacroTool::CurrentState() const {
   MacroState s;
   for (const MacroKey& k : MacroKeyTable()) {
     switch (k.kind) {
       case MacroControl::Setter:
-        if (auto* t = form_.findChild<TSetter*>(k.control)) s.values[k.control] = {t->Value(), t->Value0(), true};
+        if (auto* t = qobject_cast<TSetter*>(Control(k.control))) s.values[k.control] = {t->Value(), t->Value0(), true};
         break;
       case MacroControl::Slider:
-        if (auto* v = form_.findChild<TSetterV*>(k.control)) s.values[k.control] = {v->Value(), v->Value0(), false};
+        if (auto* v = qobject_cast<TSetterV*>(Control(k.control))) s.values[k.control] = {v->Value(), v->Value0(), false};
         break;
       case MacroControl::Gain:
         s.values[k.control] = {*GainOf(form_.engine, k.control), 1.0, true};
         break;
       case MacroControl::CheckT:
       case MacroControl::CheckTN:
-        if (IsOn(form_, k.control)) s.down.insert(k.control);
+        if (IsOn(k.control)) s.down.insert(k.control);
         break;
     }
     for (const MacroButtonGroup& g : k.groups) {
-      if (IsOn(form_, g.neutral.button)) s.down.insert(g.neutral.button);
+      if (IsOn(g.neutral.button)) s.down.insert(g.neutral.button);
       for (const MacroButton& m : g.members)
-        if (IsOn(form_, m.button)) s.down.insert(m.button);
+        if (IsOn(m.button)) s.down.insert(m.button);
     }
   }
   s.rotationDeg = form_.engine.Params.RotationDeg;
@@ -220,8 +232,9 @@ void MacroTool::sbRcvClick() {
 void MacroTool::RunStep(const MacroStep& step) {
   using Op = MacroStep::Op;
   Engine& engine = form_.engine;
-  TSetter* setter = step.control.empty() ? nullptr : form_.findChild<TSetter*>(Q(step.control));
-  TSetterV* slider = setter || step.control.empty() ? nullptr : form_.findChild<TSetterV*>(Q(step.control));
+  QObject* control = step.control.empty() ? nullptr : Control(step.control);
+  TSetter* setter = qobject_cast<TSetter*>(control);
+  TSetterV* slider = qobject_cast<TSetterV*>(control);
   auto set = [&] {
     if (setter) {
       // Clamped as a double first: a huge number must not overflow the float.
@@ -254,7 +267,7 @@ void MacroTool::RunStep(const MacroStep& step) {
       break;
     case Op::Down:
     case Op::Check:
-      SetOn(form_, step.control, step.on);
+      SetOn(step.control, step.on);
       break;
     case Op::Reset:
       if (setter) {

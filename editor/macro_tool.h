@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/macro_text.h"
@@ -70,6 +73,9 @@ class MacroTool : public QObject {
 
  private:
   void BuildControls();
+  QObject* Control(std::string_view name) const;
+  bool IsOn(const char* name) const;
+  void SetOn(std::string_view name, bool on);
   void ShowMacroState(const std::string& text);
   void RunSteps(const std::vector<MacroStep>& steps);
   void RunStep(const MacroStep& step);
@@ -79,6 +85,7 @@ class MacroTool : public QObject {
 
   TForm1& form_;
   int playGlyph_ = 0;
+  mutable std::map<std::string, QPointer<QObject>, std::less<>> controls_;
 };
 
 }  // namespace plenvu
