@@ -74,7 +74,7 @@ class ToolColumn {
   // How often a drag start computed the edge plane itself.
   int EdgePlaneComputations() const { return edgePlaneComputations_; }
 
-  // The column's height without the tool panels' free space.
+  // The column's width; the window's client width is this plus the preview's.
   static constexpr int kWidth = 220;
 
  private:
