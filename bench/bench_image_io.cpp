@@ -1,9 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <filesystem>
-#include <random>
 
+#include "bench/bench_photo.h"
 #include "editor/exif_carry.h"
 #include "editor/image_files.h"
 #include "editor/jpeg_codec.h"
@@ -13,40 +12,6 @@
 
 namespace plenvu {
 namespace {
-
-constexpr int kWidth = 6000, kHeight = 4000;  // 24 megapixels
-
-// A photo-like picture: a smooth sky over a textured landscape with sensor
-// noise, so the codecs see realistic entropy rather than flat ramps.
-const Bitmap32& Photo24MP() {
-  static const Bitmap32 photo = [] {
-    Bitmap32 p(kWidth, kHeight);
-    std::mt19937 rng(7);
-    std::normal_distribution<float> noise(0.0f, 4.0f);
-    const int horizon = kHeight * 2 / 5;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const float n = noise(rng);
-        float r, g, b;
-        if (y < horizon) {
-          const float t = float(y) / float(horizon);
-          r = 90 + 60 * t + n, g = 140 + 50 * t + n, b = 220 - 20 * t + n;
-        } else {
-          const float v = 60.0f * std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.07f);
-          r = 110 + v + n, g = 120 + 0.8f * v + n, b = 70 + 0.5f * v + n;
-        }
-        auto c = [](float f) { return unsigned(std::clamp(f, 0.0f, 255.0f)); };
-        p.SetPixel(x, y, MakeColor32(c(r), c(g), c(b)));
-      }
-    return p;
-  }();
-  return photo;
-}
-
-const std::vector<std::uint8_t>& Jpeg24MP() {
-  static const std::vector<std::uint8_t> bytes = EncodeJpeg(Photo24MP());
-  return bytes;
-}
 
 std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 

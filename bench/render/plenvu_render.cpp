@@ -11,10 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "bench/full_save.h"
 #include "editor/exif_carry.h"
-#include "editor/full_render.h"
 #include "editor/image_files.h"
-#include "editor/preview_size.h"
 #include "framework/text_utils.h"
 
 using namespace plenvu;
@@ -48,21 +47,13 @@ int main(int argc, char** argv) {
     for (int run = 0; run < repeat; ++run) {
       const auto start = std::chrono::steady_clock::now();
       const Bitmap32 full = LoadImageFile(argv[1]);
-      const PreviewSize preview = ComputePreviewSize(full.Width(), full.Height(), {{0, 0, 1920, 1200}}, "", 30, false);
-      GeometryContext ctx;
-      ctx.PreviewWidth = preview.width ? preview.width : full.Width();
-      ctx.PreviewHeight = preview.height ? preview.height : full.Height();
-      ctx.FPreviewToFullScale = float(double(full.Width()) / ctx.PreviewWidth);
-      ProjectionFrame frame;
-      frame.Reset(ctx.PreviewWidth, ctx.PreviewHeight);
-      FullRenderOptions options;
-      options.crop = {-1, -1, ctx.PreviewWidth, ctx.PreviewHeight};
-      options.viewWidth = ctx.PreviewWidth;
-      options.viewHeight = ctx.PreviewHeight;
-      const Bitmap32 out = RenderFullResolution(full, engine, ctx, frame, options);
+      // As the program does: the EXIF is read before anything is written.
+      const SourceExif sourceExif = ReadSourceExif(argv[1]);
+      FullSaveSetup setup = FullSaveSetupFor(full);
+      const Bitmap32 out = RenderFullResolution(full, engine, setup.ctx, setup.frame, setup.options);
       ExifSettings exif;
       exif.shortVersion = "1.0";
-      SaveImageFile(argv[2], out, ReadSourceExif(argv[1]), exif);
+      SaveImageFile(argv[2], out, sourceExif, exif);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       std::printf("%dx%d -> %s in %.0f ms\n", full.Width(), full.Height(), argv[2], ms);
     }
