@@ -140,6 +140,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
   Tools->DrawHistogram();
   // Steering, the frame window over the view and its setters, the turn buttons.
   InstallSteering(*this);
+  Steer->PickNeonHue = [this](int x, int y) { Tools->PickNeonHue(x, y); };
+  Steer->PointWhiteBalance = [this](int x, int y) { Tools->WhiteBalance().PointWhiteBalance(x, y); };
   // --- macros: the buttons from the stored macro, then the macro files' menu ---
   Macros = std::make_unique<MacroTool>(*this);
   Macros->ResetWhiteBalance = [this] { Tools->WhiteBalance().sbBBClick(); };

@@ -167,7 +167,6 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   void ProgressStep(int position) override;
   void ProgressEnd() override;
   bool progressHidFrame_ = false;
-  bool progressHidFrame_ = false;
 
   // --- steering, perspective frame window, turn by 90 degrees -----------------
   // (steering.cpp, frame_window.cpp, frame_setters.cpp, turn90.cpp)
