@@ -37,10 +37,11 @@ void ImageView::SetupBitmap(int width, int height) {
 void ImageView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
-  // What is shown is always opaque, whatever alpha the engine left.
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(0, 0, ImageOf(*bitmap_).convertToFormat(QImage::Format_RGB32));
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Shown as opaque whatever alpha the engine left: read as RGB32, without a copy.
+  const Bitmap32& b = *bitmap_;
+  if (!b.Empty())
+    p.drawImage(0, 0, QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4,
+                             QImage::Format_RGB32));
   if (OnPaintOverlay) OnPaintOverlay(p);
 }
 
