@@ -158,34 +158,29 @@ void TFormPodp::lPlikClick() {
   RefreshPreview();
 }
 
-void TFormPodp::Panelk1MouseDown(Qt::MouseButton button) {
+// The right button forgets the panel's colour; the left one lowers it for a
+// pick from the sample (raising the other) or raises it again.
+void TFormPodp::ColourPanelMouseDown(WinColor& colour, bool& lowered, bool& other, Qt::MouseButton button) {
   if (button == Qt::RightButton) {
-    s_.transparent = kNoColor;
-    lowered1_ = false;
-  } else if (!lowered1_) {
-    lowered1_ = true;
-    lowered2_ = false;
+    colour = kNoColor;
+    lowered = false;
+  } else if (!lowered) {
+    lowered = true;
+    other = false;
   } else {
-    lowered1_ = false;
+    lowered = false;
   }
   ShowColours();
   Store();
   RefreshPreview();
 }
 
+void TFormPodp::Panelk1MouseDown(Qt::MouseButton button) {
+  ColourPanelMouseDown(s_.transparent, lowered1_, lowered2_, button);
+}
+
 void TFormPodp::Panelk2MouseDown(Qt::MouseButton button) {
-  if (button == Qt::RightButton) {
-    s_.invisible = kNoColor;
-    lowered2_ = false;
-  } else if (!lowered2_) {
-    lowered2_ = true;
-    lowered1_ = false;
-  } else {
-    lowered2_ = false;
-  }
-  ShowColours();
-  Store();
-  RefreshPreview();
+  ColourPanelMouseDown(s_.invisible, lowered2_, lowered1_, button);
 }
 
 void TFormPodp::imgMouseDown(QPoint at) {

@@ -38,6 +38,7 @@ class TFormPodp : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ColourPanelMouseDown(WinColor& colour, bool& lowered, bool& other, Qt::MouseButton button);
   void RefreshPreview();
   void ShowColours();
   void PlaceKnobs();

@@ -4,17 +4,13 @@
 
 #include "framework/strings2d.h"
 #include "framework/strings2d_sources.h"
+#include "report_test_support.h"
 
 namespace plenvu {
 namespace {
 
 TStrings2D Table(const std::vector<StringList>& rows, const StringList& names) {
-  TStrings2D t;
-  t.SetSize(TStrings2D::MakeSize(int(rows.size()), int(names.size())));
-  for (int r = 0; r < t.RowCount(); ++r)
-    for (int c = 0; c < t.ColCount(); ++c) t.SetCell(r, c, rows[r][c]);
-  for (int c = 0; c < t.ColCount(); ++c) t.SetColName(c, names[c]);
-  return t;
+  return testing_support::MakeTable(rows, names);
 }
 
 TEST(Strings2D, ValueListWithOnlyTitleRowGivesNoRowsButColumnEntries) {
