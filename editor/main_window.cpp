@@ -15,6 +15,7 @@
 #include "editor/white_balance_panel.h"
 #include "editor/preview_size.h"
 #include "editor/signature_window.h"
+#include "editor/sky_panels.h"
 #include "editor/steering.h"
 #include "editor/tool_column.h"
 #include "engine/resample.h"
@@ -149,6 +150,9 @@ void TForm1::FormCreate(const StartupOptions& options) {
   Macros->ShowStoredMacro();
   Macros->ListMacroMenu();
   // --- end of macros ---
+  // --- sky swatches on the sky page ---
+  Sky = std::make_unique<SkyPanels>(*this, Tools->Panel("PanelNiebo"));
+  // --- end of sky ---
   UpdateSizeLabel();
   resize(w + kToolColumnWidth, h + sb->sizeHint().height());
   Geometry.FRenderLock = false;

@@ -186,6 +186,11 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   std::unique_ptr<class MacroTool> Macros;
   // --- end of macros ------------------------------------------------------------
 
+  // --- sky swatches and the user's sky picture (sky_panels.cpp) ---------------
+  std::unique_ptr<class SkyPanels> Sky;
+  bool LoadSkyPicture(const std::string& path, Bitmap32& out) override;
+  // --- end of sky ------------------------------------------------------------------
+
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
