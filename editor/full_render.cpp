@@ -15,13 +15,12 @@ struct FullResolutionFlag {
   GeometryContext& ctx;
 };
 
-Bitmap32 CropBitmap(const Bitmap32& src, const IntRect& r) {
-  Bitmap32 out(r.right - r.left + 1, r.bottom - r.top + 1);
+void CropInto(const Bitmap32& src, const IntRect& r, Bitmap32& out) {
+  out.SetSize(r.right - r.left + 1, r.bottom - r.top + 1);
   for (int y = 0; y < out.Height(); ++y) {
     const Color32* from = src.Scanline(r.top + y) + r.left;
     std::copy(from, from + out.Width(), out.Scanline(y));
   }
-  return out;
 }
 
 }  // namespace
@@ -33,7 +32,12 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
   };
   FullResolutionFlag flag(ctx);
   progress(400, "myślę...");
-  Bitmap32 a = full, b;
+
+  // Each step writes into whichever of two work bitmaps it is not reading;
+  // the photo itself is only read, never copied.
+  Bitmap32 work[2];
+  const Bitmap32* current = &full;
+  auto freeWork = [&]() -> Bitmap32& { return current == &work[0] ? work[1] : work[0]; };
 
   struct Caption {
     int width;
@@ -44,32 +48,44 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
     const GeometryStep step = kGeometryOrder[i];
     if (!GeometryStepActive(step, ctx, engine.Params, frame)) continue;
     progress(captions[i].width, captions[i].text);
-    ApplyGeometryStep(step, ctx, engine.Params, frame, a, b);
-    std::swap(a, b);
+    Bitmap32& out = freeWork();
+    ApplyGeometryStep(step, ctx, engine.Params, frame, *current, out);
+    current = &out;
   }
 
   if (CropIsSet(options.crop, options.viewWidth, options.viewHeight)) {
     const IntRect r = FullSizeCrop(options.crop, ctx.FPreviewToFullScale, options.viewWidth, options.viewHeight,
-                                   a.Width(), a.Height());
-    a = CropBitmap(a, r);
+                                   current->Width(), current->Height());
+    Bitmap32& out = freeWork();
+    CropInto(*current, r, out);
+    current = &out;
   }
   if (options.longerSide >= 100) {
-    const IntSize s = ScaledToLongerSide(a.Width(), a.Height(), options.longerSide);
-    a = ScaleAreaAverage(a, s.width, s.height);
+    const IntSize s = ScaledToLongerSide(current->Width(), current->Height(), options.longerSide);
+    Bitmap32& out = freeWork();
+    out = ScaleAreaAverage(*current, s.width, s.height);
+    current = &out;
   }
 
+  // The result is made in place when a work bitmap holds the picture; the
+  // photo itself is not ours to change. The tone stages write every pixel
+  // opaque; without them the geometry's transparent fill is made opaque,
+  // since files are.
+  Bitmap32& result = current == &work[0] ? work[0] : current == &work[1] ? work[1] : freeWork();
   if (engine.AnyToneAdjustmentActive()) {
     progress(250, ToneStepCaption(engine.Params).c_str());
-    engine.ApplySourceStage(a);
-    if (engine.Params.SkyOn && !engine.SkyImage.Empty()) engine.LoadSkyImage();
-    engine.ApplyToneStage();
-    b.SetSize(a.Width(), a.Height());
-    engine.RenderHsvToBitmap(b);
-    std::swap(a, b);
+    if (engine.ToneChainWorksPerPixel()) {
+      engine.RenderToneChain(*current, result);
+    } else {
+      engine.ApplySourceStage(*current);
+      if (engine.Params.SkyOn && !engine.SkyImage.Empty()) engine.LoadSkyImage();
+      engine.ApplyToneStage();
+      engine.RenderHsvToBitmap(result);
+    }
+  } else {
+    AssignOpaque(*current, result);
   }
-  // The geometry's fill is transparent inside the engine; files are opaque.
-  AssignOpaque(a, a);
-  return a;
+  return std::move(result);
 }
 
 }  // namespace plenvu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +32,26 @@ inline int SaturationIndex(double s) {
   const double i = RoundHalfEven(s * 1020.0);
   if (!(i > 0)) return 0;
   return i >= 1020 ? 1020 : int(i);
+}
+
+// Index of a value rounded to a whole number first: round(V) * 4, within
+// the table; NaN goes to 0.
+inline int RoundedValueIndex(float v) {
+  const double r = RoundHalfEven(double(v));
+  if (!(r > 0)) return 0;
+  return r >= 255 ? 1020 : int(r) * 4;
+}
+
+// Per-pixel steps of the tone stage, shared by its plane loops and the
+// one-sweep tone chain.
+inline THsvF MapPixelThroughTables(const THsvF& px, const ToneTable& value, const ToneTable& saturation) {
+  return {px.H, saturation[SaturationIndex(px.S)], value[ValueIndex(px.V)]};
+}
+inline float EqualizedValue(const ToneTable& equalization, float v) {
+  return std::clamp(equalization[RoundedValueIndex(v)], 0.0f, 255.0f);
+}
+inline float LogCorrectedValue(const ToneTable& logCorrection, float v) {
+  return logCorrection[RoundedValueIndex(v)];
 }
 
 // The image engine: the adjustment values, the float planes and the tone
@@ -84,6 +105,17 @@ class Engine {
   // True when any tone or colour adjustment would change the picture.
   bool AnyToneAdjustmentActive() const;
 
+  // The three stages above in one sweep over the pixels, for a picture no
+  // window shows (the full-resolution render): the same result pixels, tables,
+  // histogram, range and host calls as ApplySourceStage, ApplyToneStage and
+  // RenderHsvToBitmap, without the float planes, which keep what they held.
+  // `result` may be `source`. Only while ToneChainWorksPerPixel() holds.
+  void RenderToneChain(const Bitmap32& source, Bitmap32& result);
+  // No step needs a pixel's neighbours (edge plane, detail, HDR, sharpening),
+  // the plane's position (sky) or the whole plane after a change (the pixel
+  // effects, whose clamp looks at the largest value), and no render lock.
+  bool ToneChainWorksPerPixel() const;
+
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
   // plane into EdgePlane.
   void ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre);
@@ -96,11 +128,17 @@ class Engine {
   void BuildToneTables();   // steps: reset, levels, gammas, contrast ... saturation
   void MapThroughTables();  // SourceHsv -> ResultHsv
   void ApplyPixelEffects(); // neon ... HDRI
+  bool AnyPixelEffectActive() const;
   void EqualizeHistogram();
   void ApplyLogCorrection();
   void ApplySky();
 
  private:
+  bool ToneTablesNeedLevelsRange() const;
+  // The table steps with the levels range taken from V lowestV..highestV.
+  void BuildToneTables(float lowestV, float highestV);
+  ToneTable EqualizationTable(double pixelCount) const;
+
   EngineHost* host_;
 };
 

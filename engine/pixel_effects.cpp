@@ -64,6 +64,14 @@ void SunNeutralise(THsvF& p, double sun, bool raiseMidTones) {
 
 }  // namespace
 
+bool Engine::AnyPixelEffectActive() const {
+  const TAdjustParams& p = Params;
+  return p.NeonIntensity > 0.0f || p.ValueBySaturation != 0.0f || p.ValueByGreen != 0.0f ||
+         p.ValueByHue != 0.0f || p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f ||
+         p.SaturationByValue != 0.0f || p.GreyLift > 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f ||
+         p.SaturationG != 1.0f || p.SaturationB != 1.0f || p.Hdri > 0.0f;
+}
+
 void Engine::ApplyPixelEffects() {
   const TAdjustParams& p = Params;
   const ToneControls& c = Controls;

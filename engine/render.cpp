@@ -1,81 +1,13 @@
-#include <algorithm>
-#include <cmath>
-
-#include "engine/colour_convert.h"
-#include "engine/colour_temperature.h"
 #include "engine/engine.h"
-#include "engine/round_half_even.h"
-#include "engine/weight_curves.h"
+#include "engine/render_pixel.h"
 
 namespace plenvu {
-
-namespace {
-
-// 0..255 first (NaN to 0): the conversion can land slightly outside, and a
-// wrapped byte would turn a highlight black.
-inline unsigned ChannelByte(float c) {
-  const double v = c > 0 ? std::min(double(c), 255.0) : 0.0;
-  return unsigned(RoundHalfEven(v));
-}
-
-// The last colour terms, decided once per render.
-struct RenderPlan {
-  bool filters, edgeValue, edgeDarken, toneHue, toneGrey;
-  double valueDarken, darken, toneWeight;
-  float toneHueValue, opR, opG, opB;
-};
-
-RenderPlan MakePlan(const TAdjustParams& p, bool haveEdges) {
-  RenderPlan r;
-  r.filters = p.FilterOpacityR > 0.0f || p.FilterOpacityG > 0.0f || p.FilterOpacityB > 0.0f;
-  // Without an edge plane of the picture's size the edge terms are left out.
-  r.edgeValue = p.EdgeValueDarken > 0.0f && haveEdges;
-  r.edgeDarken = p.EdgeDarken > 0.0f && haveEdges;
-  r.toneHue = p.EdgeToneWeight > 0.0f && p.EdgeToneHue > 0.0f;
-  r.toneGrey = p.EdgeToneWeight > 0.0f && !r.toneHue;
-  r.valueDarken = p.EdgeValueDarken;
-  r.darken = p.EdgeDarken;
-  r.toneWeight = p.EdgeToneWeight;
-  r.toneHueValue = p.EdgeToneHue;
-  r.opR = p.FilterOpacityR;
-  r.opG = p.FilterOpacityG;
-  r.opB = p.FilterOpacityB;
-  return r;
-}
-
-inline Color32 RenderPixel(const RenderPlan& r, const THsvF& px, float edge) {
-  float v = px.V;
-  double e = 0;
-  if (r.edgeValue || r.edgeDarken) e = WeightLogDown(edge);
-  if (r.edgeValue) v = float((1.0 - r.valueDarken * e * e) * v);
-  float c[3];
-  HsvToRgb(px.H, px.S, v, c[0], c[1], c[2]);
-  if (r.filters) ApplyColorFilters(c[0], c[1], c[2], r.opR, r.opG, r.opB);
-  if (r.toneHue) {
-    float th, ts, tv, t[3];
-    RgbToHsv(c[0], c[1], c[2], th, ts, tv);
-    HsvToRgb(r.toneHueValue, ts, tv, t[0], t[1], t[2]);
-    const double w = double(WeightSigmoidDown(c[2])) * r.toneWeight;
-    for (int i = 0; i < 3; ++i) c[i] = float((1.0 - w) * c[i] + w * t[i]);
-  } else if (r.toneGrey) {
-    // Towards the grey of the pixel's own largest channel as it stands now.
-    const double grey = std::max(c[0], std::max(c[1], c[2]));
-    for (float& ch : c) ch = float((1.0 - r.toneWeight) * ch + r.toneWeight * grey);
-  }
-  if (r.edgeDarken) {
-    const double k = 1.0 - r.darken * e, add = r.darken * edge * e;
-    for (float& ch : c) ch = float(k * ch + add);
-  }
-  return MakeColor32(ChannelByte(c[0]), ChannelByte(c[1]), ChannelByte(c[2]));
-}
-
-}  // namespace
 
 void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
   const int w = ResultHsv.Width(), h = ResultHsv.Height();
   if (bitmap.Width() != w || bitmap.Height() != h) bitmap.SetSize(w, h);
   const bool haveEdges = !ResultHsv.Empty() && EdgePlane.Width() == w && EdgePlane.Height() == h;
-  const RenderPlan plan = MakePlan(Params, haveEdges);
+  const RenderPlan plan = MakeRenderPlan(Params, haveEdges);
   // The mean read-outs of a preview are counted in the same pass.
   const bool measure = !host_->FullResolution();
   MeanCounter means;

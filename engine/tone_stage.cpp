@@ -9,26 +9,13 @@
 
 namespace plenvu {
 
-namespace {
-
-// Index of a value rounded to a whole number first: round(V) * 4, within
-// the table; NaN goes to 0.
-int RoundedValueIndex(float v) {
-  const double r = RoundHalfEven(double(v));
-  if (!(r > 0)) return 0;
-  return r >= 255 ? 1020 : int(r) * 4;
+bool Engine::ToneTablesNeedLevelsRange() const {
+  return Controls.Setter_Rmax.Moved() || Controls.Setter_Rmin.Moved();
 }
 
-}  // namespace
-
 void Engine::BuildToneTables() {
-  const TAdjustParams& p = Params;
-  const ToneControls& c = Controls;
-  ResetValueTable(ValueLut);
-  ResetSaturationTable(SaturationLut);
-
-  if (c.Setter_Rmax.Moved() || c.Setter_Rmin.Moved()) {
-    float lo = 255.0f, hi = 0.0f;
+  float lo = 255.0f, hi = 0.0f;
+  if (ToneTablesNeedLevelsRange()) {
     const THsvF* px = SourceHsv.Data();
     const long n = long(SourceHsv.Size());
 #pragma omp parallel for reduction(min : lo) reduction(max : hi) schedule(static)
@@ -36,8 +23,18 @@ void Engine::BuildToneTables() {
       lo = std::min(lo, px[i].V);
       hi = std::max(hi, px[i].V);
     }
-    ApplyLevelsRange(ValueLut, lo, hi, c.Setter_Rmin.value, c.Setter_Rmax.value);
   }
+  BuildToneTables(lo, hi);
+}
+
+void Engine::BuildToneTables(float lowestV, float highestV) {
+  const TAdjustParams& p = Params;
+  const ToneControls& c = Controls;
+  ResetValueTable(ValueLut);
+  ResetSaturationTable(SaturationLut);
+
+  if (ToneTablesNeedLevelsRange())
+    ApplyLevelsRange(ValueLut, lowestV, highestV, c.Setter_Rmin.value, c.Setter_Rmax.value);
   if (p.LevelsMid != 128.0f) ApplyLevelsMiddle(ValueLut, p.LevelsMid, p.LevelsKnee, MaxValue, MinValue);
   if (p.Gamma0 != 1.0f) ApplyGamma0(ValueLut, p.Gamma0);
   if (p.Gamma != 1.0f) ApplyBandGamma(ValueLut, p.Gamma, c.gamma);
@@ -58,32 +55,35 @@ void Engine::MapThroughTables() {
   for (int y = 0; y < h; ++y) {
     const THsvF* in = SourceHsv.Row(y);
     THsvF* out = ResultHsv.Row(y);
-    for (int x = 0; x < w; ++x) out[x] = {in[x].H, sl[SaturationIndex(in[x].S)], vl[ValueIndex(in[x].V)]};
+    for (int x = 0; x < w; ++x) out[x] = MapPixelThroughTables(in[x], vl, sl);
   }
 }
 
-void Engine::EqualizeHistogram() {
-  const double n = double(ResultHsv.Size());
-  if (n == 0) return;
+ToneTable Engine::EqualizationTable(double pixelCount) const {
   ToneTable e;
   double running = 0;  // in index order: the cumulative sum stays serial
   for (int i = 0; i < kToneEntries; ++i) {
     running += ValueHistogram[i];
     const double x = i / 4.0;
-    double v = 255.0 * (running / n);
+    double v = 255.0 * (running / pixelCount);
     v = (1.0 - std::log(1.0 + x / 100.0)) * (v - x) + x;
     v = x - (x - v) * Params.Equalization;
     e[i] = float(v);
   }
-  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) {
-    px.V = std::clamp(e[RoundedValueIndex(px.V)], 0.0f, 255.0f);
-  });
+  return e;
+}
+
+void Engine::EqualizeHistogram() {
+  const double n = double(ResultHsv.Size());
+  if (n == 0) return;
+  const ToneTable e = EqualizationTable(n);
+  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = EqualizedValue(e, px.V); });
 }
 
 void Engine::ApplyLogCorrection() {
   BuildLogCorrectionTable(ValueLut, Params.LogCorrection);
   const ToneTable& lut = ValueLut;
-  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = lut[RoundedValueIndex(px.V)]; });
+  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = LogCorrectedValue(lut, px.V); });
 }
 
 void Engine::ApplyToneStage() {
