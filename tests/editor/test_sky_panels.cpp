@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -103,6 +104,17 @@ TEST_F(SkyPanelsTest, SwatchesAndPresetClicks) {
   EXPECT_EQ(Sky().Swatch(8)->text(), "---");
   EXPECT_EQ(Sky().Swatch(8)->toolTip(), QString::fromUtf8("własne niebo..."));
   EXPECT_EQ(Boxed(), std::vector<int>{1});
+  // Inside the page, clear of the setters and buttons already on it.
+  QWidget* page = form_->Control("PanelNiebo");
+  for (int i = 1; i <= 8; ++i) {
+    const QRect r = Sky().Swatch(i)->geometry();
+    EXPECT_TRUE(QRect(0, 0, 205, 133).contains(r)) << i;
+    for (auto* other : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!other->isHidden() && !other->objectName().startsWith("nn"))
+        EXPECT_FALSE(other->geometry().intersects(r)) << other->objectName().toStdString() << " over nn" << i;
+  }
+  QTest::mouseClick(Sky().Swatch(2), Qt::LeftButton);
+  EXPECT_EQ(Boxed(), std::vector<int>{2});
 
   // Sky off: the mark moves, nothing renders.
   Display().SetPixel(0, 0, kMarker);
