@@ -16,7 +16,7 @@ struct FullResolutionFlag {
 };
 
 void CropInto(const Bitmap32& src, const IntRect& r, Bitmap32& out) {
-  out.SetSize(r.right - r.left + 1, r.bottom - r.top + 1);
+  out.SetSizeForOverwrite(r.right - r.left + 1, r.bottom - r.top + 1);
   for (int y = 0; y < out.Height(); ++y) {
     const Color32* from = src.Scanline(r.top + y) + r.left;
     std::copy(from, from + out.Width(), out.Scanline(y));

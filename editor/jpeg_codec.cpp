@@ -99,7 +99,8 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, int scaleDenominator
     return false;
   }
   jpeg_start_decompress(&cinfo);
-  picture->SetSize(int(cinfo.output_width), int(cinfo.output_height));
+  // The decoder writes every row.
+  picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
   if (!cmyk) {
     while (cinfo.output_scanline < cinfo.output_height) {
       JSAMPROW row = reinterpret_cast<JSAMPROW>(picture->Scanline(int(cinfo.output_scanline)));

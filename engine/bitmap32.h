@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace plenvu {
@@ -19,6 +21,27 @@ constexpr unsigned BlueOf(Color32 c) { return c & 0xFF; }
 // Opaque black: what a cleared work bitmap holds.
 constexpr Color32 ClearColour = 0xFF000000u;
 
+// Leaves new elements uninitialised instead of zeroing them, so that a
+// full-size bitmap its writer fills anyway is not first cleared by one thread.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A 32-bit ARGB bitmap, row-major, rows top to bottom.
 class Bitmap32 {
  public:
@@ -27,6 +50,9 @@ class Bitmap32 {
 
   // Negative sizes count as 0; the content after a resize is `fill`.
   void SetSize(int width, int height, Color32 fill = ClearColour);
+  // The same size rules, but the pixels are left unset: for a writer that
+  // sets every one of them.
+  void SetSizeForOverwrite(int width, int height);
   void Clear(Color32 colour = ClearColour);
   void Assign(const Bitmap32& other) { *this = other; }
 
@@ -51,7 +77,7 @@ class Bitmap32 {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color32> bits_;
+  std::vector<Color32, UninitialisedAllocator<Color32>> bits_;
 };
 
 }  // namespace plenvu

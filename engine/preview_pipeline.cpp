@@ -9,12 +9,14 @@ namespace plenvu {
 void AssignOpaque(const Bitmap32& from, Bitmap32& to) {
   if (&from != &to) {
     if (to.Width() != from.Width() || to.Height() != from.Height())
-      to.SetSize(from.Width(), from.Height());
+      to.SetSizeForOverwrite(from.Width(), from.Height());
   }
-  const std::size_t n = std::size_t(from.Width()) * from.Height();
+  const std::ptrdiff_t n = std::ptrdiff_t(from.Width()) * from.Height();
   const Color32* src = from.Bits();
   Color32* dst = to.Bits();
-  for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+  // A copy is worth threads only at full size; the preview stays on its own thread.
+#pragma omp parallel for schedule(static) if (n >= (std::ptrdiff_t(1) << 21))
+  for (std::ptrdiff_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
 }
 
 PreviewPipeline::PreviewPipeline(Engine& engine, GeometryContext& context, ProjectionFrame& frame,

@@ -74,8 +74,7 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
                      const Bitmap32& source, Bitmap32& destination) {
   if (ctx.FRenderLock || source.Empty()) return;
   Bitmap32 aliasCopy;
-  // Every pixel is written, so no clear.
-  const Bitmap32& src = PrepareGeometryTarget(source, destination, aliasCopy, false);
+  const Bitmap32& src = PrepareGeometryTarget(source, destination, aliasCopy);
   if (projectionX == 0 && projectionY == 0) {
     destination = src;
     return;
@@ -84,7 +83,8 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
   const double scale = ctx.FFullResolution ? double(ctx.FPreviewToFullScale) : 1.0;
   const double px = projectionX * scale, py = projectionY * scale;
   if (projectionY != 0 && projectionX != 0) {
-    Bitmap32 vertical(src.Width(), src.Height(), 0);
+    Bitmap32 vertical;
+    vertical.SetSizeForOverwrite(src.Width(), src.Height());
     VerticalPass(ctx, py, src, vertical);
     HorizontalPass(ctx, px, vertical, destination);
   } else if (projectionY != 0) {

@@ -5,7 +5,7 @@ namespace plenvu {
 
 void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
   const int w = ResultHsv.Width(), h = ResultHsv.Height();
-  if (bitmap.Width() != w || bitmap.Height() != h) bitmap.SetSize(w, h);
+  if (bitmap.Width() != w || bitmap.Height() != h) bitmap.SetSizeForOverwrite(w, h);
   const bool haveEdges = !ResultHsv.Empty() && EdgePlane.Width() == w && EdgePlane.Height() == h;
   const RenderPlan plan = MakeRenderPlan(Params, haveEdges);
   // The mean read-outs of a preview are counted in the same pass.

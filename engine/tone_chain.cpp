@@ -60,7 +60,7 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   const RenderPlan render = MakeRenderPlan(p, false);
   const bool measure = !host_->FullResolution();
 
-  if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSize(w, h);
+  if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
   SourceTally counted;
   MeanCounter means;
 #pragma omp parallel
