@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -76,6 +77,10 @@ void RebuildPreview(TForm1& form) {
   form.Geometry.FPreviewToFullScale = float(double(W) / w);
   form.Geometry.PreviewWidth = w;
   form.Geometry.PreviewHeight = h;
+  // The window's minimum still holds the old view size until its layouts run;
+  // without this a smaller preview would leave the window at its old size.
+  form.centralWidget()->layout()->activate();
+  form.layout()->activate();
   form.resize(form.PanelGamma->width() + w, form.sb->sizeHint().height() + h);
   form.Geometry.sbMiddleNar = Settings().GetValue("sbMiddleNar") != "N";
   if (auto* ikn = form.findChild<TQelPropsCB*>("sbMiddleNar")) ikn->SetChecked(form.Geometry.sbMiddleNar);

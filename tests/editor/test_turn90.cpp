@@ -101,6 +101,22 @@ TEST_F(TurnWindow, LettersTurnAndFourTurnsGiveThePhotoBack) {
   EXPECT_EQ(f.Geometry.FPreviewToFullScale, 1.0f);
 }
 
+// Turned back, the window takes its old size again: the window's minimum must
+// not hold it at the size of the taller turned preview.
+TEST_F(TurnWindow, WindowFollowsThePreviewBothWays) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  f.show();
+  QCoreApplication::processEvents();
+  const QSize before = f.size();
+  SendKey(Qt::Key_L, Qt::NoModifier, "l");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.height(), before.height() + 640 - 480);
+  SendKey(Qt::Key_P, Qt::NoModifier, "p");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.size(), before);
+}
+
 TEST_F(TurnWindow, SmallWindowMode) {
   ScopedScriptedDialogs script;
   TForm1& f = Open();
