@@ -121,8 +121,9 @@ std::string KeyHelpText() {
 std::string KeyHelp() { return KeyHelpText(); }
 
 void TForm1::BuildOutputBar() {
+  // Laid over the bar while a render runs, not in its layout: there its width
+  // would widen the window for good.
   PanelPost0 = new RenderProgressPanel(sb);
-  sb->addWidget(PanelPost0);
 
   auto* bar = new QWidget(sb);
   auto* row = new QHBoxLayout(bar);
@@ -331,6 +332,8 @@ bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
   // The source's EXIF is read before anything is written: the target may be the photo itself.
   const SourceExif source_exif = to_clipboard ? SourceExif() : ReadSourceExif(FFileName);
 
+  PanelPost0->move(0, (sb->height() - PanelPost0->height()) / 2);
+  PanelPost0->raise();
   PanelPost0->show();
   QApplication::changeOverrideCursor(Qt::WaitCursor);
   FullRenderOptions options;

@@ -218,6 +218,20 @@ TEST_F(SaveTest, ClipboardAsksForTheLongerSide) {
   EXPECT_EQ(script->Unanswered(), 0);
 }
 
+// The step display shows over the status bar: a copy leaves the window as wide as it was.
+TEST_F(SaveTest, CopyKeepsTheWindowSize) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  form->show();
+  QApplication::processEvents();
+  const QSize before = form->size();
+  script->PushText("320");
+  form->SpeedButton8Click();
+  QApplication::processEvents();
+  EXPECT_EQ(form->size(), before);
+  EXPECT_FALSE(form->PanelPost0->isVisible());
+}
+
 TEST_F(SaveTest, UnwritableTargetKeepsTheWindowOpen) {
   ScopedScriptedDialogs script;
   auto form = Open();
