@@ -44,19 +44,28 @@ inline void HsvToRgb(float H, float S, float V, float& R, float& G, float& B) {
   }
   const double v = V, s = S;
   const double h = 6.0 * double(H);
-  const double i = std::floor(h);
+  // floor(h) by truncation where the two agree (h is not negative here);
+  // a NaN hue or one of 6 and more takes the last sector, without an
+  // undefined integer conversion.
+  int sector = 5;
+  double i;
+  if (h < 6.0) {
+    sector = int(h);
+    i = sector;
+  } else {
+    i = std::floor(h);
+  }
   const double f = h - i;
   const float p = float((1.0 - s) * v);
   const float q = float((1.0 - s * f) * v);
   const float t = float((1.0 - (1.0 - f) * s) * v);
-  // Compared as doubles so that a NaN hue takes the last branch instead of an
-  // undefined integer conversion.
-  if (i < 1) { R = V; G = t; B = p; }
-  else if (i < 2) { R = q; G = V; B = p; }
-  else if (i < 3) { R = p; G = V; B = t; }
-  else if (i < 4) { R = p; G = q; B = V; }
-  else if (i < 5) { R = t; G = p; B = V; }
-  else { R = V; G = p; B = q; }
+  // Each sector's (R, G, B) picked from (V, p, q, t) by table rather than by
+  // a chain of branches that a noisy picture mispredicts.
+  static constexpr unsigned char kPick[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+  const float values[4] = {V, p, q, t};
+  R = values[kPick[sector][0]];
+  G = values[kPick[sector][1]];
+  B = values[kPick[sector][2]];
 }
 
 inline THsvF RgbToHsv(const TRgbF& c) {

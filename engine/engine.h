@@ -20,19 +20,20 @@ constexpr int kToneEntries = 1021;
 using ToneTable = std::array<float, kToneEntries>;
 using ValueBins = std::array<std::int32_t, kToneEntries>;
 
+// round(x), half to even, limited to the table; NaN goes to 0. What is not
+// limited lies strictly between 0.5 and 1019.5, where adding and removing
+// 2^52 rounds without the sign tests of RoundHalfEven.
+inline int ToneTableIndex(double x) {
+  if (!(x > 0.5)) return 0;
+  if (x >= 1019.5) return 1020;
+  constexpr double kShift = 4503599627370496.0;  // 2^52
+  return int((x + kShift) - kShift);
+}
 // Index of a value 0..255 in a table (round(V * 4), half to even), limited
 // to the table; NaN goes to 0.
-inline int ValueIndex(double v) {
-  const double i = RoundHalfEven(v * 4.0);
-  if (!(i > 0)) return 0;
-  return i >= 1020 ? 1020 : int(i);
-}
+inline int ValueIndex(double v) { return ToneTableIndex(v * 4.0); }
 // Index of a saturation 0..1 (round(S * 1020)), limited the same way.
-inline int SaturationIndex(double s) {
-  const double i = RoundHalfEven(s * 1020.0);
-  if (!(i > 0)) return 0;
-  return i >= 1020 ? 1020 : int(i);
-}
+inline int SaturationIndex(double s) { return ToneTableIndex(s * 1020.0); }
 
 // Index of a value rounded to a whole number first: round(V) * 4, within
 // the table; NaN goes to 0.

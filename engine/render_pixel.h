@@ -16,7 +16,9 @@ namespace plenvu {
 // wrapped byte would turn a highlight black.
 inline unsigned ChannelByte(float c) {
   const double v = c > 0 ? std::min(double(c), 255.0) : 0.0;
-  return unsigned(RoundHalfEven(v));
+  // v is 0..255: adding and removing 2^52 rounds half to even by itself.
+  constexpr double kShift = 4503599627370496.0;  // 2^52
+  return unsigned((v + kShift) - kShift);
 }
 
 // The last colour terms of the render, decided once per render.

@@ -16,6 +16,7 @@ namespace plenvu {
 // Everything the source stage's per-pixel work needs, decided once per call.
 struct SourcePlan {
   std::array<std::array<float, 256>, 3> mid;  // 8-bit channel -> float after its mid-point curve
+  bool anyCorrection = false;                 // any step of CorrectChannels before its clamp
   bool whiteBalance = false;
   float wbR = 1, wbG = 1, wbB = 1;
   bool respectSky = false;
@@ -73,7 +74,10 @@ inline void CorrectChannels(const SourcePlan& plan, TRgbF& px) {
 // channel corrections, HSV and the shadow lift.
 inline THsvF SourcePixel(const SourcePlan& plan, Color32 c) {
   TRgbF px{plan.mid[0][RedOf(c)], plan.mid[1][GreenOf(c)], plan.mid[2][BlueOf(c)]};
-  CorrectChannels(plan, px);
+  if (plan.anyCorrection)
+    CorrectChannels(plan, px);
+  else
+    ClampRgb(px);
   THsvF o;
   RgbToHsv(px.R, px.G, px.B, o.H, o.S, o.V);
   if (plan.shadowLift > 0.0f) o.V = ShadowLiftValue(o.H, o.V, plan.shadowLift);

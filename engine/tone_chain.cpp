@@ -7,6 +7,40 @@
 
 namespace plenvu {
 
+namespace {
+
+// Everything a pixel of the sweep reads, prepared before it starts.
+struct ChainPlan {
+  SourcePlan source;
+  ToneTable value, saturation, equalization, logCorrection;
+  RenderPlan render;
+  bool tally, equalize, logCorrect, measure;
+};
+
+void SourceTallyRow(const SourcePlan& plan, const Color32* in, int w, SourceTally& tally) {
+  for (int x = 0; x < w; ++x) tally.Add(SourcePixel(plan, in[x]).V);
+}
+
+// One row of the three stages, pixel by pixel in their order. The switches
+// are read once per row, so the loop keeps them in registers.
+void ChainRow(const ChainPlan& plan, const Color32* in, Color32* out, int w, SourceTally& tally,
+              MeanCounter* means) {
+  const bool count = plan.tally, equalize = plan.equalize, logCorrect = plan.logCorrect;
+  const RenderPlan render = plan.render;
+  for (int x = 0; x < w; ++x) {
+    const THsvF s = SourcePixel(plan.source, in[x]);
+    if (count) tally.Add(s.V);
+    THsvF px = MapPixelThroughTables(s, plan.value, plan.saturation);
+    if (equalize) px.V = EqualizedValue(plan.equalization, px.V);
+    if (logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
+    const Color32 c = RenderPixel(render, px, 0.0f);
+    out[x] = c;
+    if (means) means->Add(c);
+  }
+}
+
+}  // namespace
+
 bool Engine::ToneChainWorksPerPixel() const {
   const TAdjustParams& p = Params;
   const bool edges = p.EdgeDarken > 0.0f || p.EdgeValueDarken > 0.0f;
@@ -17,22 +51,20 @@ bool Engine::ToneChainWorksPerPixel() const {
 void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   const TAdjustParams& p = Params;
   const int w = source.Width(), h = source.Height();
-  const SourcePlan plan = MakeSourcePlan(*this);
+  ChainPlan plan;
+  plan.source = MakeSourcePlan(*this);
 
   // The levels steps and the equalization read the source's histogram or
   // V range before any pixel is mapped: those are counted in a sweep of
   // their own. Otherwise the one sweep counts them on the way.
   const bool countFirst = ToneTablesNeedLevelsRange() || p.LevelsMid != 128.0f || p.Equalization > 0.0f;
-  SourceTally total;
   if (countFirst) {
+    SourceTally total;
 #pragma omp parallel
     {
       SourceTally local;
 #pragma omp for schedule(dynamic, 16)
-      for (int y = 0; y < h; ++y) {
-        const Color32* in = source.Scanline(y);
-        for (int x = 0; x < w; ++x) local.Add(SourcePixel(plan, in[x]).V);
-      }
+      for (int y = 0; y < h; ++y) SourceTallyRow(plan.source, source.Scanline(y), w, local);
 #pragma omp critical(plenvu_chain_merge)
       local.MergeInto(total);
     }
@@ -43,22 +75,23 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
 
   // The tone stage's tables, captions and order.
   BuildToneTables(MinValue, MaxValue);
-  const ToneTable valueTable = ValueLut, saturationTable = SaturationLut;
-  const bool equalize = p.Equalization > 0.0f;
-  ToneTable equalization{};
-  if (equalize) {
+  plan.value = ValueLut;
+  plan.saturation = SaturationLut;
+  plan.equalize = p.Equalization > 0.0f;
+  if (plan.equalize) {
     host_->ShowRenderProgress(175, "histogram...");
-    equalization = EqualizationTable(double(w) * h);
+    plan.equalization = EqualizationTable(double(w) * h);
   }
   if (ToneTablesNeedLevelsRange()) host_->ShowRenderProgress(180, "histogram...");
-  const bool logCorrect = p.LogCorrection != 100.0f;
-  if (logCorrect) {
+  plan.logCorrect = p.LogCorrection != 100.0f;
+  if (plan.logCorrect) {
     host_->ShowRenderProgress(125, "korekta log...");
     BuildLogCorrectionTable(ValueLut, p.LogCorrection);
+    plan.logCorrection = ValueLut;
   }
-  const ToneTable& logTable = ValueLut;
-  const RenderPlan render = MakeRenderPlan(p, false);
-  const bool measure = !host_->FullResolution();
+  plan.render = MakeRenderPlan(p, false);
+  plan.tally = !countFirst;
+  plan.measure = !host_->FullResolution();
 
   if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
   SourceTally counted;
@@ -67,34 +100,23 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   {
     SourceTally local;
     std::optional<MeanCounter> localMeans;
-    if (measure) localMeans.emplace();
+    if (plan.measure) localMeans.emplace();
 #pragma omp for schedule(dynamic, 16)
-    for (int y = 0; y < h; ++y) {
-      const Color32* in = source.Scanline(y);
-      Color32* out = result.Scanline(y);
-      for (int x = 0; x < w; ++x) {
-        const THsvF s = SourcePixel(plan, in[x]);
-        if (!countFirst) local.Add(s.V);
-        THsvF px = MapPixelThroughTables(s, valueTable, saturationTable);
-        if (equalize) px.V = EqualizedValue(equalization, px.V);
-        if (logCorrect) px.V = LogCorrectedValue(logTable, px.V);
-        out[x] = RenderPixel(render, px, 0.0f);
-        if (measure) localMeans->Add(out[x]);
-      }
-    }
+    for (int y = 0; y < h; ++y)
+      ChainRow(plan, source.Scanline(y), result.Scanline(y), w, local, localMeans ? &*localMeans : nullptr);
 #pragma omp critical(plenvu_chain_merge)
     {
-      if (!countFirst) local.MergeInto(counted);
-      if (measure) means.Merge(*localMeans);
+      if (plan.tally) local.MergeInto(counted);
+      if (plan.measure) means.Merge(*localMeans);
     }
   }
-  if (!countFirst) {
+  if (plan.tally) {
     ValueHistogram = counted.bins;
     MaxValue = counted.maxV;
     MinValue = counted.minV;
   }
   host_->RedrawHistogram();
-  if (measure) {
+  if (plan.measure) {
     LastMeans = means.Result();
     host_->ShowMeanIndicators(LastMeans.meanBrightness, LastMeans.meanSaturation);
   }

@@ -32,7 +32,9 @@ TEST(ToneTables, ResetAndIndexing) {
   struct Case {
     double v;
     int index;
-  } cases[] = {{255, 1020}, {0.125, 0}, {0.375, 2}, {-3, 0}, {300, 1020}, {NAN, 0}, {127.6, 510}};
+  } cases[] = {{255, 1020},   {0.125, 0},    {0.375, 2},      {-3, 0},   {300, 1020}, {NAN, 0},
+               {127.6, 510},  {0.625, 2},    {254.875, 1020}, {254.625, 1018},
+               {std::nextafter(0.125, 1.0), 1}, {INFINITY, 1020}, {-INFINITY, 0}};
   for (const Case& c : cases) EXPECT_EQ(ValueIndex(c.v), c.index) << c.v;
   EXPECT_EQ(SaturationIndex(1.0), 1020);
   EXPECT_EQ(SaturationIndex(NAN), 0);
