@@ -109,10 +109,14 @@ TFormPodp::TFormPodp(SignatureSettings& settings, QWidget* parent)
     caption->setAlignment(Qt::AlignCenter);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
+  // The window widens to its longest caption, so no caption is cut at its edge.
+  int width = 300;
   for (auto [y, text] : {std::pair{192, "przeźroczystość"}, std::pair{228, "tolerancja"}}) {
     auto* label = new QLabel(text, this);
-    label->setGeometry(224, y, 76, 20);
+    label->setGeometry(224, y, std::max(76, label->sizeHint().width()), 20);
+    width = std::max(width, label->geometry().right() + 1 + 6);
   }
+  setFixedSize(width, 260);
 
   lPlik->setText(s_.file.empty() ? kNoFileCaption : QString::fromStdString(ExtractFileName(s_.file)));
   ShowColours();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
@@ -147,6 +148,17 @@ TEST_F(SignatureWindow, ChoicesAreStoredAtOnce) {
   form.lPlikClick();
   EXPECT_TRUE(s.file.empty());
   EXPECT_EQ(script->Texts().back(), "Zapomnieć podpis?");
+}
+
+TEST_F(SignatureWindow, CaptionsFitTheWindow) {
+  SignatureSettings s;
+  TFormPodp form(s);
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || label->wordWrap()) continue;
+    const QRect r(label->mapTo(&form, QPoint(0, 0)), label->size());
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    EXPECT_LE(r.right(), form.width() - 1) << label->text().toStdString();
+  }
 }
 
 TEST_F(SignatureWindow, SavedPictureCarriesTheStamp) {
