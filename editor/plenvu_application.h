@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+class QTranslator;
+
 namespace plenvu {
 
 // The application object. Every event handler runs inside notify(), which is
@@ -12,6 +14,11 @@ class PlenvuApplication : public QApplication {
   PlenvuApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Loads Qt's own Polish texts (file dialogs, colour dialog, edit menus) into
+// the application; the translator it returns belongs to the application, or
+// is null when the translation files are not installed.
+QTranslator* InstallQtTranslations(QCoreApplication& app);
 
 // Runs `handler` the way notify() runs an event handler; for code that runs
 // outside an event (start-up) and for tests.

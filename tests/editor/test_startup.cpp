@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTranslator>
 
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 
 #include "editor/image_view.h"
 #include "editor/main_window.h"
+#include "editor/plenvu_application.h"
 #include "editor/preview_size.h"
 #include "editor/program.h"
 #include "engine/resample.h"
@@ -42,6 +44,16 @@ class Startup : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
   fs::path root_;
 };
+
+// Qt's own dialogs ("Wskaż plik", "Zapisz jako") are Polish like the rest.
+TEST(QtTranslations, FileDialogTextsArePolish) {
+  QTranslator* t = InstallQtTranslations(*QCoreApplication::instance());
+  ASSERT_NE(t, nullptr) << "qt6-translations-l10n is missing";
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Files of type:"), "Files of type:");
+  QCoreApplication::removeTranslator(t);
+  delete t;
+}
 
 TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
   struct Case {
