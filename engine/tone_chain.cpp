@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/engine.h"
 #include "engine/render_pixel.h"
 #include "engine/source_pixel.h"
+#include "engine/tone_chain_wide.h"
 #include "engine/tone_table_steps.h"
 
 namespace plenvu {
@@ -15,7 +18,23 @@ struct ChainPlan {
   ToneTable value, saturation, equalization, logCorrection;
   RenderPlan render;
   bool tally, equalize, logCorrect, measure;
+  bool wide;  // the everyday case, four pixels at a time
+  WideChainTables wideTables;
 };
+
+// The four-pixel row does the everyday case only: no channel correction
+// beyond the mid-point tables, whose values then need no clamp, no shadow
+// lift and none of the render's colour terms.
+bool WideChainFits(const ChainPlan& plan) {
+  const SourcePlan& s = plan.source;
+  const RenderPlan& r = plan.render;
+  if (s.anyCorrection || s.shadowLift > 0.0f || r.filters || r.toneHue || r.toneGrey || r.edgeValue || r.edgeDarken)
+    return false;
+  for (const auto& table : s.mid)
+    for (float v : table)
+      if (!(v >= 0.0f && v <= 255.0f) || std::signbit(v)) return false;
+  return WideChainAvailable();
+}
 
 void SourceTallyRow(const SourcePlan& plan, const Color32* in, int w, SourceTally& tally) {
   for (int x = 0; x < w; ++x) tally.Add(SourcePixel(plan, in[x]).V);
@@ -27,7 +46,10 @@ void ChainRow(const ChainPlan& plan, const Color32* in, Color32* out, int w, Sou
               MeanCounter* means) {
   const bool count = plan.tally, equalize = plan.equalize, logCorrect = plan.logCorrect;
   const RenderPlan render = plan.render;
-  for (int x = 0; x < w; ++x) {
+  const int wide = plan.wide ? WideChainRow(plan.wideTables, in, out, w, count ? &tally : nullptr) : 0;
+  if (means)
+    for (int x = 0; x < wide; ++x) means->Add(out[x]);
+  for (int x = wide; x < w; ++x) {
     const THsvF s = SourcePixel(plan.source, in[x]);
     if (count) tally.Add(s.V);
     THsvF px = MapPixelThroughTables(s, plan.value, plan.saturation);
@@ -80,7 +102,9 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   plan.equalize = p.Equalization > 0.0f;
   if (plan.equalize) {
     host_->ShowRenderProgress(175, "histogram...");
+    // Limited here once; EqualizedValue's own limit then changes nothing.
     plan.equalization = EqualizationTable(double(w) * h);
+    for (float& v : plan.equalization) v = std::clamp(v, 0.0f, 255.0f);
   }
   if (ToneTablesNeedLevelsRange()) host_->ShowRenderProgress(180, "histogram...");
   plan.logCorrect = p.LogCorrection != 100.0f;
@@ -92,6 +116,12 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   plan.render = MakeRenderPlan(p, false);
   plan.tally = !countFirst;
   plan.measure = !host_->FullResolution();
+  plan.wide = WideChainFits(plan);
+  plan.wideTables = {{plan.source.mid[0].data(), plan.source.mid[1].data(), plan.source.mid[2].data()},
+                     plan.value.data(),
+                     plan.saturation.data(),
+                     plan.equalize ? plan.equalization.data() : nullptr,
+                     plan.logCorrect ? plan.logCorrection.data() : nullptr};
 
   if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
   SourceTally counted;

@@ -171,12 +171,22 @@ TEST(ToneChain, SameAsTheThreeStagesForEveryPerPixelStep) {
     for (bool full : {false, true}) ExpectSameAsThreeStages(setting, src, full);
 }
 
+// One setting for each way through a pixel: one by one with the channel
+// corrections, four at a time with only the mid-point curves.
 TEST(ToneChain, EveryColourAsTheThreeStagesGiveIt) {
+  const Bitmap32 all = AllColours();
   const Setting sourceAndEveryday = {"source corrections and everyday", [](Engine& e) {
                                        kSettings[2].apply(e);
                                        Everyday(e);
                                      }};
-  ExpectSameAsThreeStages(sourceAndEveryday, AllColours(), true);
+  ExpectSameAsThreeStages(sourceAndEveryday, all, true);
+  const Setting midPointsAndTables = {"mid points, everyday, equalization and log", [](Engine& e) {
+                                        e.Params.MidR = 110, e.Params.MidB = 140;
+                                        e.Params.Equalization = 0.5f;
+                                        e.Params.LogCorrection = 130;
+                                        Everyday(e);
+                                      }};
+  ExpectSameAsThreeStages(midPointsAndTables, all, true);
 }
 
 TEST(ToneChain, InPlaceAndEmpty) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/bitmap32.h"
+
+namespace plenvu {
+
+struct SourceTally;
+
+// The tables of the tone chain's everyday case: the three mid-point curves
+// on the 8-bit channels, then HSV, the value and saturation tables and, when
+// set, the equalization (already limited to 0..255) and the log correction,
+// then back to bytes. No other channel correction, no shadow lift, none of
+// the render's colour terms.
+struct WideChainTables {
+  const float* mid[3];
+  const float* value;
+  const float* saturation;
+  const float* equalization = nullptr;
+  const float* logCorrection = nullptr;
+};
+
+// True when the processor runs the four-pixel row below.
+bool WideChainAvailable();
+
+// pixels [0, count - count % 4) of a row four at a time in AVX2 registers,
+// with each scalar step's operations in the same order and precision, so the
+// pixels and the tally are what the one-pixel chain gives bit for bit. Mid
+// tables must hold finite values in 0..255 and no -0. Returns how many
+// pixels it did; the caller does the rest one by one.
+int WideChainRow(const WideChainTables& tables, const Color32* in, Color32* out, int count, SourceTally* tally);
+
+}  // namespace plenvu
