@@ -29,8 +29,8 @@ void BM_FullResolutionSave24MP(benchmark::State& state) {
   p.Gamma = 1.1f;
   for (auto _ : state) {
     const Bitmap32 full = DecodeJpeg(jpeg);
-    FullSaveSetup setup = FullSaveSetupFor(full);
-    SaveImageFile(path, RenderFullResolution(full, engine, setup.ctx, setup.frame, setup.options), source, settings);
+    FullSaveSetup setup(full);
+    SaveImageFile(path, setup.Render(full, engine), source, settings);
   }
   std::filesystem::remove(path);
 }

@@ -137,8 +137,7 @@ void UpdatePixelDimensions(Exiv2::ExifData& data, std::span<const std::uint8_t> 
   }
 }
 
-void ReplaceThumbnail(Exiv2::ExifData& data, std::span<const std::uint8_t> jpeg) {
-  const std::vector<std::uint8_t> thumbnail = MakeJpegThumbnail(jpeg);
+void ReplaceThumbnail(Exiv2::ExifData& data, std::span<const std::uint8_t> thumbnail) {
   Exiv2::ExifThumb thumb(data);
   thumb.erase();
   thumb.setJpegThumbnail(thumbnail.data(), long(thumbnail.size()), Exiv2::URational(72, 1),
@@ -200,13 +199,24 @@ SourceExif ReadSourceExif(const std::string& photoPath) {
 
 std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, const SourceExif& source,
                                         const ExifSettings& settings) {
+  std::vector<std::uint8_t> thumbnail;
+  try {
+    thumbnail = MakeJpegThumbnail(jpeg);
+  } catch (const std::exception& e) {
+    throw ImageFileError(std::string("błąd EXIF: ") + e.what());
+  }
+  return CarryExifInto(jpeg, thumbnail, source, settings);
+}
+
+std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, std::span<const std::uint8_t> thumbnail,
+                                        const SourceExif& source, const ExifSettings& settings) {
   QuietExiv2();
   try {
     Exiv2::ExifData data;
     if (source.Present()) data = source.block()->data;
     ApplyMarks(data, source.Present(), settings);
     UpdatePixelDimensions(data, jpeg);
-    ReplaceThumbnail(data, jpeg);
+    ReplaceThumbnail(data, thumbnail);
 
     auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
     image->readMetadata();

@@ -68,6 +68,9 @@ inline constexpr std::uint16_t kEditorTag = 0xFE50;
 // ("błąd EXIF: <reason>").
 std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, const SourceExif& source,
                                         const ExifSettings& settings);
+// The same with the thumbnail made already (MakeJpegThumbnail of `jpeg`).
+std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, std::span<const std::uint8_t> thumbnail,
+                                        const SourceExif& source, const ExifSettings& settings);
 
 // The photo's EXIF block as "Name: value" lines for the EXIF window, with an
 // "Editor" line added in memory when the block has none; nullopt when the photo

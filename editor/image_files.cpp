@@ -7,6 +7,7 @@
 
 #include "editor/file_bytes.h"
 #include "editor/jpeg_codec.h"
+#include "editor/jpeg_thumbnail.h"
 #include "editor/png_codec.h"
 #include "editor/tiff_reader.h"
 #include "editor/tiff_writer.h"
@@ -33,21 +34,42 @@ std::vector<std::uint8_t> Encode(ImageFileKind kind, const Bitmap32& picture) {
   return EncodeJpeg(picture);
 }
 
+// The thumbnail of the picture from its reduced decoding; failures read as
+// CarryExifInto's own.
+std::vector<std::uint8_t> ExifThumbnail(const Bitmap32& reduced, const Bitmap32& picture) {
+  try {
+    return JpegThumbnailOfReduced(reduced, picture.Width(), picture.Height());
+  } catch (const std::exception& e) {
+    throw ImageFileError(std::string("błąd EXIF: ") + e.what());
+  }
+}
+
 void Save(const std::string& path, const Bitmap32& picture, const SourceExif* sourceExif,
           const ExifSettings* settings) {
   const ImageFileKind kind = ImageFileKindOf(path);
+  // Only JPEG output carries metadata. Its thumbnail is decoded from the
+  // bytes while the encoder writes them.
+  const bool carryExif = kind == ImageFileKind::Jpeg && sourceExif && settings && settings->keepExif;
   std::vector<std::uint8_t> bytes;
+  Bitmap32 reduced;
   try {
-    bytes = Encode(kind, picture);
+    if (carryExif) {
+      EncodedJpeg encoded = EncodeJpegAndReduce(picture, ThumbnailReduction(picture.Width(), picture.Height()));
+      bytes = std::move(encoded.bytes);
+      reduced = std::move(encoded.reduced);
+    } else {
+      bytes = Encode(kind, picture);
+    }
   } catch (const std::bad_alloc&) {
     throw ImageFileError("Nie można zapisać pliku " + Quoted(path) + ": za mało pamięci");
   } catch (const ImageFileError& e) {
     throw ImageFileError("Nie można zapisać pliku " + Quoted(path) + ": " + e.what());
   }
-  // Only JPEG output carries metadata.
-  if (kind == ImageFileKind::Jpeg && sourceExif && settings && settings->keepExif) {
+  if (carryExif) {
     try {
-      bytes = CarryExifInto(bytes, *sourceExif, *settings);
+      // Without the reduced picture (its decoding failed) the thumbnail is decoded anew.
+      bytes = reduced.Empty() ? CarryExifInto(bytes, *sourceExif, *settings)
+                              : CarryExifInto(bytes, ExifThumbnail(reduced, picture), *sourceExif, *settings);
     } catch (const ImageFileError& e) {
       throw ImageFileError("Nie można zapisać pliku " + Quoted(path) + ": " + e.what() +
                            "\nBez EXIF można zapisać po wyłączeniu \"Zachowaj EXIF\".");

@@ -24,4 +24,15 @@ inline constexpr int kJpegSaveQuality = 90;
 std::vector<std::uint8_t> EncodeJpeg(const Bitmap32& picture, int quality = kJpegSaveQuality,
                                      bool jfifHeader = true);
 
+// EncodeJpeg's bytes (with the JFIF header), and DecodeJpeg(bytes,
+// scaleDenominator) of them, made by a second thread that decodes the bytes
+// while the encoder writes them: the reduced picture is ready when the
+// encoding ends, not one decoding later. `reduced` is empty when that
+// decoding failed.
+struct EncodedJpeg {
+  std::vector<std::uint8_t> bytes;
+  Bitmap32 reduced;
+};
+EncodedJpeg EncodeJpegAndReduce(const Bitmap32& picture, int scaleDenominator, int quality = kJpegSaveQuality);
+
 }  // namespace plenvu

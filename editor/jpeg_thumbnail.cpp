@@ -12,15 +12,6 @@ namespace {
 
 constexpr int kThumbnailQuality = 75;
 
-// libjpeg reduces by 1/8, 1/4 or 1/2 while decoding, rounding sizes up; the
-// largest reduction that still leaves at least the thumbnail's side.
-int ReductionFor(int width, int height, int longerSide) {
-  const int longer = std::max(width, height);
-  for (int denominator : {8, 4, 2})
-    if ((longer + denominator - 1) / denominator >= longerSide) return denominator;
-  return 1;
-}
-
 // The picture's size from its SOF marker, to choose the reduction before decoding.
 bool JpegSize(std::span<const std::uint8_t> jpeg, int* width, int* height) {
   std::size_t i = 2;
@@ -45,6 +36,15 @@ bool JpegSize(std::span<const std::uint8_t> jpeg, int* width, int* height) {
 
 }  // namespace
 
+// libjpeg reduces by 1/8, 1/4 or 1/2 while decoding, rounding sizes up; the
+// largest reduction that still leaves at least the thumbnail's side.
+int ThumbnailReduction(int width, int height, int longerSide) {
+  const int longer = std::max(width, height);
+  for (int denominator : {8, 4, 2})
+    if ((longer + denominator - 1) / denominator >= longerSide) return denominator;
+  return 1;
+}
+
 ThumbnailSize ThumbnailSizeFor(int width, int height, int longerSide) {
   if (width <= 0 || height <= 0) return {0, 0};
   const int longer = std::max(width, height);
@@ -57,10 +57,14 @@ ThumbnailSize ThumbnailSizeFor(int width, int height, int longerSide) {
 std::vector<std::uint8_t> MakeJpegThumbnail(std::span<const std::uint8_t> jpeg, int longerSide) {
   int width = 0, height = 0;
   const bool sized = JpegSize(jpeg, &width, &height);
-  const Bitmap32 reduced = DecodeJpeg(jpeg, sized ? ReductionFor(width, height, longerSide) : 1);
+  const Bitmap32 reduced = DecodeJpeg(jpeg, sized ? ThumbnailReduction(width, height, longerSide) : 1);
+  return sized ? JpegThumbnailOfReduced(reduced, width, height, longerSide)
+               : JpegThumbnailOfReduced(reduced, reduced.Width(), reduced.Height(), longerSide);
+}
+
+std::vector<std::uint8_t> JpegThumbnailOfReduced(const Bitmap32& reduced, int width, int height, int longerSide) {
   // The reduced sizes are rounded up; the proportions come from the full picture.
-  const ThumbnailSize size = sized ? ThumbnailSizeFor(width, height, longerSide)
-                                   : ThumbnailSizeFor(reduced.Width(), reduced.Height(), longerSide);
+  const ThumbnailSize size = ThumbnailSizeFor(width, height, longerSide);
   const Bitmap32 thumbnail = (size.width == reduced.Width() && size.height == reduced.Height())
                                  ? reduced
                                  : ScaleAreaAverage(reduced, size.width, size.height);

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/bitmap32.h"
+
 namespace plenvu {
 
 struct ThumbnailSize {
@@ -21,5 +23,12 @@ ThumbnailSize ThumbnailSizeFor(int width, int height, int longerSide);
 inline constexpr int kExifThumbnailSide = 200;
 std::vector<std::uint8_t> MakeJpegThumbnail(std::span<const std::uint8_t> jpeg,
                                             int longerSide = kExifThumbnailSide);
+
+// The reduction (1, 2, 4 or 8) MakeJpegThumbnail decodes a width x height
+// picture with, and its second half: the thumbnail of the picture so
+// decoded, for a caller that decoded it already.
+int ThumbnailReduction(int width, int height, int longerSide = kExifThumbnailSide);
+std::vector<std::uint8_t> JpegThumbnailOfReduced(const Bitmap32& reduced, int width, int height,
+                                                 int longerSide = kExifThumbnailSide);
 
 }  // namespace plenvu

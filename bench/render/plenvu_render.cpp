@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
       const Bitmap32 full = LoadImageFile(argv[1]);
       // As the program does: the EXIF is read before anything is written.
       const SourceExif sourceExif = ReadSourceExif(argv[1]);
-      FullSaveSetup setup = FullSaveSetupFor(full);
-      const Bitmap32 out = RenderFullResolution(full, engine, setup.ctx, setup.frame, setup.options);
+      FullSaveSetup setup(full);
+      const Bitmap32 out = setup.Render(full, engine);
       ExifSettings exif;
       exif.shortVersion = "1.0";
       SaveImageFile(argv[2], out, sourceExif, exif);
