@@ -142,7 +142,8 @@ class FrameHandlePanel : public QWidget {
 };
 
 FrameWindow::FrameWindow(TForm1& form)
-    : QWidget(&form, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), form_(form) {
+    : QWidget(&form, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      form_(form) {
   setObjectName("TformN");
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::black);
