@@ -82,7 +82,7 @@ void MacroTool::BuildControls() {
   LabelRcv = form_.findChild<QLabel*>("LabelRcv");
   if (!sbRcv || !sbPlay || !LabelRcv) {
     // The tool column has no place for them: a small panel in the status bar.
-    auto* panel = new QWidget(form_.sb);
+    auto* panel = new QWidget(form_.PanelOutput);
     panel->setObjectName("PanelRcv");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +96,7 @@ void MacroTool::BuildControls() {
     make(sbRcv, "sbRcv");
     make(sbPlay, "sbPlay");
     make(LabelRcv, "LabelRcv");
-    form_.sb->addPermanentWidget(panel);
+    form_.AddToOutputRow(4, panel);
   }
   sbRcv->setIcon(RecordImage());
   sbRcv->setToolTip(Q("Zapamiętaj przekształcenia..."));

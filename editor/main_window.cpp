@@ -106,7 +106,7 @@ void TForm1::FormCreate(const StartupOptions& options) {
   FFrameHeight = frame;
   const PreviewSize size = ComputePreviewSize(FFullSource.Width(), FFullSource.Height(), monitors_,
                                               settings.GetValue("screen"), frame,
-                                              settings.GetValue("sb_BS") == "T");
+                                              settings.GetValue("sb_BS") == "T", kToolColumnWidth);
   monitor_ = size.monitor;
   if (!size.error.empty()) {
     FFullSource = Bitmap32();

@@ -19,6 +19,7 @@
 
 class QAbstractButton;
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -123,6 +124,11 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   void Klawiszologia1Click();
 
   QWidget* PanelPost0 = nullptr;
+  // The output commands at the foot of the tool column, in rows: size label;
+  // crop and output size; EXIF, signature, save, copy, menu; turns; macros.
+  static constexpr int kOutputRows = 5;
+  QWidget* PanelOutput = nullptr;
+  void AddToOutputRow(int row, QWidget* widget);
   QLabel* LabelSize = nullptr;
   QLabel* L_resize = nullptr;
   TQelPropsCB* sbMax = nullptr;
@@ -198,6 +204,8 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
 
  private:
   void BuildOutputBar();
+  void PlaceOutputPanel();
+  QHBoxLayout* outputRows_[kOutputRows] = {};
   bool FormClose();
   int NearestMonitor() const;
   void FormCreate(const StartupOptions& options);

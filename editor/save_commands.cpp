@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QUrl>
 
 #include "editor/full_render.h"
@@ -125,10 +126,21 @@ void TForm1::BuildOutputBar() {
   // would widen the window for good.
   PanelPost0 = new RenderProgressPanel(sb);
 
-  auto* bar = new QWidget(sb);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
+  // The output commands sit at the foot of the tool column, in rows that fit
+  // its width, so the status bar keeps its width for the adjustments' description.
+  PanelOutput = new QWidget(PanelGamma);
+  PanelOutput->setObjectName("PanelOutput");
+  auto* rows = new QVBoxLayout(PanelOutput);
+  rows->setContentsMargins(2, 0, 2, 2);
+  rows->setSpacing(0);
+  for (int i = 0; i < kOutputRows; ++i) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    rows->addLayout(row);
+    outputRows_[i] = row;
+  }
+  PanelGamma->installEventFilter(this);
+  QWidget* bar = PanelOutput;
   LabelSize = new QLabel(bar);
   LabelSize->setObjectName("LabelSize");
   sbKadr = ToolButton(bar, "sbKadr", "K", "kadrowanie automatyczne");
@@ -163,10 +175,10 @@ void TForm1::BuildOutputBar() {
   WWWMirvane1 = PopupMenu1->addAction("WWW Plenvu");
   PopupMenu1->addSeparator();
   Klawiszologia1 = PopupMenu1->addAction("Klawiszologia");
-  for (QWidget* w : std::initializer_list<QWidget*>{LabelSize, sbKadr, sbKadrr, sbMax, L_resize, SpeedButton2,
-                                                    sbPodp, SpeedButton5, SpeedButton8, Label9})
-    row->addWidget(w);
-  sb->addPermanentWidget(bar);
+  AddToOutputRow(0, LabelSize);
+  for (QWidget* w : std::initializer_list<QWidget*>{sbKadr, sbKadrr, sbMax, L_resize}) AddToOutputRow(1, w);
+  for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, sbPodp, SpeedButton5, SpeedButton8, Label9})
+    AddToOutputRow(2, w);
 
   connect(sbKadr, &QToolButton::clicked, this, [this] { sbKadrClick(); });
   connect(sbKadrr, &QToolButton::clicked, this, [this] { sbKadrrClick(); });
@@ -182,6 +194,21 @@ void TForm1::BuildOutputBar() {
   connect(Informacje1, &QAction::triggered, this, [this] { Informacje1Click(); });
   connect(WWWMirvane1, &QAction::triggered, this, [this] { WWWMirvane1Click(); });
   connect(Klawiszologia1, &QAction::triggered, this, [this] { Klawiszologia1Click(); });
+}
+
+void TForm1::AddToOutputRow(int row, QWidget* widget) {
+  widget->setParent(PanelOutput);
+  // Each row keeps its controls together at its left end.
+  QHBoxLayout* r = outputRows_[row];
+  if (r->count() == 0) r->addStretch();
+  r->insertWidget(r->count() - 1, widget);
+  PlaceOutputPanel();
+}
+
+void TForm1::PlaceOutputPanel() {
+  PanelOutput->setFixedWidth(PanelGamma->width());
+  PanelOutput->adjustSize();
+  PanelOutput->move(0, PanelGamma->height() - PanelOutput->height());
 }
 
 // --- output size and crop ------------------------------------------------------
@@ -393,6 +420,7 @@ void TForm1::Wicejuserdata1Click() {
 void TForm1::ZachowajEXIF1Click() { Settings().SetValue("ZachowajEXIF", BoolToTN(ZachowajEXIF1->isChecked())); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PanelGamma && event->type() == QEvent::Resize) PlaceOutputPanel();
   if (watched == sbPodp && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     // The right button opens the signature window and leaves the button as it is.

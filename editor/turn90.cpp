@@ -39,16 +39,10 @@ Bitmap32 TurnedBy90(const Bitmap32& picture, bool counter_clockwise) {
 }
 
 PreviewSize RebuiltPreviewSize(int photo_width, int photo_height, const MonitorRect& monitor, int frame_height,
-                               bool small_window) {
-  PreviewSize out;
-  int h = std::min({monitor.height - frame_height - 50, photo_height, small_window ? 600 : 800});
-  int w = int(std::nearbyint(double(photo_width) * h / photo_height));
-  if (monitor.width < w) {
-    w = monitor.width - 50;
-    h = int(std::nearbyint(double(photo_height) * w / photo_width));
-  }
-  out.width = std::max(w, 1);
-  out.height = std::max(h, 1);
+                               bool small_window, int column_width) {
+  PreviewSize out = FitPreview(photo_width, photo_height, monitor, frame_height, small_window, column_width);
+  out.width = std::max(out.width, 1);
+  out.height = std::max(out.height, 1);
   return out;
 }
 
@@ -69,7 +63,7 @@ MonitorRect HoldingMonitor(const TForm1& form) {
 void RebuildPreview(TForm1& form) {
   const int W = form.FFullSource.Width(), H = form.FFullSource.Height();
   const bool small = form.sb_BS && form.sb_BS->isChecked();
-  const PreviewSize size = RebuiltPreviewSize(W, H, HoldingMonitor(form), form.FrameHeight(), small);
+  const PreviewSize size = RebuiltPreviewSize(W, H, HoldingMonitor(form), form.FrameHeight(), small, form.PanelGamma->width());
   const int w = size.width, h = size.height;
 
   form.Frame.Reset(w, h);
@@ -158,7 +152,7 @@ void BuildTurnButtons(TForm1& form) {
   form.sb_BS = button("sb_BS", "M", "małe okno programu");
   form.sb_BS->setCheckable(true);
   form.sb_BS->setChecked(Settings().GetValue("sb_BS") == "T");
-  form.sb->addPermanentWidget(bar);
+  form.AddToOutputRow(3, bar);
   QObject::connect(form.sbRotate90, &QToolButton::clicked, &form, [&form] {
     RunGuarded([&] { sbRotate90Click(form, true); });
   });

@@ -15,7 +15,7 @@ Bitmap32 TurnedBy90(const Bitmap32& picture, bool counter_clockwise);
 // The preview size after a turn or in the small-window mode: like start-up's,
 // but without its 430-pixel test.
 PreviewSize RebuiltPreviewSize(int photo_width, int photo_height, const MonitorRect& monitor, int frame_height,
-                               bool small_window);
+                               bool small_window, int column_width = 0);
 
 // Everything sized by the preview, made again for the photo as it now is:
 // view, bitmaps, frame, setters, crop, frame window; then one full render.

@@ -41,5 +41,17 @@ TEST(PreviewSize, Rules) {
   }
 }
 
+// The window holds the tool column beside the preview: both must fit the monitor.
+TEST(PreviewSize, ToolColumnFitsOnTheMonitor) {
+  const std::vector<MonitorRect> laptop{{0, 0, 1366, 768}};
+  PreviewSize s = ComputePreviewSize(1920, 1080, laptop, "", 30, false, 220);
+  EXPECT_EQ(s.width, 1366 - 50 - 220);
+  EXPECT_EQ(s.height, 616);  // 1080 * 1096 / 1920 = 616.5, half to even
+  EXPECT_LE(s.width + 220, 1366);
+  s = ComputePreviewSize(1600, 1200, laptop, "", 30, false, 220);
+  EXPECT_EQ(s.width, 917);  // fits already: 688 rows, 917 + 220 < 1366
+  EXPECT_EQ(s.height, 688);
+}
+
 }  // namespace
 }  // namespace plenvu

@@ -102,9 +102,14 @@ TEST_F(Startup, SmallWindowModeAndScale) {
   Settings().SetValue("sb_BS", "T");
   ScopedScriptedDialogs script;
   StartupOptions o = On(Data("DSCN0010.jpg"));
-  o.monitors = {{0, 0, 800, 600}};  // 600 - 30 - 50 = 520 rows
+  o.monitors = {{0, 0, 1200, 600}};  // 600 - 30 - 50 = 520 rows
   TForm1 form(o);
   EXPECT_EQ(form.PreviewHeight(), 480);
+  // On a narrower monitor the preview gives way to the tool column beside it.
+  o.monitors = {{0, 0, 800, 600}};
+  TForm1 narrow(o);
+  EXPECT_EQ(narrow.PreviewWidth(), 800 - 50 - 220);
+  EXPECT_EQ(narrow.PreviewHeight(), 398);
   Settings().SetValue("sb_BS", "");
 }
 
