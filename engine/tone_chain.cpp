@@ -117,7 +117,13 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   plan.tally = !countFirst;
   plan.measure = !host_->FullResolution();
   plan.wide = WideChainFits(plan);
-  plan.wideTables = {{plan.source.mid[0].data(), plan.source.mid[1].data(), plan.source.mid[2].data()},
+  const auto midTable = [&](int ch) -> const float* {
+    const std::array<float, 256>& t = plan.source.mid[ch];
+    for (int c = 0; c < 256; ++c)
+      if (t[c] != float(c)) return t.data();
+    return nullptr;
+  };
+  plan.wideTables = {{midTable(0), midTable(1), midTable(2)},
                      plan.value.data(),
                      plan.saturation.data(),
                      plan.equalize ? plan.equalization.data() : nullptr,

@@ -71,9 +71,14 @@ inline Four ChainFour(const WideChainTables& t, const Color32* in) {
   const __m128i byteMask = _mm_set1_epi32(255);
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   // The source stage: mid-point tables, then RgbToHsv in doubles.
-  const __m128 rf = Lookup4(t.mid[0], _mm_and_si128(_mm_srli_epi32(c, 16), byteMask));
-  const __m128 gf = Lookup4(t.mid[1], _mm_and_si128(_mm_srli_epi32(c, 8), byteMask));
-  const __m128 bf = Lookup4(t.mid[2], _mm_and_si128(c, byteMask));
+  // A channel without its mid-point curve is the byte itself, which the
+  // conversion gives exactly.
+  const auto channel = [&](const float* mid, __m128i bytes) {
+    return mid ? Lookup4(mid, bytes) : _mm_cvtepi32_ps(bytes);
+  };
+  const __m128 rf = channel(t.mid[0], _mm_and_si128(_mm_srli_epi32(c, 16), byteMask));
+  const __m128 gf = channel(t.mid[1], _mm_and_si128(_mm_srli_epi32(c, 8), byteMask));
+  const __m128 bf = channel(t.mid[2], _mm_and_si128(c, byteMask));
   const __m256d r = _mm256_cvtps_pd(rf), g = _mm256_cvtps_pd(gf), b = _mm256_cvtps_pd(bf);
   const __m256d greenLargest0 = _mm256_cmp_pd(g, r, _CMP_GT_OQ);
   const __m256d mx0 = _mm256_blendv_pd(r, g, greenLargest0);

@@ -12,7 +12,8 @@ struct SourceTally;
 // then back to bytes. No other channel correction, no shadow lift, none of
 // the render's colour terms.
 struct WideChainTables {
-  const float* mid[3];
+  const float* mid[3];  // null: the curve is the identity
+
   const float* value;
   const float* saturation;
   const float* equalization = nullptr;
