@@ -4,6 +4,7 @@
 
 #include "engine/geometry_stage.h"
 #include "engine/preview_pipeline.h"
+#include "engine/projection.h"
 #include "engine/resample.h"
 
 namespace plenvu {
@@ -49,6 +50,14 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
     if (!GeometryStepActive(step, ctx, engine.Params, frame)) continue;
     progress(captions[i].width, captions[i].text);
     Bitmap32& out = freeWork();
+    if (step == GeometryStep::Projection && current != &full) {
+      // In place, with the other work bitmap for its middle picture: no third
+      // full-size bitmap to allocate.
+      Bitmap32& picture = current == &work[0] ? work[0] : work[1];
+      ApplyProjectionInPlace(ctx, engine.Params.ProjectionX, engine.Params.ProjectionY, picture, out);
+      current = &picture;
+      continue;
+    }
     ApplyGeometryStep(step, ctx, engine.Params, frame, *current, out);
     current = &out;
   }

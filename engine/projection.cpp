@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/geometry_target.h"
@@ -64,6 +65,11 @@ void HorizontalPass(GeometryContext& ctx, double px, const Bitmap32& src, Bitmap
   });
 }
 
+// Steps are preview pixels; at full resolution they scale, unrounded.
+double StepScale(const GeometryContext& ctx) {
+  return ctx.FFullResolution ? double(ctx.FPreviewToFullScale) : 1.0;
+}
+
 }  // namespace
 
 bool ProjectionActive(const GeometryContext& ctx, int projectionX, int projectionY) {
@@ -79,8 +85,7 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
     destination = src;
     return;
   }
-  // Steps are preview pixels; at full resolution they scale, unrounded.
-  const double scale = ctx.FFullResolution ? double(ctx.FPreviewToFullScale) : 1.0;
+  const double scale = StepScale(ctx);
   const double px = projectionX * scale, py = projectionY * scale;
   if (projectionY != 0 && projectionX != 0) {
     Bitmap32 vertical;
@@ -92,6 +97,26 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
   } else {
     HorizontalPass(ctx, px, src, destination);
   }
+}
+
+void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectionY, Bitmap32& picture,
+                            Bitmap32& spare) {
+  if (ctx.FRenderLock || picture.Empty() || (projectionX == 0 && projectionY == 0)) return;
+  const double scale = StepScale(ctx);
+  const double px = projectionX * scale, py = projectionY * scale;
+  if (spare.Width() != picture.Width() || spare.Height() != picture.Height())
+    spare.SetSizeForOverwrite(picture.Width(), picture.Height());
+  if (projectionY != 0 && projectionX != 0) {
+    // The picture is read only by the vertical pass, so the horizontal one may overwrite it.
+    VerticalPass(ctx, py, picture, spare);
+    HorizontalPass(ctx, px, spare, picture);
+    return;
+  }
+  if (projectionY != 0)
+    VerticalPass(ctx, py, picture, spare);
+  else
+    HorizontalPass(ctx, px, picture, spare);
+  std::swap(picture, spare);
 }
 
 }  // namespace plenvu

@@ -15,4 +15,10 @@ bool ProjectionActive(const GeometryContext& ctx, int projectionX, int projectio
 void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
                      const Bitmap32& source, Bitmap32& destination);
 
+// The same with the result in place of `picture`, and `spare` (its content
+// lost) for the picture in between: a render that owns both needs no third
+// full-size bitmap. With both counters 0 the picture stays as it is.
+void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectionY, Bitmap32& picture,
+                            Bitmap32& spare);
+
 }  // namespace plenvu

@@ -96,5 +96,23 @@ TEST(ApplyProjection, SourceAndDestinationMayBeOneBitmap) {
   EXPECT_EQ(inPlace, expected);
 }
 
+// In place with a spare bitmap: the same picture as ApplyProjection's, and
+// the same overshoot record.
+TEST(ApplyProjection, InPlaceWithASpareGivesTheSamePicture) {
+  const CounterCase cases[] = {{3, 2, false}, {-4, 0, false}, {0, 5, false}, {6, -6, true}, {0, -3, true},
+                               {2, 0, true},  {0, 0, true}};
+  const Bitmap32 src = test::NoiseBitmap(64, 48);
+  for (const CounterCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.px << "," << c.py << " full=" << c.full);
+    GeometryContext apart = MakeContext(c.full, 64, 48, 1.0f), inPlace = apart;
+    Bitmap32 expected;
+    ApplyProjection(apart, c.px, c.py, src, expected);
+    Bitmap32 picture = src, spare(5, 5);
+    ApplyProjectionInPlace(inPlace, c.px, c.py, picture, spare);
+    EXPECT_EQ(picture, expected);
+    EXPECT_EQ(inPlace.FOvershootRect, apart.FOvershootRect);
+  }
+}
+
 }  // namespace
 }  // namespace plenvu
