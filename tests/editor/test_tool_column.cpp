@@ -475,15 +475,5 @@ TEST_F(ToolColumnTest, WhiteBalancePanelPicksAndResets) {
   EXPECT_EQ(form_->engine.WbGainR, 1.0f);
 }
 
-TEST_F(ToolColumnTest, ColumnLooksSane) {
-  const char* out = std::getenv("PLENVU_SCREENSHOT");
-  if (!out) GTEST_SKIP() << "set PLENVU_SCREENSHOT to a folder to write the column's pictures";
-  form_->show();
-  for (const PanelButtonSpec& b : PanelButtonTable()) {
-    Button(b.name).click();
-    form_->grab().save(QString(out) + "/" + b.name + ".png");
-  }
-}
-
 }  // namespace
 }  // namespace plenvu
