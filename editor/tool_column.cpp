@@ -2,9 +2,12 @@
 
 #include <QButtonGroup>
 #include <QColorDialog>
+#include <QLabel>
 #include <QStackedWidget>
 
 #include <cmath>
+#include <map>
+#include <string_view>
 
 #include "editor/histogram_panel.h"
 #include "editor/image_view.h"
@@ -28,8 +31,10 @@ namespace {
 
 // Column layout, top to bottom: the always-visible band of setters with its
 // mode buttons, the buttons of group 133, the stacked tool panels, the mean markers.
-constexpr int kBandTop = 2, kBandHeight = 80, kBandButtonsTop = 84;
-constexpr int kPanelButtonsTop = 102, kPanelButtonWidth = 43, kPanelButtonHeight = 18, kPanelButtonsPerRow = 5;
+// The band's setters carry one-letter captions above them (the letters the key help uses).
+constexpr int kCaptionTop = 1, kCaptionHeight = 11;
+constexpr int kBandTop = kCaptionTop + kCaptionHeight + 1, kBandHeight = 80, kBandButtonsTop = kBandTop + 82;
+constexpr int kPanelButtonsTop = kBandButtonsTop + 18, kPanelButtonWidth = 43, kPanelButtonHeight = 18, kPanelButtonsPerRow = 5;
 constexpr int kPanelWidth = 209, kPanelHeight = 137;
 constexpr int kPanelButtonRows = 3;
 constexpr int kStackTop = kPanelButtonsTop + kPanelButtonRows * (kPanelButtonHeight + 1) + 2;
@@ -182,6 +187,7 @@ void ToolColumn::BuildSetters() {
       s->hide();
     } else {
       Place(spec.panel, s, true);
+      if (band) AddBandCaption(*s);
     }
 
     const std::string_view name = spec.name;
@@ -197,6 +203,22 @@ void ToolColumn::BuildSetters() {
     s->SetMin(spec.min);
     s->SetMax(spec.max);
   }
+}
+
+void ToolColumn::AddBandCaption(const TSetter& setter) {
+  static const std::map<std::string_view, const char*> kCaptions = {
+      {"Setter_B", "B"}, {"Setter_C", "C"}, {"Setter_S", "S"}, {"Setter_G", "G"}, {"Setter_G0", "G0"},
+      {"Setter_R", "R"}, {"Setter_M", "M"}, {"Setter_Rmin", "◂"}, {"Setter_Rmax", "▸"}};
+  const auto it = kCaptions.find(setter.objectName().toStdString());
+  if (it == kCaptions.end()) return;
+  auto* caption = new QLabel(QString::fromUtf8(it->second), column_);
+  caption->setObjectName(setter.objectName() + "_caption");
+  caption->setAlignment(Qt::AlignCenter);
+  QFont f = caption->font();
+  f.setPixelSize(kCaptionHeight - 1);
+  caption->setFont(f);
+  caption->setGeometry(setter.x(), kCaptionTop, setter.width(), kCaptionHeight);
+  caption->setToolTip(setter.toolTip());
 }
 
 void ToolColumn::BuildSliders() {

@@ -84,6 +84,7 @@ class ToolColumn {
 
   void BuildPanels();
   void BuildSetters();
+  void AddBandCaption(const TSetter& setter);
   void BuildSliders();
   void BuildModeGroups();
   void BuildToggles();
