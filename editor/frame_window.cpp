@@ -11,7 +11,7 @@
 #include "editor/cursors.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
-#include "editor/plenvu_application.h"
+#include "framework/notify_event.h"
 #include "editor/scope_exit.h"
 #include "editor/steering.h"
 #include "engine/curve_sampling.h"
@@ -128,12 +128,12 @@ class FrameHandlePanel : public QWidget {
     }
   }
   void mousePressEvent(QMouseEvent* e) override {
-    RunGuarded([&] { window_.pLTMouseDown(handle_, e->button(), e->position().toPoint()); });
+    GuardEvent([&] { window_.pLTMouseDown(handle_, e->button(), e->position().toPoint()); });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    RunGuarded([&] { window_.HandleMouseMove(handle_, e->position().toPoint()); });
+    GuardEvent([&] { window_.HandleMouseMove(handle_, e->position().toPoint()); });
   }
-  void mouseReleaseEvent(QMouseEvent*) override { RunGuarded([&] { window_.pLTMouseUp(); }); }
+  void mouseReleaseEvent(QMouseEvent*) override { GuardEvent([&] { window_.pLTMouseUp(); }); }
 
  private:
   FrameWindow& window_;
@@ -245,7 +245,7 @@ void FrameWindow::pLTMouseUp() {
 
 void FrameWindow::keyPressEvent(QKeyEvent* e) {
   if (e->text().toUpper() == "K") {
-    RunGuarded([&] { form_.sbKadrClick(); });
+    GuardEvent([&] { form_.sbKadrClick(); });
     return;
   }
   QWidget::keyPressEvent(e);

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "framework/notify_event.h"
+
 namespace plenvu {
 
 PlenvuApplication::PlenvuApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -20,17 +22,9 @@ QTranslator* InstallQtTranslations(QCoreApplication& app) {
   return qt;
 }
 
-void ReportUnexpected(const char* what) {
-  try {
-    ShowError(what && *what ? what : "Nieoczekiwany błąd programu");
-  } catch (...) {
-    // Showing the error failed too: it is in the log already.
-  }
-}
-
 bool PlenvuApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;
-  RunGuarded([&] { handled = QApplication::notify(receiver, event); });
+  GuardEvent([&] { handled = QApplication::notify(receiver, event); });
   return handled;
 }
 

@@ -23,7 +23,7 @@
 #include "editor/image_files.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
-#include "editor/plenvu_application.h"
+#include "framework/notify_event.h"
 #include "editor/signature_window.h"
 #include "engine/corner_warp.h"
 #include "engine/edge_warp.h"
@@ -272,7 +272,7 @@ bool TForm1::PhotoChanged() const {
 
 void TForm1::closeEvent(QCloseEvent* e) {
   bool may_close = true;
-  RunGuarded([&] { may_close = FormClose(); });
+  GuardEvent([&] { may_close = FormClose(); });
   if (may_close)
     e->accept();
   else

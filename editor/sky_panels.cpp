@@ -13,7 +13,7 @@
 #include "engine/sky_presets.h"
 #include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
-#include "framework/handler_guard.h"
+#include "framework/notify_event.h"
 #include "framework/install.h"
 #include "framework/message_dialog.h"
 
@@ -34,7 +34,7 @@ class SkySwatch : public QLabel {
   void mouseReleaseEvent(QMouseEvent* e) override {
     QLabel::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick)
-      GuardHandler(OnClick);
+      GuardEvent(OnClick);
   }
 };
 

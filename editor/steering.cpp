@@ -23,7 +23,7 @@
 #include "editor/image_view.h"
 #include "editor/main_window.h"
 #include "editor/overlay.h"
-#include "editor/plenvu_application.h"
+#include "framework/notify_event.h"
 #include "editor/scope_exit.h"
 #include "editor/turn90.h"
 #include "framework/install.h"
@@ -115,18 +115,18 @@ Steering::Steering(TForm1& form) : QObject(&form), form_(form) {
   ImageView& view = *form_.Dst;
   view.OnPaintOverlay = [this](QPainter& p) { PaintOverlay(p); };
   view.OnMouseDown = [this](QMouseEvent* e) {
-    RunGuarded([&] {
+    GuardEvent([&] {
       DstMouseDown(e->button(), e->buttons(), e->modifiers(), int(std::floor(e->position().x())),
                    int(std::floor(e->position().y())));
     });
   };
   view.OnMouseMove = [this](QMouseEvent* e) {
-    RunGuarded([&] {
+    GuardEvent([&] {
       HandleImageMouseMove(form_.Dst, e->buttons(), int(std::floor(e->position().x())),
                            int(std::floor(e->position().y())));
     });
   };
-  view.OnMouseUp = [this](QMouseEvent*) { RunGuarded([&] { DstMouseUp(); }); };
+  view.OnMouseUp = [this](QMouseEvent*) { GuardEvent([&] { DstMouseUp(); }); };
   // The window sees its keys before its controls, wherever the focus is.
   qApp->installEventFilter(this);
 }
@@ -422,7 +422,7 @@ bool Steering::eventFilter(QObject* watched, QEvent* event) {
   if (!widget || widget->window() != &form_ || !form_.isEnabled()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   bool taken = false;
-  RunGuarded([&] {
+  GuardEvent([&] {
     if (type == QEvent::KeyRelease) {
       // Held keys repeat as release and press pairs; only the real release ends the loop.
       if (!key->isAutoRepeat()) FormKeyUp(key->key());

@@ -14,7 +14,7 @@
 #include "editor/frame_window.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
-#include "editor/plenvu_application.h"
+#include "framework/notify_event.h"
 #include "editor/scope_exit.h"
 #include "engine/resample.h"
 #include "framework/info_bar.h"
@@ -154,12 +154,12 @@ void BuildTurnButtons(TForm1& form) {
   form.sb_BS->setChecked(Settings().GetValue("sb_BS") == "T");
   form.AddToOutputRow(3, bar);
   QObject::connect(form.sbRotate90, &QToolButton::clicked, &form, [&form] {
-    RunGuarded([&] { sbRotate90Click(form, true); });
+    GuardEvent([&] { sbRotate90Click(form, true); });
   });
   QObject::connect(form.sbRotate_90, &QToolButton::clicked, &form, [&form] {
-    RunGuarded([&] { sbRotate90Click(form, false); });
+    GuardEvent([&] { sbRotate90Click(form, false); });
   });
-  QObject::connect(form.sb_BS, &QToolButton::clicked, &form, [&form] { RunGuarded([&] { sb_BSClick(form); }); });
+  QObject::connect(form.sb_BS, &QToolButton::clicked, &form, [&form] { GuardEvent([&] { sb_BSClick(form); }); });
 }
 
 }  // namespace plenvu

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "framework/handler_guard.h"
+#include "framework/notify_event.h"
 
 namespace plenvu {
 
@@ -70,7 +70,7 @@ class ListViewModel : public QAbstractTableModel {
     if (!index.isValid() || index.column() != 0) return false;
     TQelListItem* item = view_->Items()[index.row()];
     bool done = false;
-    GuardHandler([&] {
+    GuardEvent([&] {
       if (role == Qt::CheckStateRole) {
         item->SetChecked(value.toInt() == Qt::Checked);
         done = true;
@@ -257,7 +257,7 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
   connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& on, const QItemSelection& off) {
             if (!OnSelectItem) return;
-            GuardHandler([&] {
+            GuardEvent([&] {
               for (const QModelIndex& i : off.indexes())
                 if (i.column() == 0 && i.row() < items_.Count()) OnSelectItem(items_[i.row()], false);
               for (const QModelIndex& i : on.indexes())
@@ -266,7 +266,7 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
           });
   connect(tree_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (!ColumnClick || !OnColumnClick || section >= columns_.Count()) return;
-    GuardHandler([&] { OnColumnClick(columns_[section]); });
+    GuardEvent([&] { OnColumnClick(columns_[section]); });
   });
 }
 
@@ -376,7 +376,7 @@ void TQelListView::RowsReset() {
 void TQelListView::RowChanged(int row) {
   if (row < 0) return;
   model_->RowChanged(row);
-  if (OnChange) GuardHandler([&] { OnChange(items_[row]); });
+  if (OnChange) GuardEvent([&] { OnChange(items_[row]); });
   if ((sort_type_ == TSortType::stText || sort_type_ == TSortType::stBoth) && !Updating()) Sort();
 }
 
@@ -406,7 +406,7 @@ void TQelListView::Sort() {
   std::vector<TQelListItem*> selected;
   for (int i = 0; i < items_.Count(); ++i)
     if (items_[i]->Selected()) selected.push_back(items_[i]);
-  GuardHandler([&] { std::stable_sort(items_.items_.begin(), items_.items_.end(), less); });
+  GuardEvent([&] { std::stable_sort(items_.items_.begin(), items_.items_.end(), less); });
   model_->Reset();
   for (TQelListItem* item : selected) item->SetSelected(true);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/notify_event.h"
+
 class QLabel;
 class QPushButton;
 
@@ -32,10 +34,6 @@ enum ModalResult : int {
   mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
   mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
 };
-
-// Ends the current command without a further message. Caught where events are
-// dispatched, never shown.
-struct AbortCommand {};
 
 std::string DialogCaption(TMsgDlgType type);
 

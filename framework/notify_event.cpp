@@ -1,27 +1,14 @@
 #include "framework/notify_event.h"
 
-#include <exception>
-
-#include "framework/debug_log.h"
 #include "framework/message_dialog.h"
 
 namespace plenvu {
 
-void GuardEvent(const std::function<void()>& work) noexcept {
+void ReportEventFailure(const char* what) noexcept {
   try {
-    work();
-  } catch (const AbortCommand&) {
-  } catch (const std::exception& e) {
-    try {
-      ShowError(e.what());
-    } catch (...) {
-      DebugLogWrite(e.what());
-    }
+    ShowError(what && *what ? what : "Nieoczekiwany błąd programu");
   } catch (...) {
-    try {
-      ShowError("Nieoczekiwany błąd");
-    } catch (...) {
-    }
+    // Showing the error failed too: ShowError has logged it first.
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 class QObject;
@@ -14,9 +15,25 @@ inline void Fire(const TNotifyEvent& event, QObject* sender) {
   if (event) event(sender);
 }
 
-// Runs the work of one mouse, wheel or key event of a control. A handler that
-// ends its command (AbortCommand) stops silently; any other exception is
-// reported; nothing unwinds into the Qt event loop.
-void GuardEvent(const std::function<void()>& work) noexcept;
+// Ends the current command without a further message. Caught where events are
+// dispatched, never shown.
+struct AbortCommand {};
+
+// Shows a handler's failure (`what` null or empty: a generic text); never throws.
+void ReportEventFailure(const char* what) noexcept;
+
+// Runs the work of one event: a command's silent abort ends it there, any other
+// failure is shown, and nothing unwinds into the Qt event loop.
+template <class F>
+void GuardEvent(F&& work) noexcept {
+  try {
+    work();
+  } catch (const AbortCommand&) {
+  } catch (const std::exception& e) {
+    ReportEventFailure(e.what());
+  } catch (...) {
+    ReportEventFailure(nullptr);
+  }
+}
 
 }  // namespace plenvu

@@ -20,7 +20,7 @@
 
 #include "framework/dialog_service.h"
 #include "framework/flash_message.h"
-#include "framework/handler_guard.h"
+#include "framework/notify_event.h"
 #include "framework/message_dialog.h"
 #include "framework/props.h"
 #include "framework/report_export_link.h"
@@ -188,7 +188,7 @@ TFormPropertyDlg::TFormPropertyDlg(std::vector<TDocProperty> properties) : prope
   ok->setObjectName("BOK");
   ok->setDefault(true);
   ok->setGeometry(width() - 170, height() - 40, 75, 25);
-  connect(ok, &QPushButton::clicked, this, [this] { GuardHandler([this] { BOKClick(); }); });
+  connect(ok, &QPushButton::clicked, this, [this] { GuardEvent([this] { BOKClick(); }); });
   auto* cancel = new QPushButton("Anuluj", this);
   cancel->setObjectName("BCancel");
   cancel->setGeometry(width() - 85, height() - 40, 75, 25);

@@ -10,7 +10,7 @@
 #include "framework/dialog_service.h"
 #include "framework/file_dialogs.h"
 #include "framework/flash_message.h"
-#include "framework/handler_guard.h"
+#include "framework/notify_event.h"
 #include "framework/list_box.h"
 #include "framework/list_view.h"
 #include "framework/message_dialog.h"
@@ -64,7 +64,7 @@ TLinkLabel::TLinkLabel(const QString& caption, QWidget* parent, std::function<vo
 }
 
 void TLinkLabel::Click() {
-  if (on_click_) GuardHandler(on_click_);
+  if (on_click_) GuardEvent(on_click_);
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* e) {

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "framework/handler_guard.h"
+#include "framework/notify_event.h"
 #include "framework/input_dialogs.h"
 #include "framework/list_box.h"
 #include "framework/list_view.h"
@@ -160,7 +160,7 @@ SearchKey SearchKeyOf(const QKeyEvent& e) {
 bool HandleSearchKey(QWidget& content, const QKeyEvent& e) {
   const SearchKey key = SearchKeyOf(e);
   if (key == SearchKey::None) return false;
-  GuardHandler([&] {
+  GuardEvent([&] {
     // After Ctrl+F the search runs even when the prompt was cancelled, with the text kept before.
     if (key == SearchKey::Ask) SearchPrompt();
     FindInContent(content);

@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "framework/message_dialog.h"
-#include "framework/handler_guard.h"
+#include "framework/notify_event.h"
 #include "platform/system.h"
 
 namespace plenvu {
@@ -168,7 +168,7 @@ void TQelValueListEditor::keyPressEvent(QKeyEvent* e) {
   }
   if (keys_editable_ && !read_only_ && ctrl && e->key() == Qt::Key_Delete && currentRow() >= 0) {
     const int row = currentRow();
-    GuardHandler([&] {
+    GuardEvent([&] {
       if (AskYesNo("Usunąć wiersz \"" + Key(row) + "\"?")) removeRow(row);
     });
     return;
