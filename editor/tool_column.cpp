@@ -13,6 +13,7 @@
 #include "editor/image_view.h"
 #include "editor/levels_strip.h"
 #include "editor/main_window.h"
+#include "editor/scope_exit.h"
 #include "editor/speed_button.h"
 #include "editor/white_balance_panel.h"
 #include "engine/colour_convert.h"
@@ -51,18 +52,6 @@ QColor LineColourOf(LineColour c) {
     default: return clRed;
   }
 }
-
-// Sets a flag for the life of a scope, cleared on every way out.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 template <class Map>
 auto Lookup(const Map& map, std::string_view name) -> typename Map::mapped_type {
@@ -471,20 +460,22 @@ void ToolColumn::SliderChange(const SliderSpec& spec, TSetterV& slider) {
 }
 
 void ToolColumn::Setter_S_RGBChange(TSetter& setter) {
-  {
-    FlagScope guard(engine_.Params.SaturationRgbLock);
-    for (const char* name : {"Setter_SR", "Setter_SG", "Setter_SB"}) {
-      TSetter* channel = Setter(name);
-      channel->SetValue(setter.Value());
-      FindSetterSpec(name)->write(engine_, channel->Value());
-    }
-    Request(RenderKind::SRP);
+  bool& lock = engine_.Params.SaturationRgbLock;
+  lock = true;
+  ScopeExit unlock([&lock] { lock = false; });
+  for (const char* name : {"Setter_SR", "Setter_SG", "Setter_SB"}) {
+    TSetter* channel = Setter(name);
+    channel->SetValue(setter.Value());
+    FindSetterSpec(name)->write(engine_, channel->Value());
   }
+  Request(RenderKind::SRP);
 }
 
 void ToolColumn::Setter_M_rgbChange(TSetter& setter) {
   {
-    FlagScope guard(engine_.Params.MidRgbLock);
+    bool& lock = engine_.Params.MidRgbLock;
+    lock = true;
+    ScopeExit unlock([&lock] { lock = false; });
     for (const char* name : {"Setter_Mr", "Setter_Mg", "Setter_Mb"}) Slider(name)->SetValue(setter.Value() / 100.0);
   }
   Request(RenderKind::SRP);
