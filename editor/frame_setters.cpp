@@ -151,7 +151,6 @@ void FrameSetters::Change(const FrameSetterSpec& spec, TSetter& setter) {
   if (spec.kind == FrameSetterKind::Fill) {
     const float sine = float(std::sin((double(setter.Value()) - 50.0) / 50.0));
     const bool left = std::string_view(spec.name) == "SetterKUx0";
-    (left ? form_.engine.Params.FillSinLeft : form_.engine.Params.FillSinRight) = sine;
     (left ? form_.Geometry.FillSinLeft : form_.Geometry.FillSinRight) = sine;
     form_.RenderPreviewFull();
     return;

@@ -67,9 +67,6 @@ struct TAdjustParams {
   float Multiply = 0.0f;
   float RotationDeg = 0.0f;
   std::int32_t ProjectionX = 0, ProjectionY = 0;
-  // Edge fill angles of the mirroring sampler.
-  float FillSinLeft = 0.0f, FillSinRight = 0.0f;
-  float FillCosLeft = 0.0f, FillCosRight = 0.0f;
   float Kelvin = 6550.0f;
 };
 

@@ -54,7 +54,6 @@ class Bitmap32 {
   // sets every one of them.
   void SetSizeForOverwrite(int width, int height);
   void Clear(Color32 colour = ClearColour);
-  void Assign(const Bitmap32& other) { *this = other; }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -62,10 +61,6 @@ class Bitmap32 {
 
   Color32 Pixel(int x, int y) const { return bits_[std::size_t(y) * width_ + x]; }
   void SetPixel(int x, int y, Color32 c) { bits_[std::size_t(y) * width_ + x] = c; }
-  // Bounds-checked read: 0 (transparent black) outside.
-  Color32 PixelSafe(int x, int y) const {
-    return (x >= 0 && y >= 0 && x < width_ && y < height_) ? Pixel(x, y) : 0;
-  }
 
   Color32* Scanline(int y) { return bits_.data() + std::size_t(y) * width_; }
   const Color32* Scanline(int y) const { return bits_.data() + std::size_t(y) * width_; }

@@ -7,7 +7,6 @@ namespace plenvu {
 
 struct WbGains {
   float R = 1.0f, G = 1.0f, B = 1.0f;
-  bool Neutral() const { return R == 1.0f && G == 1.0f && B == 1.0f; }
 };
 
 // One channel under its gain, limited to 0..255. With respectSky a bright
