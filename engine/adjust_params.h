@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -69,12 +68,5 @@ struct TAdjustParams {
   std::int32_t ProjectionX = 0, ProjectionY = 0;
   float Kelvin = 6550.0f;
 };
-
-// 0 below 0 (and for NaN), 255 from 255 on, otherwise rounded half to even.
-inline std::uint8_t ClampToByte(double x) {
-  if (!(x >= 0)) return 0;
-  if (x >= 255) return 255;
-  return std::uint8_t(std::nearbyint(x));
-}
 
 }  // namespace plenvu

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plenvu {
+#include "engine/value_clamp.h"
 
-namespace {
-double Limit255(double v) { return std::clamp(v, 0.0, 255.0); }
-}  // namespace
+namespace plenvu {
 
 void KelvinToRgb(float kelvin, float& R, float& G, float& B) {
   // The fit is made for 1000..40000 K; NaN counts as the low end.

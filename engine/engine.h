@@ -20,14 +20,11 @@ constexpr int kToneEntries = 1021;
 using ToneTable = std::array<float, kToneEntries>;
 using ValueBins = std::array<std::int32_t, kToneEntries>;
 
-// round(x), half to even, limited to the table; NaN goes to 0. What is not
-// limited lies strictly between 0.5 and 1019.5, where adding and removing
-// 2^52 rounds without the sign tests of RoundHalfEven.
+// round(x), half to even, limited to the table; NaN goes to 0.
 inline int ToneTableIndex(double x) {
   if (!(x > 0.5)) return 0;
   if (x >= 1019.5) return 1020;
-  constexpr double kShift = 4503599627370496.0;  // 2^52
-  return int((x + kShift) - kShift);
+  return int(RoundNonNegativeHalfEven(x));
 }
 // Index of a value 0..255 in a table (round(V * 4), half to even), limited
 // to the table; NaN goes to 0.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/parallel.h"
+#include "engine/value_clamp.h"
 
 namespace plenvu {
 
@@ -49,9 +50,6 @@ double KernelDivisor(const TKernel& kernel) {
 
 namespace {
 
-// NaN to 0, like every other limit of the engine.
-inline float Limit255(double v) { return float(v > 255.0 ? 255.0 : (v >= 0.0 ? v : 0.0)); }
-
 // The shared loop of the three convolutions: `Channels` accumulators per
 // pixel, read by `read(row pointer, x, channel)`, merged by `store`.
 template <int Channels, class Pixel, class Read, class Store>
@@ -85,7 +83,7 @@ void Convolve(const Plane<Pixel>& in, TMatrix& out, const TKernel& kernel, Read 
           }
         }
         float limited[Channels];
-        for (int ch = 0; ch < Channels; ++ch) limited[ch] = Limit255(acc[ch] / divisor);
+        for (int ch = 0; ch < Channels; ++ch) limited[ch] = float(Limit255(acc[ch] / divisor));
         dst[x] = store(limited);
       }
     }

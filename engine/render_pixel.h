@@ -12,15 +12,6 @@
 
 namespace plenvu {
 
-// 0..255 first (NaN to 0): the conversion can land slightly outside, and a
-// wrapped byte would turn a highlight black.
-inline unsigned ChannelByte(float c) {
-  const double v = c > 0 ? std::min(double(c), 255.0) : 0.0;
-  // v is 0..255: adding and removing 2^52 rounds half to even by itself.
-  constexpr double kShift = 4503599627370496.0;  // 2^52
-  return unsigned((v + kShift) - kShift);
-}
-
 // The last colour terms of the render, decided once per render.
 struct RenderPlan {
   bool filters, edgeValue, edgeDarken, toneHue, toneGrey;
@@ -70,7 +61,9 @@ inline Color32 RenderPixel(const RenderPlan& r, const THsvF& px, float edge) {
     const double k = 1.0 - r.darken * e, add = r.darken * edge * e;
     for (float& ch : c) ch = float(k * ch + add);
   }
-  return MakeColor32(ChannelByte(c[0]), ChannelByte(c[1]), ChannelByte(c[2]));
+  // Limited first: the conversion can land slightly outside 0..255, and a
+  // wrapped byte would turn a highlight black.
+  return MakeColor32(ClampToByte(c[0]), ClampToByte(c[1]), ClampToByte(c[2]));
 }
 
 }  // namespace plenvu

@@ -1,6 +1,7 @@
 #include "engine/filters.h"
 #include "engine/gaussian.h"
 #include "engine/parallel.h"
+#include "engine/value_clamp.h"
 
 namespace plenvu {
 
@@ -18,7 +19,7 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
       const double v = px[x].V;
       const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
       // Darker pixels can be pushed below black as well as lighter ones past white.
-      px[x].V = float(moved > 255.0 ? 255.0 : (moved >= 0.0 ? moved : 0.0));
+      px[x].V = float(Limit255(moved));
     }
   }
 }

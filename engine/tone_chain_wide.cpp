@@ -52,7 +52,7 @@ inline __m128 Narrow(__m256d mask) { return _mm256_cvtpd_ps(mask); }
 
 inline __m128 Select(__m128 a, __m128 b, __m128 takeB) { return _mm_blendv_ps(a, b, takeB); }
 
-// ChannelByte of four floats.
+// ClampToByte of four floats.
 inline __m128i Bytes4(__m128 c) {
   const __m256d d = _mm256_cvtps_pd(c);
   const __m256d v = _mm256_and_pd(_mm256_min_pd(d, _mm256_set1_pd(255.0)),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 
 namespace plenvu {
@@ -65,8 +66,7 @@ void ResetSaturationTable(ToneTable& lut) {
 }
 
 void ClampLut(ToneTable& lut, float limit) {
-  const float lo = 0.01f, hi = float(double(limit) - 0.01);
-  for (float& v : lut) v = v >= lo ? std::min(v, hi) : lo;
+  for (float& v : lut) v = ClampIntoValueRange(v, limit);
 }
 
 void ApplyLevelsRange(ToneTable& lut, float lo, float hi, float rmin, float rmax) {

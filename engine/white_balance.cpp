@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/adjust_params.h"
+#include "engine/round_half_even.h"
 #include "engine/parallel.h"
+#include "engine/value_clamp.h"
 
 namespace plenvu {
 
@@ -17,8 +18,7 @@ float WhiteBalanceChannel(float p0, float p1, float p2, float gain, float value,
     const double k = q2 * q2 * q;  // q^5
     g = (g - 1.0) * k + 1.0;
   }
-  const double v = double(value) * g;
-  return float(v > 255.0 ? 255.0 : (v >= 0.0 ? v : 0.0));
+  return float(Limit255(double(value) * g));
 }
 
 void WhiteBalancePixel(float& R, float& G, float& B, float gainR, float gainG, float gainB,
