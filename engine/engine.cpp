@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/tone_table_steps.h"
+
 namespace plenvu {
 
 namespace {
@@ -10,10 +12,8 @@ EngineHost& SilentHost() {
 }  // namespace
 
 Engine::Engine(EngineHost* host) : host_(host ? host : &SilentHost()) {
-  for (int i = 0; i < kToneEntries; ++i) {
-    ValueLut[i] = float(i / 4.0);
-    SaturationLut[i] = float(i / 1020.0);
-  }
+  ResetValueTable(ValueLut);
+  ResetSaturationTable(SaturationLut);
 }
 
 void Engine::SetHost(EngineHost* host) { host_ = host ? host : &SilentHost(); }

@@ -78,7 +78,6 @@ class Engine {
   ToneTable SaturationLut{};
   float MaxValue = 0.0f;
   float MinValue = 255.0f;
-  static inline const float LogNorm = float(std::log10(256.0));
 
   // The user's sky picture at the size of the image last converted.
   Bitmap32 SkyImage;

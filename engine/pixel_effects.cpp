@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/pixel_loop.h"
 #include "engine/sky_test.h"
+#include "engine/tone_table_steps.h"
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 
@@ -12,12 +13,9 @@ namespace plenvu {
 
 namespace {
 
-// V raised to 1/g, then the lift every gamma adds. A V below 0 (left by an
-// earlier negative factor) is taken as 0 so the power stays real.
-float GammaValue(double v, double g) {
-  v = 255.0 * std::pow(std::max(v, 0.0) / 255.0, 1.0 / g);
-  return float(v + v / (1.0 + v));
-}
+// A V below 0 (left by an earlier negative factor) is taken as 0 so the
+// power stays real.
+float GammaValue(double v, double g) { return float(GammaWithLift(std::max(v, 0.0), g)); }
 
 float GreenOf(const THsvF& p) {
   float r, g, b;

@@ -64,7 +64,6 @@ void PreviewPipeline::RenderPreview() {
     engine_.ApplySourceStage(CurrentBitmap());
     engine_.ApplyToneStage();
     view_.BeginUpdate();
-    bitmaps_.Display.Clear(ClearColour);
     engine_.RenderHsvToBitmap(bitmaps_.Display);
     view_.EndUpdate();
     view_.Changed();

@@ -42,7 +42,7 @@ void Engine::BuildToneTables(float lowestV, float highestV) {
     ApplyBrightnessContrast(ValueLut, p.Brightness, p.Contrast, c.contrast);
   if (p.Multiply > 0.0f) ApplyMultiply(ValueLut, p.Multiply, c.multiply);
   if (p.SquareBlend != 100.0f) ApplySquareBlend(ValueLut, p.SquareBlend);
-  if (p.LogLift > 0.0f) ApplyLogLift(ValueLut, p.LogLift, LogNorm);
+  if (p.LogLift > 0.0f) ApplyLogLift(ValueLut, p.LogLift);
   if (p.Saturation != 1.0f) ApplySaturationFactor(SaturationLut, p.Saturation);
 }
 
@@ -97,8 +97,7 @@ void Engine::ApplyToneStage() {
     host_->ShowRenderProgress(175, "histogram...");
     EqualizeHistogram();
   }
-  if (Controls.Setter_Rmax.Moved() || Controls.Setter_Rmin.Moved())
-    host_->ShowRenderProgress(180, "histogram...");
+  if (ToneTablesNeedLevelsRange()) host_->ShowRenderProgress(180, "histogram...");
   if (p.LogCorrection != 100.0f) {
     host_->ShowRenderProgress(125, "korekta log...");
     ApplyLogCorrection();

@@ -10,12 +10,6 @@ namespace plenvu {
 
 namespace {
 
-// The lift every gamma step adds after its power: v + v / (1 + v).
-double GammaWithLift(double v, double g) {
-  v = 255.0 * std::pow(v / 255.0, 1.0 / g);
-  return v + v / (1.0 + v);
-}
-
 double GammaBandWeight(GammaButton band, float v) {
   switch (band) {
     case GammaButton::sbGamma: return 1.0;
@@ -122,10 +116,10 @@ void ApplySquareBlend(ToneTable& lut, float percent) {
   ClampLut(lut);
 }
 
-void ApplyLogLift(ToneTable& lut, float lift, float logNorm) {
+void ApplyLogLift(ToneTable& lut, float lift) {
   for (float& v : lut) {
     const double u = v;
-    const double d = 255.0 * std::log10(1.0 + u) / logNorm - u;
+    const double d = 255.0 * std::log10(1.0 + u) / kLogNormaliser - u;
     const double k = d / (256.0 - u) * lift + 1.0;
     const double w = u * k + d;
     v = float(w - (w - u) * 0.8);

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/engine.h"
 
 namespace plenvu {
 
 // The steps that build the value and saturation tables of the tone stage.
 // Each works on all 1021 entries; the ones that say so end with ClampLut.
+
+// V raised to 1/g, then the lift every gamma step adds: v + v / (1 + v).
+inline double GammaWithLift(double v, double g) {
+  v = 255.0 * std::pow(v / 255.0, 1.0 / g);
+  return v + v / (1.0 + v);
+}
 
 void ResetValueTable(ToneTable& lut);       // entry i := i/4
 void ResetSaturationTable(ToneTable& lut);  // entry i := i/1020
@@ -31,7 +39,7 @@ void ApplyMultiply(ToneTable& lut, float multiply, MultiplyButton band);
 // Blend of v with v*v/255, `percent` of v at 100. Then ClampLut.
 void ApplySquareBlend(ToneTable& lut, float percent);
 // Logarithmic lift, of which a fifth of the change is kept. Then ClampLut.
-void ApplyLogLift(ToneTable& lut, float lift, float logNorm);
+void ApplyLogLift(ToneTable& lut, float lift);
 // s := s * factor within 0..1.
 void ApplySaturationFactor(ToneTable& lut, float factor);
 

@@ -133,7 +133,7 @@ TEST(ToneTables, MultiplySquareBlendLogLift) {
   EXPECT_FLOAT_EQ(s[400], float(100 * 100 / 255.0));
   ToneTable l = Identity();
   const float norm = float(std::log10(256.0));
-  ApplyLogLift(l, 1, norm);
+  ApplyLogLift(l, 1);
   const double u = 100, d = 255 * std::log10(101.0) / norm - u, k = d / 156 + 1, w = u * k + d;
   EXPECT_FLOAT_EQ(l[400], float(w - (w - u) * 0.8));
   ExpectClamped(l);
