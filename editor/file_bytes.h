@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,5 @@ FileBytes ReadFileBytesPartial(const std::string& path);
 
 // Also throws when the read ended early.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
-
-// Writes `bytes` to a temporary file in the target's folder and renames it over
-// the target only when complete, so a failed save never leaves a half-written
-// file in place of a good one. Throws ImageFileError with a Polish message.
-void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
-
-// Polish reason for a file system error number ("brak uprawnień do zapisu", ...).
-std::string FileErrorReason(int errorNumber);
 
 }  // namespace plenvu

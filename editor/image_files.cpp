@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 
 #include "editor/file_bytes.h"
 #include "editor/jpeg_codec.h"
@@ -11,6 +12,7 @@
 #include "editor/png_codec.h"
 #include "editor/tiff_reader.h"
 #include "editor/tiff_writer.h"
+#include "framework/text_utils.h"
 
 namespace plenvu {
 
@@ -75,7 +77,11 @@ void Save(const std::string& path, const Bitmap32& picture, const SourceExif* so
                            "\nBez EXIF można zapisać po wyłączeniu \"Zachowaj EXIF\".");
     }
   }
-  WriteFileReplacing(path, bytes);
+  try {
+    StringToFile({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, path);
+  } catch (const std::runtime_error& e) {
+    throw ImageFileError(e.what());
+  }
 }
 
 }  // namespace

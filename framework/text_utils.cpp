@@ -4,13 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
-
-#include <unistd.h>
 
 #include "framework/cp1250.h"
 
@@ -362,29 +358,6 @@ std::string FileToString(const std::string& path) {
   buf << in.rdbuf();
   if (in.bad()) throw std::runtime_error("Błąd odczytu pliku \"" + path + "\"");
   return buf.str();
-}
-
-void StringToFile(std::string_view text, const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path temp = target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(getpid()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Nie mogę zapisać pliku \"" + path + "\"");
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      throw std::runtime_error("Błąd zapisu pliku \"" + path + "\"");
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw std::runtime_error("Nie mogę zapisać pliku \"" + path + "\"");
-  }
 }
 
 }  // namespace plenvu

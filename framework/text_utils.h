@@ -74,9 +74,14 @@ DateTime ParseDateTime(std::string_view text);
 // --- Files --------------------------------------------------------------------
 // Whole file as bytes; throws std::runtime_error (Polish message) when it cannot be read.
 std::string FileToString(const std::string& path);
-// Writes through a temporary file in the same folder and renames it over the
-// target, so a failed write never leaves a half-written file behind. Throws on failure.
-void StringToFile(std::string_view text, const std::string& path);
+// Writes to a temporary file in the target's folder and renames it over the
+// target only when complete, so a failed write never leaves a half-written file
+// in place of a good one. A replaced file keeps its permissions, a read-only one
+// is refused, a symbolic link is written through. Throws std::runtime_error
+// ("Nie można zapisać pliku ...: <reason>").
+void StringToFile(std::string_view bytes, const std::string& path);
+// Polish reason for a file system error number ("brak uprawnień", ...).
+std::string FileErrorReason(int errorNumber);
 
 // Unscrambles a text that the program stores scrambled.
 std::string StringDecoder(std::string_view stored);
