@@ -1,8 +1,5 @@
 #include "editor/image_files.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -12,18 +9,12 @@
 #include "editor/png_codec.h"
 #include "editor/tiff_reader.h"
 #include "editor/tiff_writer.h"
+#include "framework/debug_log.h"
 #include "framework/text_utils.h"
 
 namespace plenvu {
 
 namespace {
-
-std::string UpperExtension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return char(std::toupper(c)); });
-  return extension;
-}
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -87,7 +78,7 @@ void Save(const std::string& path, const Bitmap32& picture, const SourceExif* so
 }  // namespace
 
 ImageFileKind ImageFileKindOf(const std::string& path) {
-  const std::string extension = UpperExtension(path);
+  const std::string extension = UpperText(ExtractFileExt(path));
   if (extension.find("TIF") != std::string::npos) return ImageFileKind::Tiff;
   if (extension.find("PNG") != std::string::npos) return ImageFileKind::Png;
   return ImageFileKind::Jpeg;

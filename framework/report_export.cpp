@@ -69,10 +69,7 @@ const TExportFormat* FindExportFormat(std::string_view key) {
 
 std::string ProposedFileName(const std::string& name, std::string_view extension) {
   if (extension.empty()) return name;
-  const std::size_t slash = name.find_last_of('/');
-  const std::size_t dot = name.find_last_of('.');
-  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExt ? name.substr(0, dot) : name) + std::string(extension);
+  return name.substr(0, name.size() - ExtractFileExt(name).size()) + std::string(extension);
 }
 
 bool WriteReport(std::string_view format, const TReportRequest& request, const TStrings2D& table,

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/cp1250.h"
+#include "framework/debug_log.h"
 #include "framework/report_text.h"
 
 namespace plenvu {
@@ -41,8 +42,6 @@ std::string XmlText(std::string_view text) {
 StringList TitlePieces(const std::string& title) {
   return title.empty() ? StringList{} : SplitToList(title, "\t", false);
 }
-
-std::string FileNameOnly(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 }  // namespace
 
@@ -128,9 +127,9 @@ void WriteReportXml(const TReportRequest& request, const TStrings2D& table, cons
       "Utworzyć arkusz stylu xsl?\rArkusz stylu jest wykorzystywany przez przeglądarkę\r"
       "do odpowiedniej wizualizacji dokumentu xml.");
   if (withStyle && std::filesystem::exists(xslPath) &&
-      !ask("Plik " + FileNameOnly(xslPath) + " istnieje.\rNadpisać go ?"))
+      !ask("Plik " + ExtractFileName(xslPath) + " istnieje.\rNadpisać go ?"))
     return;
-  SaveLinesCp1250(ReportXmlLines(request, table, withStyle ? FileNameOnly(xslPath) : std::string()), path, true);
+  SaveLinesCp1250(ReportXmlLines(request, table, withStyle ? ExtractFileName(xslPath) : std::string()), path, true);
   if (withStyle) SaveLinesCp1250(ReportXslLines(request, table), xslPath, true);
 }
 
