@@ -101,6 +101,12 @@ struct SourceTally {
     total.maxV = std::max(total.maxV, maxV);
     total.minV = std::min(total.minV, minV);
   }
+  // Into the engine's histogram and V range.
+  void StoreIn(Engine& e) const {
+    e.ValueHistogram = bins;
+    e.MaxValue = maxV;
+    e.MinValue = minV;
+  }
 };
 
 }  // namespace plenvu

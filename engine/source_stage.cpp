@@ -70,13 +70,13 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   SourceRgb.Resize(w, h);
   SourceHsv.Resize(w, h);
-  ValueHistogram.fill(0);
-  MaxValue = 0.0f;
-  MinValue = 255.0f;
-  if (bitmap.Empty()) return;
+  SourceTally total;
+  if (bitmap.Empty()) {
+    total.StoreIn(*this);
+    return;
+  }
 
   const SourcePlan plan = MakeSourcePlan(*this);
-  SourceTally total;
   // Every pixel is independent; the histogram and the range are merged from
   // per-thread copies, so the result does not depend on the thread count.
 #pragma omp parallel
@@ -97,9 +97,7 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
 #pragma omp critical(plenvu_source_merge)
     local.MergeInto(total);
   }
-  ValueHistogram = total.bins;
-  MaxValue = total.maxV;
-  MinValue = total.minV;
+  total.StoreIn(*this);
 
   if (Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f) ConvolveLaplacian3x3(SourceRgb, 9.0f);
 }

@@ -90,9 +90,7 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
 #pragma omp critical(plenvu_chain_merge)
       local.MergeInto(total);
     }
-    ValueHistogram = total.bins;
-    MaxValue = total.maxV;
-    MinValue = total.minV;
+    total.StoreIn(*this);
   }
 
   // The tone stage's tables, captions and order.
@@ -146,11 +144,7 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
       if (plan.measure) means.Merge(*localMeans);
     }
   }
-  if (plan.tally) {
-    ValueHistogram = counted.bins;
-    MaxValue = counted.maxV;
-    MinValue = counted.minV;
-  }
+  if (plan.tally) counted.StoreIn(*this);
   host_->RedrawHistogram();
   if (plan.measure) {
     LastMeans = means.Result();
