@@ -19,16 +19,12 @@ int Rounded(float v) {
 TPanelRozhist::TPanelRozhist(QWidget* parent) : QWidget(parent) {
   setObjectName("FLevelsStrip");
   resize(width(), 17);
-  scale_ = (width() - 1) / 255.0f;
 }
 
-void TPanelRozhist::resizeEvent(QResizeEvent*) { scale_ = (width() - 1) / 255.0f; }
-
 void TPanelRozhist::SetLevelsRange(float middle, float maximum, float minimum) {
-  initialMiddle_ = middle_ = Rounded(middle);
-  initialMaximum_ = maximum_ = Rounded(maximum);
-  initialMinimum_ = minimum_ = Rounded(minimum);
-  scale_ = (width() - 1) / 255.0f;
+  middle_ = Rounded(middle);
+  maximum_ = Rounded(maximum);
+  minimum_ = Rounded(minimum);
   if (isVisible()) update();
 }
 

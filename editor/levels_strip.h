@@ -13,26 +13,19 @@ class TPanelRozhist : public QWidget {
  public:
   explicit TPanelRozhist(QWidget* parent = nullptr);
 
-  // Each value, rounded half to even, becomes the initial and current value
-  // of its marker; repaints only while visible.
+  // Each value, rounded half to even, becomes its marker's value; repaints
+  // only while visible.
   void SetLevelsRange(float middle, float maximum, float minimum);
 
-  int InitialMinimum() const { return initialMinimum_; }
-  int InitialMaximum() const { return initialMaximum_; }
-  int InitialMiddle() const { return initialMiddle_; }
   int Minimum() const { return minimum_; }
   int Middle() const { return middle_; }
   int Maximum() const { return maximum_; }
-  float Scale() const { return scale_; }  // pixels per value unit
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
 
  private:
-  int initialMinimum_ = 0, initialMaximum_ = 255, initialMiddle_ = 128;
   int minimum_ = 0, middle_ = 128, maximum_ = 255;
-  float scale_ = 0;
 };
 
 }  // namespace plenvu

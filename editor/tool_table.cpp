@@ -224,13 +224,6 @@ const std::vector<PanelButtonSpec> kPanelButtons = {
     {"sbHis", "Hist", "Histogram", "PanelHis"},
 };
 
-template <class Spec>
-const Spec* FindByName(const std::vector<Spec>& table, std::string_view name) {
-  for (const Spec& s : table)
-    if (name == s.name) return &s;
-  return nullptr;
-}
-
 }  // namespace
 
 const std::vector<SetterSpec>& SetterTable() { return kSetters; }
@@ -239,7 +232,10 @@ const std::vector<ModeGroupSpec>& ModeGroupTable() { return kModeGroups; }
 const std::vector<ToggleSpec>& ToggleTable() { return kToggles; }
 const std::vector<PanelButtonSpec>& PanelButtonTable() { return kPanelButtons; }
 
-const SetterSpec* FindSetterSpec(std::string_view name) { return FindByName(kSetters, name); }
-const SliderSpec* FindSliderSpec(std::string_view name) { return FindByName(kSliders, name); }
+const SetterSpec* FindSetterSpec(std::string_view name) {
+  for (const SetterSpec& s : kSetters)
+    if (name == s.name) return &s;
+  return nullptr;
+}
 
 }  // namespace plenvu

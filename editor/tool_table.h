@@ -124,7 +124,6 @@ const std::vector<ToggleSpec>& ToggleTable();
 const std::vector<PanelButtonSpec>& PanelButtonTable();
 
 const SetterSpec* FindSetterSpec(std::string_view name);
-const SliderSpec* FindSliderSpec(std::string_view name);
 
 // Name of the always-visible part of the column and of the hidden developer panel.
 inline constexpr const char* kColumnPanel = "PanelGamma";

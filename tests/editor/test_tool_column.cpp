@@ -312,7 +312,7 @@ TEST_F(ToolColumnTest, DraggingBrightnessChangesThePreviewAndTheReadoutsFollow) 
   EXPECT_EQ(hp.imHist(), HistogramImage(h, hp.panelHist->width(), hp.panelHist->height()));
   const TPanelRozhist& strip = form_->Tools->LevelsStrip();
   EXPECT_EQ(strip.Maximum(), h.largestValue);
-  EXPECT_EQ(strip.InitialMinimum(), h.smallestValue);
+  EXPECT_EQ(strip.Minimum(), h.smallestValue);
   EXPECT_EQ(strip.Middle(), 128);
 
   // With the histogram page down, the panels and the strip stay as they were.
