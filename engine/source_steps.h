@@ -116,10 +116,6 @@ inline float ShadowLiftValue(float h, float v, float lift) {
   return float(std::min(double(v) * k, 255.0));
 }
 
-}  // namespace plenvu
-
-namespace plenvu {
-
 // Gains that move the colour of a black body at `kelvin` to neutral: the
 // mean of its non-zero channels over each channel (1 for a zero channel).
 TRgbF ComputeKelvinGains(float kelvin);
