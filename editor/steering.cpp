@@ -23,10 +23,13 @@
 #include "editor/image_view.h"
 #include "editor/main_window.h"
 #include "editor/overlay.h"
-#include "framework/notify_event.h"
 #include "editor/scope_exit.h"
+#include "editor/speed_button.h"
+#include "editor/tool_column.h"
 #include "editor/turn90.h"
+#include "editor/white_balance_panel.h"
 #include "framework/install.h"
+#include "framework/notify_event.h"
 #include "framework/props_check_box.h"
 
 namespace plenvu {
@@ -112,6 +115,11 @@ void InstallSteering(TForm1& form) {
 
 Steering::Steering(TForm1& form) : QObject(&form), form_(form) {
   setObjectName("Steering");
+  cropButton_ = form_.sbKadrr;
+  if (form_.Tools) {
+    whiteBalancePick_ = form_.Tools->WhiteBalance().sbBB;
+    huePick_ = form_.Tools->Button("sbN");
+  }
   ImageView& view = *form_.Dst;
   view.OnPaintOverlay = [this](QPainter& p) { PaintOverlay(p); };
   view.OnMouseDown = [this](QMouseEvent* e) {
@@ -138,12 +146,7 @@ Steering::~Steering() {
   }
 }
 
-QAbstractButton* Steering::Button(const char* name) const { return form_.findChild<QAbstractButton*>(name); }
-
-bool Steering::ButtonDown(const char* name) const {
-  const QAbstractButton* b = Button(name);
-  return b && b->isChecked();
-}
+bool Steering::Down(const QAbstractButton* b) { return b && b->isChecked(); }
 
 void Steering::SetCursor(int number) {
   cursor_ = number;
@@ -181,7 +184,7 @@ void Steering::PrerenderDragCopy() {
 
 void Steering::DstMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int x,
                             int y) {
-  if (ButtonDown("sbKadrr")) {
+  if (Down(cropButton_)) {
     if (button == Qt::LeftButton) {
       form_.FCropRect = {x, y, x, y};
       form_.UpdateSizeLabel();
@@ -192,12 +195,12 @@ void Steering::DstMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt
     }
     return;
   }
-  if (QAbstractButton* wb = Button("sbBB"); wb && wb->isChecked()) {
-    wb->setChecked(false);
+  if (Down(whiteBalancePick_)) {
+    whiteBalancePick_->setChecked(false);
     form_.RenderSourceAndPreview();
     return;
   }
-  if (QAbstractButton* hue = Button("sbN"); hue && hue->isChecked()) hue->setChecked(false);
+  if (Down(huePick_)) huePick_->setChecked(false);
   if (button == Qt::RightButton && buttons == Qt::RightButton && mods == Qt::NoModifier) {
     TAdjustParams& p = form_.engine.Params;
     if (IsRotation(cursor_)) p.RotationDeg = 0;
@@ -213,7 +216,7 @@ void Steering::DstMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt
 }
 
 void Steering::DstMouseUp() {
-  if (ButtonDown("sbKadrr")) {
+  if (Down(cropButton_)) {
     form_.sbKadrr->setChecked(false);
     form_.UpdateSizeLabel();
     // A click without a drag leaves no crop.
@@ -246,7 +249,7 @@ void Steering::ShowZoneAndReadout(int x, int y) {
 
 void Steering::HandleImageMouseMove(QObject* sender, Qt::MouseButtons buttons, int x, int y) {
   const bool left = buttons & Qt::LeftButton;
-  if (ButtonDown("sbKadrr")) {
+  if (Down(cropButton_)) {
     if (left) {
       IntRect& c = form_.FCropRect;
       if (x > c.left) c.right = x;
@@ -258,11 +261,11 @@ void Steering::HandleImageMouseMove(QObject* sender, Qt::MouseButtons buttons, i
     form_.UpdateSizeLabel();
     return;
   }
-  if (ButtonDown("sbBB")) {
+  if (Down(whiteBalancePick_)) {
     if (PointWhiteBalance) PointWhiteBalance(x, y);
     return;
   }
-  if (ButtonDown("sbN")) {
+  if (Down(huePick_)) {
     if (PickNeonHue) PickNeonHue(x, y);
     return;
   }

@@ -97,10 +97,14 @@ class Steering : public QObject {
   void FollowForm(int type);
   void WaitForRelease(int ms);
   void KeyReleased();
-  QAbstractButton* Button(const char* name) const;
-  bool ButtonDown(const char* name) const;
+  static bool Down(const QAbstractButton* b);
 
   TForm1& form_;
+  // The modes a click or move on the view asks about, kept at hand because
+  // every mouse move asks.
+  QAbstractButton* cropButton_ = nullptr;
+  QAbstractButton* whiteBalancePick_ = nullptr;
+  QAbstractButton* huePick_ = nullptr;
   int cursor_ = 0;
   int dragX_ = 0, dragY_ = 0;
   bool closePending_ = false;
