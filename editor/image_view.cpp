@@ -36,9 +36,10 @@ void ImageView::SetupBitmap(int width, int height) {
 
 void ImageView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), Qt::black);
-  // Shown as opaque whatever alpha the engine left: read as RGB32, without a copy.
   const Bitmap32& b = *bitmap_;
+  // Black only where the picture leaves the view uncovered: every drag step repaints.
+  if (!QRect(0, 0, b.Width(), b.Height()).contains(rect())) p.fillRect(rect(), Qt::black);
+  // Shown as opaque whatever alpha the engine left: read as RGB32, without a copy.
   if (!b.Empty())
     p.drawImage(0, 0, QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), b.Width() * 4,
                              QImage::Format_RGB32));
