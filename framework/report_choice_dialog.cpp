@@ -92,7 +92,7 @@ TExportChoiceForm::TExportChoiceForm(const std::vector<TExportColumn>& columns) 
   ok->setGeometry(76, 336, 75, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
   cancel->setGeometry(176, 336, 75, 25);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   if (CursorSnap()) QCursor::setPos(ok->mapToGlobal(ok->rect().center()));
