@@ -223,17 +223,11 @@ void TDrk::WriteRow(const std::vector<TDrkCell>& cells, TDrkWidthMode mode, int 
   const int inset = CellInset();
   auto measure = [this](std::string_view s) { return canvas_->TextWidth(s); };
   const std::string& first = cells[0].text;
-
-  std::vector<Band> bands;
-  std::vector<std::size_t> deferred;
-  int rowLines = 1;
-  long long edge = lineStartX_;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const TDrkCell& cell = cells[i];
+  // A cell's band between two edges, its font set on the canvas for wrapping.
+  auto cellBand = [&](const TDrkCell& cell, int x0, int x1) {
     Band b;
-    b.x0 = ClampCoordinate(edge);
-    edge += pixels(cell.width);
-    b.x1 = ClampCoordinate(edge);
+    b.x0 = x0;
+    b.x1 = x1;
     b.inset = inset;
     b.align = cell.align;
     b.font = {font_.name, font_.size, cell.style, cell.color};
@@ -241,6 +235,18 @@ void TDrk::WriteRow(const std::vector<TDrkCell>& cells, TDrkWidthMode mode, int 
     b.fill = cell.backColor;
     b.fillInside = true;
     canvas_->SetFont(b.font);
+    return b;
+  };
+
+  std::vector<Band> bands;
+  std::vector<std::size_t> deferred;
+  int rowLines = 1;
+  long long edge = lineStartX_;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const TDrkCell& cell = cells[i];
+    const int x0 = ClampCoordinate(edge);
+    edge += pixels(cell.width);
+    Band b = cellBand(cell, x0, ClampCoordinate(edge));
     b.lines = WrapText(cell.text, b.x1 - b.x0 - 2 * inset, measure);
     // A long cell would make the whole row tall: it goes below the row instead.
     if (deferLong && cells.size() >= 2 && b.lines.size() >= 4) {
@@ -257,16 +263,7 @@ void TDrk::WriteRow(const std::vector<TDrkCell>& cells, TDrkWidthMode mode, int 
 
   for (std::size_t n = 0; n < deferred.size(); ++n) {
     const TDrkCell& cell = cells[deferred[n]];
-    Band b;
-    b.x0 = lineStartX_;
-    b.x1 = ClampCoordinate(edge);
-    b.inset = inset;
-    b.align = cell.align;
-    b.font = {font_.name, font_.size, cell.style, cell.color};
-    b.frameWidth = cell.frameWidth;
-    b.fill = cell.backColor;
-    b.fillInside = true;
-    canvas_->SetFont(b.font);
+    Band b = cellBand(cell, lineStartX_, ClampCoordinate(edge));
     b.lines = {"(" + first + " " + std::to_string(n + 1) + ")"};
     for (std::string& line : WrapText(cell.text, b.x1 - b.x0 - 2 * inset, measure)) b.lines.push_back(std::move(line));
     std::vector<Band> one{std::move(b)};
