@@ -61,12 +61,6 @@ QIcon RecordImage() {
   return QIcon(pm);
 }
 
-// Runs a handler of a Qt signal: no exception leaves it.
-template <class F>
-auto Guarded(F f) {
-  return [f = std::move(f)](auto&&...) { GuardEvent(f); };
-}
-
 }  // namespace
 
 MacroTool::MacroTool(TForm1& form) : form_(form) {
@@ -119,13 +113,13 @@ void MacroTool::BuildControls() {
   Eksportujmakro1->setObjectName("Eksportujmakro1");
   pmRec->addSeparator();
 
-  connect(sbRcv, &QToolButton::clicked, this, Guarded([this] { sbRcvClick(); }));
+  connect(sbRcv, &QToolButton::clicked, this, GuardedSlot([this](bool) { sbRcvClick(); }));
   sbRcv->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(sbRcv, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { pmRec->popup(sbRcv->mapToGlobal(p)); });
-  connect(sbPlay, &QToolButton::clicked, this, Guarded([this] { sbPlayClick(); }));
-  connect(Wyczy1, &QAction::triggered, this, Guarded([this] { Wyczy1Click(); }));
-  connect(Eksportujmakro1, &QAction::triggered, this, Guarded([this] { Eksportujmakro1Click(); }));
+  connect(sbPlay, &QToolButton::clicked, this, GuardedSlot([this](bool) { sbPlayClick(); }));
+  connect(Wyczy1, &QAction::triggered, this, GuardedSlot([this](bool) { Wyczy1Click(); }));
+  connect(Eksportujmakro1, &QAction::triggered, this, GuardedSlot([this](bool) { Eksportujmakro1Click(); }));
   sbPlay->installEventFilter(this);
   LabelRcv->installEventFilter(this);
 }

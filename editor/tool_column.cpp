@@ -59,12 +59,6 @@ auto Lookup(const Map& map, std::string_view name) -> typename Map::mapped_type 
   return it == map.end() ? nullptr : it->second;
 }
 
-// Qt signals run the handler guarded: nothing unwinds into the event loop.
-template <class F>
-auto Guarded(F f) {
-  return [f](auto&&... args) { GuardEvent([&] { f(args...); }); };
-}
-
 }  // namespace
 
 // Where the next control of a panel goes: setters and sliders in one row at
@@ -256,10 +250,10 @@ void ToolColumn::BuildModeGroups() {
       const int band = b.band;
       // The band follows the button however it went down (a click or a macro);
       // only a click asks for a render.
-      QObject::connect(button, &QAbstractButton::toggled, Guarded([this, &group, band](bool on) {
+      QObject::connect(button, &QAbstractButton::toggled, GuardedSlot([this, &group, band](bool on) {
                          if (on) group.select(engine_.Controls, band);
                        }));
-      QObject::connect(button, &QAbstractButton::clicked, Guarded([this, &group](bool) { ModeClick(group); }));
+      QObject::connect(button, &QAbstractButton::clicked, GuardedSlot([this, &group](bool) { ModeClick(group); }));
     }
   }
 }
@@ -279,7 +273,7 @@ void ToolColumn::BuildToggles() {
       b->setText(QString::fromUtf8(spec.caption));
       b->setCheckable(true);
       b->resize(b->sizeHint());
-      QObject::connect(b, &QAbstractButton::toggled, Guarded([this, &spec](bool on) { ToggleChange(spec, on); }));
+      QObject::connect(b, &QAbstractButton::toggled, GuardedSlot([this, &spec](bool on) { ToggleChange(spec, on); }));
       buttons_[spec.name] = b;
       control = b;
     }
@@ -316,7 +310,7 @@ void ToolColumn::BuildButtons() {
                    kPanelButtonHeight);
     group->addButton(b);
     buttons_[spec.name] = b;
-    QObject::connect(b, &QAbstractButton::clicked, Guarded([this, &spec](bool) { PanelButtonClick(spec); }));
+    QObject::connect(b, &QAbstractButton::clicked, GuardedSlot([this, &spec](bool) { PanelButtonClick(spec); }));
     ++i;
   }
   Button("sbProj")->setChecked(true);
@@ -333,15 +327,15 @@ void ToolColumn::BuildButtons() {
     return b;
   };
   TSpeedButton* max = text("sbHdrMax", "PanelRes", "max", "max");
-  QObject::connect(max, &QAbstractButton::clicked, Guarded([this](bool) { sbHdrMaxClick(); }));
+  QObject::connect(max, &QAbstractButton::clicked, GuardedSlot([this](bool) { sbHdrMaxClick(); }));
   max->OnMouseDown = [this](Qt::MouseButton b) { sbHdrMaxMouseDown(b); };
 
   TSpeedButton* pick = text("sbN", "PanelNeon", "wskaż kolor", "wskaż kolor");
   pick->setCheckable(true);
-  QObject::connect(pick, &QAbstractButton::toggled, Guarded([this](bool down) { sbNClick(down); }));
+  QObject::connect(pick, &QAbstractButton::toggled, GuardedSlot([this](bool down) { sbNClick(down); }));
 
   TSpeedButton* colour = text("cb_h", "PanelWar", "*", "*");
-  QObject::connect(colour, &QAbstractButton::clicked, Guarded([this](bool) { cb_hClick(); }));
+  QObject::connect(colour, &QAbstractButton::clicked, GuardedSlot([this](bool) { cb_hClick(); }));
 }
 
 void ToolColumn::LoadSettings() {

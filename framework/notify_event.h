@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 class QObject;
 
@@ -34,6 +35,12 @@ void GuardEvent(F&& work) noexcept {
   } catch (...) {
     ReportEventFailure(nullptr);
   }
+}
+
+// A Qt signal's handler, run through GuardEvent with the signal's arguments.
+template <class F>
+auto GuardedSlot(F f) {
+  return [f = std::move(f)](auto&&... args) { GuardEvent([&] { f(args...); }); };
 }
 
 }  // namespace plenvu
