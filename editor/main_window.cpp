@@ -85,8 +85,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
     plenvu::ShowError("Plik \"" + FFileName + "\" nie istnieje");
     throw StartupExit{1};
   }
-  FBareName = ExtractFileName(FFileName);
-  ApplicationTitle() = FBareName;
+  const std::string bareName = ExtractFileName(FFileName);
+  ApplicationTitle() = bareName;
   QApplication::setApplicationDisplayName(QString());
 
   Geometry.FPreviewToFullScale = 1.0f;
@@ -113,7 +113,7 @@ void TForm1::FormCreate(const StartupOptions& options) {
     plenvu::ShowError(size.error);
     throw StartupExit{1};
   }
-  FCaptionText = "Mirvane Plenvu Pro - " + FBareName;
+  FCaptionText = "Mirvane Plenvu Pro - " + bareName;
   setWindowTitle(QString::fromStdString(FCaptionText));
 
   const int w = size.width, h = size.height;

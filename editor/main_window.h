@@ -77,7 +77,6 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   bool FCornerDragLock = false;
   std::string FCaptionText;
   std::string FFileName;
-  std::string FBareName;
   Bitmap32 FFullSource;
   Bitmap32 FDragCopy;
   bool FKeyReleased = true;

@@ -23,6 +23,7 @@
 #include "editor/image_files.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
+#include "editor/scope_exit.h"
 #include "editor/signature_window.h"
 #include "engine/corner_warp.h"
 #include "engine/edge_warp.h"
@@ -323,17 +324,14 @@ bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
   if (TformN) TformN->hide();
   setEnabled(false);
   // However the call ends, the window is usable again.
-  struct Restore {
-    TForm1& f;
-    ~Restore() {
-      f.FBusy = false;
-      f.Geometry.FFullResolution = false;
-      f.PanelPost0->hide();
-      if (f.TformN) f.TformN->show();
-      f.setEnabled(true);
-      QApplication::restoreOverrideCursor();
-    }
-  } restore{*this};
+  ScopeExit restore([this] {
+    FBusy = false;
+    Geometry.FFullResolution = false;
+    PanelPost0->hide();
+    if (TformN) TformN->show();
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+  });
   QApplication::setOverrideCursor(Qt::ArrowCursor);
 
   std::string target;
