@@ -86,7 +86,10 @@ std::optional<std::uint32_t> FirstValue(std::span<const std::uint8_t> file, cons
 
 }  // namespace
 
-std::optional<TiffDirectory> ParseTiffDirectory(std::span<const std::uint8_t> file, std::uint32_t offset) {
+std::optional<TiffDirectory> ParseTiffDirectory(std::span<const std::uint8_t> file) {
+  // Only little-endian files are read.
+  if (file.size() < 8 || file[0] != 'I' || file[1] != 'I' || file[2] != 42 || file[3] != 0) return std::nullopt;
+  const std::uint32_t offset = Read32(file, 4);
   if (std::uint64_t(offset) + 2 > file.size()) return std::nullopt;
   const std::uint16_t count = Read16(file, offset);
   const std::uint64_t end = std::uint64_t(offset) + 2 + std::uint64_t(count) * kEntrySize;

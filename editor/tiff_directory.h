@@ -29,9 +29,10 @@ struct TiffDirectory {
   std::uint32_t BitsPerPixel() const { return samplesPerPixel * bitsPerSample; }
 };
 
-// Parses the directory at `offset`. Every offset, count and type size is checked
-// against the file before it is read; nullopt when the directory or one of the
-// arrays the reader needs lies outside the file.
-std::optional<TiffDirectory> ParseTiffDirectory(std::span<const std::uint8_t> file, std::uint32_t offset);
+// Parses the first directory of a little-endian ("II") TIFF file. Every offset,
+// count and type size is checked against the file before it is read; nullopt
+// for another kind of file, or when the directory or one of the arrays the
+// reader needs lies outside the file.
+std::optional<TiffDirectory> ParseTiffDirectory(std::span<const std::uint8_t> file);
 
 }  // namespace plenvu

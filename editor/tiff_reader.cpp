@@ -97,11 +97,6 @@ void ConvertRow(const std::uint8_t* in, Color32* out, int width, std::uint32_t b
   }
 }
 
-std::uint32_t Read32(std::span<const std::uint8_t> file, std::size_t at) {
-  return std::uint32_t(file[at]) | std::uint32_t(file[at + 1]) << 8 | std::uint32_t(file[at + 2]) << 16 |
-         std::uint32_t(file[at + 3]) << 24;
-}
-
 // The bytes of strip s that lie inside the file (all up to the file's end when
 // the byte counts are missing).
 std::span<const std::uint8_t> StripData(std::span<const std::uint8_t> file, const TiffDirectory& d, std::size_t s) {
@@ -116,9 +111,7 @@ std::span<const std::uint8_t> StripData(std::span<const std::uint8_t> file, cons
 
 TiffReadResult ReadTiff(std::span<const std::uint8_t> file) {
   TiffReadResult result;
-  // Only little-endian files are read.
-  if (file.size() < 8 || file[0] != 'I' || file[1] != 'I' || file[2] != 42 || file[3] != 0) return result;
-  const auto directory = ParseTiffDirectory(file, Read32(file, 4));
+  const auto directory = ParseTiffDirectory(file);
   if (!directory || !Supported(*directory)) return result;
   const TiffDirectory& d = *directory;
   if (d.width == 0 || d.height == 0 || d.stripOffsets.empty()) return result;
