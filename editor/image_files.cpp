@@ -9,7 +9,7 @@
 #include "editor/png_codec.h"
 #include "editor/tiff_reader.h"
 #include "editor/tiff_writer.h"
-#include "framework/debug_log.h"
+#include "framework/file_names.h"
 #include "framework/text_utils.h"
 
 namespace plenvu {

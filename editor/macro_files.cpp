@@ -14,6 +14,7 @@
 #include "framework/cp1250.h"
 #include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
+#include "framework/file_names.h"
 #include "framework/flash_message.h"
 #include "framework/install.h"
 #include "framework/message_dialog.h"

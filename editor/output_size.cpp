@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/debug_log.h"
+#include "framework/file_names.h"
 #include "framework/text_utils.h"
 
 namespace plenvu {

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "editor/image_view.h"
-#include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
+#include "framework/file_names.h"
 #include "framework/install.h"
 #include "framework/message_dialog.h"
 

@@ -11,11 +11,11 @@
 #include "editor/image_files.h"
 #include "editor/main_window.h"
 #include "engine/sky_presets.h"
-#include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
-#include "framework/notify_event.h"
+#include "framework/file_names.h"
 #include "framework/install.h"
 #include "framework/message_dialog.h"
+#include "framework/notify_event.h"
 
 namespace plenvu {
 

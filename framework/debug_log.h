@@ -27,10 +27,6 @@ bool SafeDeleteFile(const std::string& path);
 // Files of `folder` matching any of the ";"-separated masks (case-insensitive),
 // mask by mask, names sorted within a mask; no sub-folders.
 StringList FindFiles(const std::string& folder, std::string_view masks);
-std::string FileNameWithoutExt(std::string_view path);
-std::string ExtractFileName(std::string_view path);
-std::string ExtractFileDir(std::string_view path);
-std::string ExtractFileExt(std::string_view path);  // with the dot; "" when none
 std::string UniqueId();
 
 }  // namespace plenvu

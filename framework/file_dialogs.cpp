@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "framework/debug_log.h"
 #include "framework/dialog_service.h"
+#include "framework/file_names.h"
 #include "framework/message_dialog.h"
 #include "framework/text_utils.h"
 

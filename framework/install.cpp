@@ -5,6 +5,7 @@
 
 #include "framework/cp1250.h"
 #include "framework/debug_log.h"
+#include "framework/file_names.h"
 #include "framework/text_utils.h"
 #include "platform/system.h"
 

@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "framework/debug_log.h"
 #include "framework/file_dialogs.h"
+#include "framework/file_names.h"
 #include "framework/install.h"
 #include "framework/message_dialog.h"
 #include "framework/report_html.h"

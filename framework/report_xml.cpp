@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "framework/cp1250.h"
-#include "framework/debug_log.h"
+#include "framework/file_names.h"
 #include "framework/report_text.h"
 
 namespace plenvu {

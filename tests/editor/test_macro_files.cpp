@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "editor/macro_files.h"
-#include "framework/debug_log.h"
+#include "framework/file_names.h"
 #include "framework/message_dialog.h"
 #include "framework/text_utils.h"
 #include "macro_fixture.h"

@@ -16,6 +16,7 @@
 #include "framework/debug_log.h"
 #include "framework/dialog_service.h"
 #include "framework/file_dialogs.h"
+#include "framework/file_names.h"
 #include "framework/message_dialog.h"
 
 namespace plenvu {
