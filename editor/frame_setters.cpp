@@ -9,12 +9,12 @@
 #include "editor/frame_window.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
-#include "editor/scope_exit.h"
 #include "editor/steering.h"
 #include "engine/corner_warp.h"
 #include "engine/edge_warp.h"
 #include "engine/projection.h"
 #include "engine/rotation.h"
+#include "framework/scope_exit.h"
 #include "framework/setter.h"
 
 namespace plenvu {

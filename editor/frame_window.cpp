@@ -11,10 +11,10 @@
 #include "editor/cursors.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
-#include "editor/scope_exit.h"
 #include "editor/steering.h"
 #include "engine/curve_sampling.h"
 #include "framework/notify_event.h"
+#include "framework/scope_exit.h"
 #include "framework/setter.h"
 
 namespace plenvu {

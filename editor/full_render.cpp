@@ -6,15 +6,10 @@
 #include "engine/preview_pipeline.h"
 #include "engine/projection.h"
 #include "engine/resample.h"
+#include "framework/scope_exit.h"
 
 namespace plenvu {
 namespace {
-
-struct FullResolutionFlag {
-  explicit FullResolutionFlag(GeometryContext& c) : ctx(c) { ctx.FFullResolution = true; }
-  ~FullResolutionFlag() { ctx.FFullResolution = false; }
-  GeometryContext& ctx;
-};
 
 void CropInto(const Bitmap32& src, const IntRect& r, Bitmap32& out) {
   out.SetSizeForOverwrite(r.right - r.left + 1, r.bottom - r.top + 1);
@@ -31,7 +26,8 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
   auto progress = [&](int width, const char* caption) {
     if (options.progress) options.progress(width, caption);
   };
-  FullResolutionFlag flag(ctx);
+  ctx.FFullResolution = true;
+  ScopeExit flag([&ctx] { ctx.FFullResolution = false; });
   progress(400, "myślę...");
 
   // Each step writes into whichever of two work bitmaps it is not reading;

@@ -23,7 +23,6 @@
 #include "editor/image_files.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
-#include "editor/scope_exit.h"
 #include "editor/signature_window.h"
 #include "engine/corner_warp.h"
 #include "engine/edge_warp.h"
@@ -37,6 +36,7 @@
 #include "framework/notify_event.h"
 #include "framework/props_check_box.h"
 #include "framework/report_window.h"
+#include "framework/scope_exit.h"
 #include "framework/text_utils.h"
 
 namespace plenvu {

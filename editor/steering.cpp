@@ -23,7 +23,6 @@
 #include "editor/image_view.h"
 #include "editor/main_window.h"
 #include "editor/overlay.h"
-#include "editor/scope_exit.h"
 #include "editor/speed_button.h"
 #include "editor/tool_column.h"
 #include "editor/turn90.h"
@@ -31,6 +30,7 @@
 #include "framework/install.h"
 #include "framework/notify_event.h"
 #include "framework/props_check_box.h"
+#include "framework/scope_exit.h"
 
 namespace plenvu {
 

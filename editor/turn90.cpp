@@ -14,12 +14,12 @@
 #include "editor/frame_window.h"
 #include "editor/image_view.h"
 #include "editor/main_window.h"
-#include "editor/scope_exit.h"
 #include "engine/resample.h"
 #include "framework/info_bar.h"
 #include "framework/install.h"
 #include "framework/notify_event.h"
 #include "framework/props_check_box.h"
+#include "framework/scope_exit.h"
 
 namespace plenvu {
 

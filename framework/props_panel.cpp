@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "framework/scope_exit.h"
 #include "framework/text_utils.h"
 
 namespace plenvu {
@@ -24,10 +25,7 @@ void TQelPropsPanel::SetProp(std::string_view name, const Variant& value) {
   props_.SetValue(name, value);
   changingName_ = name;
   // The name must be cleared even when the handler ends its command.
-  struct Clear {
-    std::string& name;
-    ~Clear() { name.clear(); }
-  } clear{changingName_};
+  ScopeExit clear([this] { changingName_.clear(); });
   Fire(OnChangeProps, this);
   update();
 }
