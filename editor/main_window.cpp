@@ -220,6 +220,13 @@ void TForm1::sbPodpClick() {
 void TForm1::LoadPhoto() {
   try {
     FFullSource = LoadImageFile(FFileName);
+  } catch (const ImageFileError& e) {
+    // A photo that cannot be read ends the program like the other fatal cases.
+    if (e.caption().empty())
+      plenvu::ShowError(e.what());
+    else
+      ShowErrorCaptioned(e.what(), e.caption());
+    throw StartupExit{1};
   } catch (const std::exception& e) {
     // A photo that cannot be read ends the program like the other fatal cases.
     plenvu::ShowError(e.what());

@@ -248,6 +248,14 @@ void ShowError(const std::string& text, bool raise) {
   MessageDialogCentred(text, TMsgDlgType::mtError, mbOK);
 }
 
+void ShowErrorCaptioned(const std::string& text, const std::string& caption) {
+  LastError() = text;
+  DebugLogWrite(text);
+  auto form = BuildMessageForm(text, TMsgDlgType::mtError, mbOK);
+  form->setWindowTitle(QString::fromStdString(caption));
+  Dialogs().Exec(*form);
+}
+
 std::vector<QPushButton*> AddDialogButtons(QDialog& form, const std::vector<RowButton>& kinds, int default_index) {
   struct Row {
     const char* caption;

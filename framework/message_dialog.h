@@ -76,6 +76,8 @@ void ShowFormatted(const std::vector<std::string>& values);
 // Logs the text, keeps it as the last error and shows it in an error box,
 // or, with `raise`, throws it as a std::runtime_error instead of showing it.
 void ShowError(const std::string& text, bool raise = false);
+// The same error box under a caption of its own (the TIFF reader's English boxes).
+void ShowErrorCaptioned(const std::string& text, const std::string& caption);
 
 // The standard button row at the bottom of the framework's own windows.
 enum class RowButton { OK, No, Cancel, Close };

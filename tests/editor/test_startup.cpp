@@ -65,6 +65,7 @@ TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
       {"/nonexistent/x.jpg", 1, "Plik \"/nonexistent/x.jpg\" nie istnieje"},
       {Data("Canon_40D.jpg"), 1, kSmallImageMessage},
       {Data("corrupted.jpg"), 1, "*"},  // the decoder's own message
+      {Data("Tless0.tiff"), 1, "Picture reading failed!"},  // big-endian: the TIFF reader's own box
   };
   for (const Case& c : cases) {
     ScopedScriptedDialogs script;
@@ -74,7 +75,8 @@ TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
     EXPECT_EQ(script->Unanswered(), 0) << c.photo;
     if (c.photo.empty()) EXPECT_EQ(script->Titles().at(0), "Wskaż plik");
     if (!c.message.empty()) {
-      EXPECT_EQ(script->Titles().back(), "Błąd") << c.photo;
+      const bool tiff = c.photo.ends_with(".tiff");
+      EXPECT_EQ(script->Titles().back(), tiff ? "Error" : "Błąd") << c.photo;
       if (c.message != "*") EXPECT_EQ(script->Texts().back(), c.message) << c.photo;
     }
   }
