@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "all_colours.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,16 +42,6 @@ Bitmap32 Mixed(int w, int h) {
                               MakeColor32(255, 0, 0), MakeColor32(0, 255, 0),     MakeColor32(0, 0, 255),
                               MakeColor32(1, 0, 0),   MakeColor32(254, 255, 255), MakeColor32(255, 255, 0)};
   for (std::size_t i = 0; i < std::size(extremes); ++i) b.SetPixel(int(i), 0, extremes[i]);
-  return b;
-}
-
-Bitmap32 AllColours() {
-  Bitmap32 b(4096, 4096);
-  for (int y = 0; y < 4096; ++y)
-    for (int x = 0; x < 4096; ++x) {
-      const unsigned c = unsigned(y) * 4096 + unsigned(x);
-      b.SetPixel(x, y, MakeColor32(c >> 16, (c >> 8) & 255, c & 255));
-    }
   return b;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "all_colours.h"
+
 #include <cmath>
 #include <functional>
 #include <span>
@@ -23,16 +25,6 @@ void Seed(Engine& e, std::initializer_list<THsvF> pixels, int w) {
 }
 
 THsvF HsvOf(int r, int g, int b) { return RgbToHsv(TRgbF{float(r), float(g), float(b)}); }
-
-Bitmap32 AllColours() {
-  Bitmap32 b(4096, 4096);
-  for (int y = 0; y < 4096; ++y)
-    for (int x = 0; x < 4096; ++x) {
-      const unsigned c = unsigned(y) * 4096 + unsigned(x);
-      b.SetPixel(x, y, MakeColor32(c >> 16, (c >> 8) & 255, c & 255));
-    }
-  return b;
-}
 
 TEST(TonePipeline, NeutralValuesReproduceEvery8BitColour) {
   Engine e;
