@@ -59,11 +59,6 @@ TForm1::~TForm1() { engine.SetHost(nullptr); }
 int TForm1::PreviewWidth() const { return FPreviewSource.Width(); }
 int TForm1::PreviewHeight() const { return FPreviewSource.Height(); }
 
-void TForm1::ShowCaption(const std::string& text) {
-  sb->showMessage(QString::fromStdString(text));
-  sb->repaint();
-}
-
 void TForm1::ShowError(const std::string& text) { plenvu::ShowError(text); }
 
 void TForm1::FormCreate(const StartupOptions& options) {

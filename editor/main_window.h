@@ -152,7 +152,6 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   void sbPodpClick();
 
   // EngineHost
-  void ShowCaption(const std::string& text) override;
   void ShowError(const std::string& text) override;
   bool RenderLocked() const override { return Geometry.FRenderLock; }
   bool FullResolution() const override { return Geometry.FFullResolution; }

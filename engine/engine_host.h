@@ -12,8 +12,6 @@ class EngineHost {
  public:
   virtual ~EngineHost() = default;
 
-  // Step captions of long work ("histogram...", "HDR...", "obrót...").
-  virtual void ShowCaption(const std::string& /*text*/) {}
   // The progress window of a long pass: start with its maximum, step, end.
   // Its one user is the HDR pass; outside full-resolution rendering the
   // editor also hides the frame window and disables the main window from
