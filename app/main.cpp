@@ -7,9 +7,9 @@
 
 #include "editor/program.h"
 #include "editor/plenvu_application.h"
-#include "framework/install.h"
+#include "framework/settings/install.h"
 #include "platform/system.h"
-#include "vendor_controls/vendor_startup.h"
+#include "vendor_controls/startup/vendor_startup.h"
 
 using namespace plenvu;
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <random>
 
-#include "engine/colour_convert.h"
-#include "engine/filters.h"
-#include "engine/gaussian.h"
-#include "engine/white_balance.h"
+#include "engine/colour/colour_convert.h"
+#include "engine/filters/filters.h"
+#include "engine/filters/gaussian.h"
+#include "engine/colour/white_balance.h"
 
 namespace plenvu {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "bench/bench_photo.h"
 #include "bench/full_save.h"
-#include "editor/image_files.h"
+#include "editor/image_io/image_files.h"
 
 namespace plenvu {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "engine/corner_warp.h"
+#include "engine/geometry/corner_warp.h"
 #include "engine/curve_sampling.h"
-#include "engine/edge_warp.h"
+#include "engine/geometry/edge_warp.h"
 #include "engine/preview_pipeline.h"
-#include "engine/projection.h"
-#include "engine/rotation.h"
+#include "engine/geometry/projection.h"
+#include "engine/geometry/rotation.h"
 
 namespace plenvu {
 namespace {

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "bench/bench_photo.h"
-#include "editor/exif_carry.h"
-#include "editor/image_files.h"
-#include "editor/jpeg_codec.h"
-#include "editor/png_codec.h"
-#include "editor/tiff_reader.h"
-#include "editor/tiff_writer.h"
+#include "editor/image_io/exif_carry.h"
+#include "editor/image_io/image_files.h"
+#include "editor/image_io/jpeg_codec.h"
+#include "editor/image_io/png_codec.h"
+#include "editor/image_io/tiff_reader.h"
+#include "editor/image_io/tiff_writer.h"
 
 namespace plenvu {
 namespace {

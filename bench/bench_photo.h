@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "editor/jpeg_codec.h"
+#include "editor/image_io/jpeg_codec.h"
 #include "engine/bitmap32.h"
 
 namespace plenvu {

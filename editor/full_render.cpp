@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/geometry_stage.h"
+#include "engine/geometry/geometry_stage.h"
 #include "engine/preview_pipeline.h"
-#include "engine/projection.h"
+#include "engine/geometry/projection.h"
 #include "engine/resample.h"
 #include "framework/scope_exit.h"
 

@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "editor/output_size.h"
+#include "editor/steering/output_size.h"
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
-#include "engine/geometry_context.h"
-#include "engine/projection_frame.h"
+#include "engine/geometry/geometry_context.h"
+#include "engine/geometry/projection_frame.h"
 
 namespace plenvu {
 

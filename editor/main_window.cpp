@@ -9,23 +9,23 @@
 
 #include <filesystem>
 
-#include "editor/image_files.h"
-#include "editor/image_view.h"
-#include "editor/macro_tool.h"
+#include "editor/image_io/image_files.h"
+#include "editor/steering/image_view.h"
+#include "editor/macros/macro_tool.h"
 #include "editor/preview_size.h"
-#include "editor/signature_window.h"
-#include "editor/sky_panels.h"
-#include "editor/steering.h"
-#include "editor/tool_column.h"
-#include "editor/white_balance_panel.h"
+#include "editor/tools/signature_window.h"
+#include "editor/tools/sky_panels.h"
+#include "editor/steering/steering.h"
+#include "editor/tools/tool_column.h"
+#include "editor/tools/white_balance_panel.h"
 #include "engine/resample.h"
-#include "framework/file_dialogs.h"
-#include "framework/file_names.h"
-#include "framework/install.h"
-#include "framework/message_dialog.h"
-#include "framework/progress.h"
-#include "framework/props_check_box.h"
-#include "framework/text_utils.h"
+#include "framework/dialogs/file_dialogs.h"
+#include "framework/text/file_names.h"
+#include "framework/settings/install.h"
+#include "framework/dialogs/message_dialog.h"
+#include "framework/controls/progress.h"
+#include "framework/controls/props_check_box.h"
+#include "framework/text/text_utils.h"
 
 namespace plenvu {
 

@@ -10,11 +10,11 @@
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
 #include "engine/engine_host.h"
-#include "engine/geometry_context.h"
+#include "engine/geometry/geometry_context.h"
 #include "engine/preview_pipeline.h"
-#include "engine/projection_frame.h"
-#include "editor/output_size.h"
-#include "editor/signature.h"
+#include "engine/geometry/projection_frame.h"
+#include "editor/steering/output_size.h"
+#include "editor/tools/signature.h"
 #include "platform/system.h"
 
 class QAbstractButton;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "framework/install.h"
+#include "framework/settings/install.h"
 
 namespace plenvu {
 

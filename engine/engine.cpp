@@ -1,6 +1,6 @@
 #include "engine/engine.h"
 
-#include "engine/tone_table_steps.h"
+#include "engine/tone/tone_table_steps.h"
 
 namespace plenvu {
 

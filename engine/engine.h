@@ -7,7 +7,7 @@
 
 #include "engine/adjust_params.h"
 #include "engine/bitmap32.h"
-#include "engine/display_readouts.h"
+#include "engine/tone/display_readouts.h"
 #include "engine/engine_host.h"
 #include "engine/planes.h"
 #include "engine/round_half_even.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/geometry_stage.h"
+#include "engine/geometry/geometry_stage.h"
 
 namespace plenvu {
 

@@ -2,8 +2,8 @@
 
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
-#include "engine/geometry_context.h"
-#include "engine/projection_frame.h"
+#include "engine/geometry/geometry_context.h"
+#include "engine/geometry/projection_frame.h"
 
 namespace plenvu {
 

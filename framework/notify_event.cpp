@@ -1,6 +1,6 @@
 #include "framework/notify_event.h"
 
-#include "framework/message_dialog.h"
+#include "framework/dialogs/message_dialog.h"
 
 namespace plenvu {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "vendor_controls/lzrw_codec.h"
+#include "vendor_controls/streams/lzrw_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);

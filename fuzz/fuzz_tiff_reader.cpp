@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "editor/tiff_lzw.h"
-#include "editor/tiff_reader.h"
+#include "editor/image_io/tiff_lzw.h"
+#include "editor/image_io/tiff_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "bench/full_save.h"
-#include "editor/exif_carry.h"
-#include "editor/image_files.h"
-#include "framework/text_utils.h"
+#include "editor/image_io/exif_carry.h"
+#include "editor/image_io/image_files.h"
+#include "framework/text/text_utils.h"
 
 using namespace plenvu;
 

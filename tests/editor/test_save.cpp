@@ -10,16 +10,16 @@
 
 #include <unistd.h>
 
-#include "editor/exif_carry.h"
-#include "editor/image_files.h"
-#include "editor/image_view.h"
+#include "editor/image_io/exif_carry.h"
+#include "editor/image_io/image_files.h"
+#include "editor/steering/image_view.h"
 #include "editor/main_window.h"
-#include "editor/output_size.h"
-#include "framework/dialog_service.h"
-#include "framework/flash_message.h"
-#include "framework/install.h"
-#include "framework/props_check_box.h"
-#include "framework/text_utils.h"
+#include "editor/steering/output_size.h"
+#include "framework/dialogs/dialog_service.h"
+#include "framework/dialogs/flash_message.h"
+#include "framework/settings/install.h"
+#include "framework/controls/props_check_box.h"
+#include "framework/text/text_utils.h"
 
 namespace plenvu {
 namespace {

@@ -8,15 +8,15 @@
 
 #include <unistd.h>
 
-#include "editor/image_view.h"
+#include "editor/steering/image_view.h"
 #include "editor/main_window.h"
 #include "editor/plenvu_application.h"
 #include "editor/preview_size.h"
 #include "editor/program.h"
 #include "engine/resample.h"
-#include "framework/dialog_service.h"
-#include "framework/install.h"
-#include "framework/text_utils.h"
+#include "framework/dialogs/dialog_service.h"
+#include "framework/settings/install.h"
+#include "framework/text/text_utils.h"
 
 namespace plenvu {
 namespace {

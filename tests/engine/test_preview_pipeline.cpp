@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/corner_warp.h"
-#include "engine/edge_warp.h"
-#include "engine/geometry_fixtures.h"
-#include "engine/geometry_stage.h"
+#include "engine/geometry/corner_warp.h"
+#include "engine/geometry/edge_warp.h"
+#include "tests/engine/geometry/geometry_fixtures.h"
+#include "engine/geometry/geometry_stage.h"
 #include "engine/preview_pipeline.h"
-#include "engine/projection.h"
-#include "engine/rotation.h"
+#include "engine/geometry/projection.h"
+#include "engine/geometry/rotation.h"
 
 namespace plenvu {
 namespace {

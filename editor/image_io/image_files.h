@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "editor/image_io/exif_carry.h"
+#include "editor/image_io/image_file_error.h"
+#include "engine/bitmap32.h"
+
+namespace plenvu {
+
+enum class ImageFileKind { Jpeg, Png, Tiff };
+
+// By the upper-cased extension (with its dot): one containing "TIF" is TIFF, else
+// one containing "PNG" is PNG, anything else (no extension, ".bmp") is JPEG.
+ImageFileKind ImageFileKindOf(const std::string& path);
+
+// Loads a photo by its extension. Throws ImageFileError: the program's and the
+// decoders' messages read "Nie można odczytać pliku "<path>": <reason>"; the
+// TIFF reader's English messages come as they are, with their own captions.
+Bitmap32 LoadImageFile(const std::string& path);
+
+// Writes the picture by the target's extension: uncompressed TIFF, RGB PNG or
+// JPEG of quality 90; a JPEG gets the source's EXIF block carried over when
+// `settings.keepExif` is set. The file is written completely to a temporary
+// file beside the target and renamed over it, so a failure leaves any old file
+// untouched. Throws ImageFileError with a Polish message.
+void SaveImageFile(const std::string& path, const Bitmap32& picture, const SourceExif& sourceExif,
+                   const ExifSettings& settings);
+
+// The same without metadata.
+void SaveImageFile(const std::string& path, const Bitmap32& picture);
+
+}  // namespace plenvu

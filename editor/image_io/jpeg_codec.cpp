@@ -1,0 +1,367 @@
+#include "editor/image_io/jpeg_codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <bit>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "editor/image_io/image_file_error.h"
+
+namespace plenvu {
+
+namespace {
+
+// Bitmap32 rows as bytes: 0xAARRGGBB in native order.
+constexpr J_COLOR_SPACE kBitmapColourSpace =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE kBitmapColourSpaceNoAlpha =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// Warnings that mean picture data is missing or damaged. libjpeg goes on with
+// grey or smeared blocks after them; the program refuses such a picture instead,
+// since editing it and saving over the original would make the damage permanent.
+// Extraneous bytes between markers are common in sound camera files and pass.
+constexpr int kDamageWarnings[] = {JWRN_JPEG_EOF,       JWRN_HIT_MARKER,      JWRN_MUST_RESYNC,
+                                   JWRN_HUFF_BAD_CODE,  JWRN_NOT_SEQUENTIAL,
+                                   JWRN_BOGUS_PROGRESSION};
+
+// libjpeg reports through these; error_exit must never return (its default
+// calls exit()), so both leave through longjmp to the one function that holds
+// the libjpeg object and nothing with a destructor.
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+  auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, manager->message);
+  std::longjmp(manager->jump, 1);
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  for (int code : kDamageWarnings)
+    if (cinfo->err->msg_code == code) ErrorExit(cinfo);
+  cinfo->err->num_warnings++;
+}
+
+void InstallErrorManager(ErrorManager& manager) {
+  jpeg_std_error(&manager.pub);
+  manager.pub.error_exit = ErrorExit;
+  manager.pub.emit_message = EmitMessage;
+  manager.message[0] = '\0';
+}
+
+// Adobe writes CMYK inverted (0 = full ink) and marks it with its APP14 marker.
+inline Color32 CmykToColour(unsigned c, unsigned m, unsigned y, unsigned k, bool inverted) {
+  if (!inverted) {
+    c = 255 - c;
+    m = 255 - m;
+    y = 255 - y;
+    k = 255 - k;
+  }
+  return MakeColor32((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+}
+
+// The encoder's output as it is written, in chunks that never move once
+// added, for a decoder reading along on another thread.
+class ByteStream {
+ public:
+  // False when memory ran out; no exception may cross libjpeg's C frames.
+  bool TryAppend(const std::uint8_t* data, std::size_t size) noexcept {
+    try {
+      auto chunk = std::make_unique<std::vector<std::uint8_t>>(data, data + size);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        chunks_.push_back(std::move(chunk));
+      }
+      changed_.notify_one();
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+  // No more chunks come: the encoder finished or failed.
+  void Close() noexcept {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_one();
+  }
+  // Chunk `index` once it is there; null when the stream closed before it.
+  const std::vector<std::uint8_t>* WaitChunk(std::size_t index) noexcept {
+    try {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return index < chunks_.size() || closed_; });
+      return index < chunks_.size() ? chunks_[index].get() : nullptr;
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  std::vector<std::uint8_t> Joined() const {
+    std::size_t size = 0;
+    for (const auto& c : chunks_) size += c->size();
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(size);
+    for (const auto& c : chunks_) bytes.insert(bytes.end(), c->begin(), c->end());
+    return bytes;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<std::vector<std::uint8_t>>> chunks_;
+  bool closed_ = false;
+};
+
+// libjpeg destination that hands each full buffer to a ByteStream. Plain
+// data: it lives beside the libjpeg object, which an error leaves by longjmp.
+struct StreamDestination {
+  jpeg_destination_mgr pub;
+  ByteStream* stream;
+  JOCTET buffer[64 * 1024];
+};
+
+void InstallStreamDestination(j_compress_ptr cinfo, StreamDestination* d) {
+  d->pub.init_destination = [](j_compress_ptr c) {
+    auto* self = reinterpret_cast<StreamDestination*>(c->dest);
+    self->pub.next_output_byte = self->buffer;
+    self->pub.free_in_buffer = sizeof self->buffer;
+  };
+  d->pub.empty_output_buffer = [](j_compress_ptr c) -> boolean {
+    auto* self = reinterpret_cast<StreamDestination*>(c->dest);
+    // The whole buffer, whatever next_output_byte says.
+    if (!self->stream->TryAppend(self->buffer, sizeof self->buffer)) ERREXIT1(c, JERR_OUT_OF_MEMORY, 0);
+    self->pub.next_output_byte = self->buffer;
+    self->pub.free_in_buffer = sizeof self->buffer;
+    return TRUE;
+  };
+  d->pub.term_destination = [](j_compress_ptr c) {
+    auto* self = reinterpret_cast<StreamDestination*>(c->dest);
+    if (!self->stream->TryAppend(self->buffer, sizeof self->buffer - self->pub.free_in_buffer))
+      ERREXIT1(c, JERR_OUT_OF_MEMORY, 0);
+  };
+  cinfo->dest = &d->pub;
+}
+
+// libjpeg source that waits for a ByteStream's chunks. A stream that closes
+// early reads as a file cut short, which the decoder refuses.
+struct StreamSource {
+  jpeg_source_mgr pub;
+  ByteStream* stream;
+  std::size_t nextChunk;
+};
+
+void InstallStreamSource(j_decompress_ptr cinfo, StreamSource* s, ByteStream* stream) {
+  static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+  s->stream = stream;
+  s->nextChunk = 0;
+  s->pub.next_input_byte = nullptr;
+  s->pub.bytes_in_buffer = 0;
+  s->pub.init_source = [](j_decompress_ptr) {};
+  s->pub.fill_input_buffer = [](j_decompress_ptr c) -> boolean {
+    auto* self = reinterpret_cast<StreamSource*>(c->src);
+    const std::vector<std::uint8_t>* chunk = self->stream->WaitChunk(self->nextChunk);
+    while (chunk && chunk->empty()) chunk = self->stream->WaitChunk(++self->nextChunk);
+    if (!chunk) {
+      WARNMS(c, JWRN_JPEG_EOF);
+      self->pub.next_input_byte = kEndOfImage;
+      self->pub.bytes_in_buffer = sizeof kEndOfImage;
+      return TRUE;
+    }
+    ++self->nextChunk;
+    self->pub.next_input_byte = chunk->data();
+    self->pub.bytes_in_buffer = chunk->size();
+    return TRUE;
+  };
+  s->pub.skip_input_data = [](j_decompress_ptr c, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* src = c->src;
+    while (std::size_t(count) > src->bytes_in_buffer) {
+      count -= long(src->bytes_in_buffer);
+      (*src->fill_input_buffer)(c);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= std::size_t(count);
+  };
+  s->pub.resync_to_restart = jpeg_resync_to_restart;
+  s->pub.term_source = [](j_decompress_ptr) {};
+  cinfo->src = &s->pub;
+}
+
+// Everything libjpeg touches lives here, with no object that has a destructor,
+// so the longjmp of an error skips nothing. Reads `data` or, when `stream` is
+// set, the stream. Returns false with `message` set.
+bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, int scaleDenominator,
+                Bitmap32* picture, char* message) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager manager;
+  InstallErrorManager(manager);
+  cinfo.err = &manager.pub;
+  if (setjmp(manager.jump)) {
+    std::strcpy(message, manager.message);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  StreamSource streamSource;
+  jpeg_create_decompress(&cinfo);
+  if (stream)
+    InstallStreamSource(&cinfo, &streamSource, stream);
+  else
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(scaleDenominator);
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : kBitmapColourSpace;
+  jpeg_calc_output_dimensions(&cinfo);
+  if (std::int64_t(cinfo.output_width) * cinfo.output_height > kMaxImagePixels) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "obraz %ux%u jest za duży", cinfo.output_width,
+                  cinfo.output_height);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_start_decompress(&cinfo);
+  // The decoder writes every row.
+  picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
+  if (!cmyk) {
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(picture->Scanline(int(cinfo.output_scanline)));
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+  } else {
+    const bool inverted = cinfo.saw_Adobe_marker;
+    JSAMPARRAY rows =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      Color32* out = picture->Scanline(int(cinfo.output_scanline));
+      jpeg_read_scanlines(&cinfo, rows, 1);
+      const JSAMPLE* in = rows[0];
+      for (unsigned x = 0; x < cinfo.output_width; ++x, in += 4)
+        out[x] = CmykToColour(in[0], in[1], in[2], in[3], inverted);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// Writes to `buffer` and `size` as jpeg_mem_dest does or, when `destination`
+// is given, to its stream in chunks.
+bool EncodeInto(const Bitmap32& picture, int quality, bool jfifHeader, unsigned char** buffer,
+                unsigned long* size, StreamDestination* destination, char* message) {
+  jpeg_compress_struct cinfo;
+  ErrorManager manager;
+  InstallErrorManager(manager);
+  cinfo.err = &manager.pub;
+  manager.pub.emit_message = [](j_common_ptr, int) {};
+  if (setjmp(manager.jump)) {
+    std::strcpy(message, manager.message);
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  if (destination)
+    InstallStreamDestination(&cinfo, destination);
+  else
+    jpeg_mem_dest(&cinfo, buffer, size);
+  cinfo.image_width = JDIMENSION(picture.Width());
+  cinfo.image_height = JDIMENSION(picture.Height());
+  cinfo.input_components = 4;
+  cinfo.in_color_space = kBitmapColourSpaceNoAlpha;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  cinfo.smoothing_factor = 0;
+  cinfo.write_JFIF_header = jfifHeader ? TRUE : FALSE;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    // libjpeg's API takes non-const rows; it only reads them.
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(picture.Scanline(int(cinfo.next_scanline))));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+int ValidScale(int scaleDenominator) {
+  return scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8 ? scaleDenominator : 1;
+}
+
+}  // namespace
+
+Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator) {
+  if (data.empty()) throw ImageFileError("plik jest pusty");
+  Bitmap32 picture;
+  char message[JMSG_LENGTH_MAX] = {};
+  if (!DecodeInto(data.data(), data.size(), nullptr, ValidScale(scaleDenominator), &picture, message))
+    throw ImageFileError(message);
+  return picture;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const Bitmap32& picture, int quality, bool jfifHeader) {
+  if (picture.Empty()) throw ImageFileError("pusty obraz");
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  char message[JMSG_LENGTH_MAX] = {};
+  const bool ok = EncodeInto(picture, quality, jfifHeader, &buffer, &size, nullptr, message);
+  std::vector<std::uint8_t> bytes;
+  if (ok) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (!ok) throw ImageFileError(message);
+  return bytes;
+}
+
+EncodedJpeg EncodeJpegAndReduce(const Bitmap32& picture, int scaleDenominator, int quality) {
+  if (picture.Empty()) throw ImageFileError("pusty obraz");
+  ByteStream stream;
+  // On the heap: its buffer is larger than a stack should carry. Made before
+  // the reader starts, so that nothing after that can throw before the join.
+  auto destination = std::make_unique<StreamDestination>();
+  destination->stream = &stream;
+  EncodedJpeg result;
+  bool reduced = false;
+  // The reader's own failures (memory) only leave the reduced picture out.
+  auto read = [&]() noexcept {
+    try {
+      char message[JMSG_LENGTH_MAX] = {};
+      reduced = DecodeInto(nullptr, 0, &stream, ValidScale(scaleDenominator), &result.reduced, message);
+    } catch (...) {
+      reduced = false;
+    }
+  };
+  std::thread reader;
+  try {
+    reader = std::thread(read);
+  } catch (const std::system_error&) {
+    // No thread to be had: the encoding alone, the caller decodes afterwards.
+  }
+  char message[JMSG_LENGTH_MAX] = {};
+  const bool ok = EncodeInto(picture, quality, true, nullptr, nullptr, destination.get(), message);
+  stream.Close();
+  if (reader.joinable()) reader.join();
+  if (!ok) throw ImageFileError(message);
+  if (!reduced) result.reduced = Bitmap32();
+  result.bytes = stream.Joined();
+  return result;
+}
+
+}  // namespace plenvu

@@ -1,0 +1,144 @@
+#include "editor/macros/macro_files.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "editor/macros/macro_text.h"
+#include "editor/macros/macro_tool.h"
+#include "framework/text/cp1250.h"
+#include "framework/settings/debug_log.h"
+#include "framework/dialogs/file_dialogs.h"
+#include "framework/text/file_names.h"
+#include "framework/dialogs/flash_message.h"
+#include "framework/settings/install.h"
+#include "framework/dialogs/message_dialog.h"
+#include "framework/notify_event.h"
+#include "framework/text/text_utils.h"
+
+namespace plenvu {
+
+namespace fs = std::filesystem;
+
+std::string MacroFolder(const std::string& exe_folder, const std::string& data_folder, bool exe_writable) {
+  return exe_writable || data_folder.empty() ? exe_folder : data_folder;
+}
+
+std::string MacroFolder() {
+  const InstallInfo& install = Install();
+  return MacroFolder(install.exeFolder, install.dataFolder, ::access(install.exeFolder.c_str(), W_OK) == 0);
+}
+
+std::string MacroExportPath(const std::string& chosen) {
+  return fs::path(chosen).replace_extension(".qzm").string();
+}
+
+std::vector<std::string> ListMacroFiles(const std::string& folder) { return FindFiles(folder, "*.qzm"); }
+
+std::string ReadMacroFile(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec && size > kMaxMacroFileSize) throw std::runtime_error("Plik \"" + path + "\" jest za duży jak na makro");
+  return CleanMacroText(DecodeTextFile(FileToString(path)));
+}
+
+void WriteMacroFile(const std::string& text, const std::string& path) { StringToFile(Utf8ToCp1250(text), path); }
+
+// --- the macro menu ---------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kMacroKey = "_Z";
+
+std::string PathOf(const QAction* item) { return item->data().toString().toStdString(); }
+
+}  // namespace
+
+QAction* MacroTool::AddMenuItem(const std::string& path) {
+  // "&&" keeps an ampersand of the file name from becoming an accelerator mark.
+  QString caption = QString::fromStdString(FileNameWithoutExt(ExtractFileName(path)));
+  caption.replace("&", "&&");
+  QAction* item = pmLabelRcv->addAction(caption);
+  item->setCheckable(true);
+  // The path listed, not one rebuilt from the caption: names keep their case here.
+  item->setData(QString::fromStdString(path));
+  connect(item, &QAction::triggered, this, [this, item] { GuardEvent([&] { Importujmakro1Click(item); }); });
+  return item;
+}
+
+void MacroTool::ListMacroMenu() {
+  pmLabelRcv->clear();
+  const std::string stored = Settings().GetValue(kMacroKey);
+  bool found = false;
+  for (const std::string& path : ListMacroFiles(Folder)) {
+    QAction* item = AddMenuItem(path);
+    if (found || stored.empty()) continue;
+    std::string content;
+    try {
+      content = ReadMacroFile(path);
+    } catch (const std::exception& e) {
+      DebugLogWrite(e.what());  // an unreadable file is listed but never marked
+      continue;
+    }
+    if (content != stored) continue;
+    item->setChecked(true);
+    SetLabel(FileNameWithoutExt(ExtractFileName(path)));
+    found = true;
+  }
+}
+
+void MacroTool::Wyczy1Click() {
+  Settings().SetValue(kMacroKey, "");
+  ShowMacroState("");
+  SetLabel("");
+  CheckOnly(nullptr);
+}
+
+void MacroTool::Eksportujmakro1Click() {
+  const std::string text = Settings().GetValue(kMacroKey);
+  if (text.empty()) BeepAndAbort();
+  std::string folder = Folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const std::string chosen = SaveFileDialog(kMacroFilter, folder);
+  if (chosen.empty()) return;
+  const std::string path = MacroExportPath(chosen);
+  std::error_code ec;
+  // The dialog asked about the name typed; a different extension names another file.
+  if (path != chosen && fs::exists(path, ec) &&
+      !AskYesNo("Plik " + ExtractFileName(path) + " już istnieje.\nCzy chcesz go zastąpić?"))
+    return;
+  WriteMacroFile(text, path);
+  FlashMessage("Zapisano", 0.5);
+  QAction* item = nullptr;
+  for (QAction* a : pmLabelRcv->actions())
+    if (PathOf(a) == path) item = a;
+  if (!item) item = AddMenuItem(path);
+  CheckOnly(item);
+  SetLabel(FileNameWithoutExt(ExtractFileName(path)));
+}
+
+void MacroTool::Importujmakro1Click(QAction* item) {
+  const std::string path = PathOf(item);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    pmLabelRcv->removeAction(item);
+    item->deleteLater();
+    WarnAndAbort("Plik nie istnieje: " + path);
+  }
+  const std::string content = ReadMacroFile(path);
+  CheckOnly(item);
+  SetLabel(FileNameWithoutExt(ExtractFileName(path)));
+  StoreMacro(content);
+}
+
+void MacroTool::LabelRcvClick() {
+  if (pmLabelRcv->actions().isEmpty()) BeepAndAbort();
+  pmLabelRcv->popup(LabelRcv->mapToGlobal(QPoint(0, LabelRcv->height())));
+}
+
+}  // namespace plenvu

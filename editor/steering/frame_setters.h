@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+
+#include <string_view>
+#include <vector>
+
+#include "engine/geometry/projection_frame.h"
+
+class QWidget;
+
+namespace plenvu {
+
+class TForm1;
+class TSetter;
+
+// Corner setters move the frame's corners in symmetric pairs; fill setters
+// tilt the mirrored fill at the left and right edges.
+enum class FrameSetterKind { Corner, Fill };
+
+struct FrameSetterSpec {
+  const char* name;
+  const char* hint;
+  FrameSetterKind kind;
+  // The setter's range and start value for a w-wide preview.
+  void (*range)(int w, float& min, float& max, float& value0);
+  // Writes the points its value describes (corner setters).
+  void (*apply)(ProjectionFrame& frame, float value, int w, int h);
+};
+
+const std::vector<FrameSetterSpec>& FrameSetterTable();
+
+// The setters of the frame: `Setter_LN`, `Setter_RN`, `Setter_AN`,
+// `Setter_LY`, `Setter_RY`, `SetterKUx0` and `SetterKUxw`, on the tool
+// column's projection panel (or a panel of their own when it has none).
+class FrameSetters : public QObject {
+  Q_OBJECT
+ public:
+  explicit FrameSetters(TForm1& form);
+
+  // Ranges and start values for the preview's width (start-up and every rebuild).
+  void SetRanges(int w);
+  TSetter* Setter(std::string_view name) const;
+
+ private:
+  void InitChange(const FrameSetterSpec& spec, TSetter& setter);
+  void Change(const FrameSetterSpec& spec, TSetter& setter);
+  void ShowCornerWarp();
+
+  TForm1& form_;
+  std::vector<TSetter*> setters_;
+};
+
+}  // namespace plenvu

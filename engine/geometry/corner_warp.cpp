@@ -1,0 +1,93 @@
+#include "engine/geometry/corner_warp.h"
+
+#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
+
+namespace plenvu {
+
+namespace {
+
+// The frame's corners scaled to the destination, as reals.
+struct ScaledCorners {
+  double tlx, tly, trx, try_, blx, bly, brx, bry;
+};
+
+ScaledCorners ScaleCorners(const ProjectionFrame& f, double s) {
+  return {f.TL.x * s, f.TL.y * s, f.TR.x * s, f.TR.y * s,
+          f.BL.x * s, f.BL.y * s, f.BR.x * s, f.BR.y * s};
+}
+
+// The right and bottom displacements are measured against W and H, not
+// W - 1 and H - 1, so that side moves by up to a pixel even at identity: kept,
+// the preview has always looked that way.
+void BilinearWarp(GeometryContext& ctx, const ScaledCorners& k, const Bitmap32& src,
+                  Bitmap32& dst) {
+  const int w = src.Width(), h = src.Height();
+  const double W = w, H = h;
+  const MirrorSampler sample(src, ctx);
+  ForEachSpanMirrored(ctx, w, h, [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+    const double v = y / H;
+    Color32* out = dst.Scanline(y);
+    for (int x = x0; x < x1; ++x) {
+      const double u = x / W;
+      const double sx = x - (1 - u) * (1 - v) * k.tlx + u * (1 - v) * (W - k.trx) -
+                        (1 - u) * v * k.blx + u * v * (W - k.brx);
+      const double sy = y - (1 - u) * (1 - v) * k.tly - u * (1 - v) * k.try_ +
+                        (1 - u) * v * (H - k.bly) + u * v * (H - k.bry);
+      out[x] = sample(sx, sy, acc);
+    }
+  });
+}
+
+// Each half moves only by its own side's corners, fading linearly to the
+// centre line; halves split at (W - 1) div 2 and (H - 1) div 2.
+void MiddlePreservingWarp(GeometryContext& ctx, const ScaledCorners& k, const Bitmap32& src,
+                          Bitmap32& dst) {
+  const int w = src.Width(), h = src.Height();
+  const int hx = (w - 1) / 2, hy = (h - 1) / 2;
+  const double W = w, H = h;
+  const MirrorSampler sample(src, ctx);
+  ForEachSpanMirrored(ctx, w, h, [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+    const double v = y / H;
+    const bool top = y <= hy;
+    const double leftPull = (1 - v) * k.tlx + v * k.blx;
+    const double rightPull = (1 - v) * (W - k.trx) + v * (W - k.brx);
+    Color32* out = dst.Scanline(y);
+    for (int x = x0; x < x1; ++x) {
+      const double u = x / W;
+      const double sx = x <= hx ? x - (1 - 2 * u) * leftPull : x + (2 * u - 1) * rightPull;
+      const double sy = top ? y - (1 - 2 * v) * ((1 - u) * k.tly + u * k.try_)
+                            : y + (2 * v - 1) * ((1 - u) * (H - k.bly) + u * (H - k.bry));
+      out[x] = sample(sx, sy, acc);
+    }
+  });
+}
+
+}  // namespace
+
+double FrameScale(const GeometryContext& ctx, int destinationWidth) {
+  if (!ctx.FFullResolution || ctx.PreviewWidth <= 0) return 1.0;
+  return double(destinationWidth) / ctx.PreviewWidth;
+}
+
+bool CornersMoved(const GeometryContext& ctx, const ProjectionFrame& frame) {
+  return !ctx.FRenderLock && !frame.CornersAtIdentity(ctx.PreviewWidth, ctx.PreviewHeight);
+}
+
+void WarpCorners(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source,
+                 Bitmap32& destination) {
+  if (ctx.FRenderLock || source.Empty()) return;
+  Bitmap32 aliasCopy;
+  const Bitmap32& src = PrepareGeometryTarget(source, destination, aliasCopy);
+  if (!CornersMoved(ctx, frame)) {
+    destination = src;
+    return;
+  }
+  const ScaledCorners k = ScaleCorners(frame, FrameScale(ctx, src.Width()));
+  if (ctx.sbMiddleNar)
+    MiddlePreservingWarp(ctx, k, src, destination);
+  else
+    BilinearWarp(ctx, k, src, destination);
+}
+
+}  // namespace plenvu

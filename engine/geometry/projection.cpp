@@ -1,0 +1,122 @@
+#include "engine/geometry/projection.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
+#include "engine/weight_curves.h"
+
+namespace plenvu {
+
+namespace {
+
+// Per-line tables of one pass, 32-bit floats as the maths stores them:
+// the parabolic offset along the pass axis and the lean across it.
+struct PassTables {
+  std::vector<float> offset, tangent;
+};
+
+// offsetCount lines get the bump of `steps` at the middle; leanCount lines
+// lean from +k at the first to -k at the last.
+PassTables MakePassTables(int offsetCount, int leanCount, double steps, double k) {
+  PassTables t;
+  t.offset.resize(offsetCount);
+  t.tangent.resize(leanCount);
+  for (int i = 0; i < offsetCount; ++i)
+    t.offset[i] = float(double(WeightParabolaPeak(float(double(i) / offsetCount * 255.0))) * steps);
+  for (int i = 0; i < leanCount; ++i) {
+    const float angle =
+        float((2.0 * double(WeightLinearDown(float(double(i) / leanCount * 255.0))) - 1.0) * k);
+    t.tangent[i] = float(std::tan(double(angle)));
+  }
+  return t;
+}
+
+void VerticalPass(GeometryContext& ctx, double py, const Bitmap32& src, Bitmap32& dst) {
+  const int w = src.Width(), h = src.Height();
+  const double kv = 2.0 * py / h * std::numbers::pi / 2.0;
+  const PassTables t = MakePassTables(h, w, py, kv);
+  const MirrorSampler sample(src, ctx);
+  const double halfH = h / 2.0;
+  ForEachSpanMirrored(ctx, w, h, [&](int r, int x0, int x1, OvershootAccumulator& acc) {
+    const double sy = r + double(t.offset[r]);
+    const double lever = r - halfH + double(t.offset[r]);
+    Color32* out = dst.Scanline(r);
+    for (int c = x0; c < x1; ++c) out[c] = sample(c + lever * double(t.tangent[c]), sy, acc);
+  });
+}
+
+void HorizontalPass(GeometryContext& ctx, double px, const Bitmap32& src, Bitmap32& dst) {
+  const int w = src.Width(), h = src.Height();
+  const double kh = 2.0 * px / w * std::numbers::pi / 16.0;
+  const PassTables t = MakePassTables(w, h, px, kh);
+  const MirrorSampler sample(src, ctx);
+  const double halfW = w / 2.0;
+  ForEachSpanMirrored(ctx, w, h, [&](int r, int x0, int x1, OvershootAccumulator& acc) {
+    const double tan = t.tangent[r];
+    Color32* out = dst.Scanline(r);
+    for (int c = x0; c < x1; ++c) {
+      const double off = t.offset[c];
+      out[c] = sample(c + off, r + (c - halfW + off) * tan, acc);
+    }
+  });
+}
+
+// Steps are preview pixels; at full resolution they scale, unrounded.
+double StepScale(const GeometryContext& ctx) {
+  return ctx.FFullResolution ? double(ctx.FPreviewToFullScale) : 1.0;
+}
+
+}  // namespace
+
+bool ProjectionActive(const GeometryContext& ctx, int projectionX, int projectionY) {
+  return !ctx.FRenderLock && (projectionX != 0 || projectionY != 0);
+}
+
+void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
+                     const Bitmap32& source, Bitmap32& destination) {
+  if (ctx.FRenderLock || source.Empty()) return;
+  Bitmap32 aliasCopy;
+  const Bitmap32& src = PrepareGeometryTarget(source, destination, aliasCopy);
+  if (projectionX == 0 && projectionY == 0) {
+    destination = src;
+    return;
+  }
+  const double scale = StepScale(ctx);
+  const double px = projectionX * scale, py = projectionY * scale;
+  if (projectionY != 0 && projectionX != 0) {
+    Bitmap32 vertical;
+    vertical.SetSizeForOverwrite(src.Width(), src.Height());
+    VerticalPass(ctx, py, src, vertical);
+    HorizontalPass(ctx, px, vertical, destination);
+  } else if (projectionY != 0) {
+    VerticalPass(ctx, py, src, destination);
+  } else {
+    HorizontalPass(ctx, px, src, destination);
+  }
+}
+
+void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectionY, Bitmap32& picture,
+                            Bitmap32& spare) {
+  if (ctx.FRenderLock || picture.Empty() || (projectionX == 0 && projectionY == 0)) return;
+  const double scale = StepScale(ctx);
+  const double px = projectionX * scale, py = projectionY * scale;
+  if (spare.Width() != picture.Width() || spare.Height() != picture.Height())
+    spare.SetSizeForOverwrite(picture.Width(), picture.Height());
+  if (projectionY != 0 && projectionX != 0) {
+    // The picture is read only by the vertical pass, so the horizontal one may overwrite it.
+    VerticalPass(ctx, py, picture, spare);
+    HorizontalPass(ctx, px, spare, picture);
+    return;
+  }
+  if (projectionY != 0)
+    VerticalPass(ctx, py, picture, spare);
+  else
+    HorizontalPass(ctx, px, picture, spare);
+  std::swap(picture, spare);
+}
+
+}  // namespace plenvu

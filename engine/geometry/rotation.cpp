@@ -1,0 +1,42 @@
+#include "engine/geometry/rotation.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
+
+namespace plenvu {
+
+bool RotationActive(const GeometryContext& ctx, float rotationDeg) {
+  return !ctx.FRenderLock && rotationDeg != 0.0f;
+}
+
+void ApplyRotation(GeometryContext& ctx, float rotationDeg, const Bitmap32& source,
+                   Bitmap32& destination) {
+  if (ctx.FRenderLock || source.Empty()) return;
+  Bitmap32 aliasCopy;
+  const Bitmap32& src = PrepareGeometryTarget(source, destination, aliasCopy);
+  if (rotationDeg == 0.0f) {
+    destination = src;
+    return;
+  }
+  // The polar map (r, theta - angle) about the centre written as the affine
+  // map it is: one sine and cosine per call instead of per pixel.
+  const double a = double(rotationDeg) * std::numbers::pi / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  const int w = src.Width();
+  const double cx = w / 2, cy = src.Height() / 2;
+  const MirrorSampler sample(src, ctx);
+  ForEachSpanMirrored(ctx, w, src.Height(), [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+    const double dy = cy - y;  // up is positive
+    const double baseX = cx + dy * s, baseY = cy - dy * c;
+    Color32* out = destination.Scanline(y);
+    for (int x = x0; x < x1; ++x) {
+      const double dx = x - cx;
+      out[x] = sample(baseX + dx * c, baseY + dx * s, acc);
+    }
+  });
+}
+
+}  // namespace plenvu

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/bitmap32.h"
+#include "engine/geometry/geometry_context.h"
+
+namespace plenvu {
+
+// False while the render lock is set.
+bool RotationActive(const GeometryContext& ctx, float rotationDeg);
+
+// Turns the picture about its centre (W div 2, H div 2): a positive angle turns
+// it counter-clockwise on screen. Does nothing at all under the render lock.
+void ApplyRotation(GeometryContext& ctx, float rotationDeg, const Bitmap32& source,
+                   Bitmap32& destination);
+
+}  // namespace plenvu

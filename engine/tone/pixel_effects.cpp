@@ -1,0 +1,184 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/colour/colour_convert.h"
+#include "engine/engine.h"
+#include "engine/pixel_loop.h"
+#include "engine/tone/sky_test.h"
+#include "engine/tone/tone_table_steps.h"
+#include "engine/value_clamp.h"
+#include "engine/weight_curves.h"
+
+namespace plenvu {
+
+namespace {
+
+// A V below 0 (left by an earlier negative factor) is taken as 0 so the
+// power stays real.
+float GammaValue(double v, double g) { return float(GammaWithLift(std::max(v, 0.0), g)); }
+
+float GreenOf(const THsvF& p) {
+  float r, g, b;
+  HsvToRgb(p.H, p.S, p.V, r, g, b);
+  return g;
+}
+
+float SaturationByValueWeight(SaturationByValueButton band, float v) {
+  switch (band) {
+    case SaturationByValueButton::sbS_vS10a: return WeightSigmoidDown(v);
+    case SaturationByValueButton::sbS_vL10: return WeightLinearDown(v);
+    case SaturationByValueButton::sbS_vE10b: return WeightLogDown(v);
+  }
+  return 0.0f;
+}
+
+void SunWarm(THsvF& p, double sun) {
+  const double k = sun - 1.0;
+  const double sd = WeightSigmoidDown(p.V);
+  float r, g, b;
+  HsvToRgb(p.H, p.S, p.V, r, g, b);
+  r = float(std::min((sd * (WeightLogDown(r) * (1.0 - sun) + 1.0) * k * 0.3 + 1.0) * r, 255.0));
+  g = float(std::min((sd * sun * k * 0.3 * 0.69 + 1.0) * g, 255.0));
+  b = float(std::min((sd * sun * k * 0.3 * 0.5176 + 1.0) * b, 255.0));
+  RgbToHsv(r, g, b, p.H, p.S, p.V);
+}
+
+void SunNeutralise(THsvF& p, double sun, bool raiseMidTones) {
+  const double k = sun - 1.0;
+  const double v0 = p.V;
+  const double f = ((0.9 / sun - 1.0) * v0 / 255.0 + 1.0) * 0.9 * sun;
+  float c[3];
+  HsvToRgb(p.H, p.S, p.V, c[0], c[1], c[2]);
+  const double m = std::max(c[0], std::max(c[1], c[2]));
+  const double n = std::min(c[0], std::min(c[1], c[2]));
+  if (m > c[1]) {  // implies m > n
+    const double scale = (f - 1.0) / (m - n);
+    for (float& ch : c) ch = float(std::min(ch - (m - ch) * scale * (ch - n), 255.0));
+    RgbToHsv(c[0], c[1], c[2], p.H, p.S, p.V);
+  }
+  p.S = float(std::min(double(p.S) * (double(WeightLogDown(c[0])) * WeightLinearDown(float(v0)) + 1.0), 1.0));
+  if (raiseMidTones) p.V = float(double(WeightParabolaPeak(float(v0))) * k * 30.0 + v0);
+}
+
+}  // namespace
+
+bool Engine::AnyPixelEffectActive() const {
+  const TAdjustParams& p = Params;
+  return p.NeonIntensity > 0.0f || p.ValueBySaturation != 0.0f || p.ValueByGreen != 0.0f ||
+         p.ValueByHue != 0.0f || p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f ||
+         p.SaturationByValue != 0.0f || p.GreyLift > 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f ||
+         p.SaturationG != 1.0f || p.SaturationB != 1.0f || p.Hdri > 0.0f;
+}
+
+void Engine::ApplyPixelEffects() {
+  const TAdjustParams& p = Params;
+  const ToneControls& c = Controls;
+  TmatrixHSV& plane = ResultHsv;
+
+  if (p.NeonIntensity > 0.0f) {
+    const double hue = p.NeonHue, strength = p.NeonIntensity;
+    ForEachPixel(plane, [&](THsvF& px, int, int) {
+      const float d = float(std::fabs(hue - px.H) * 255.0);  // grey (H = -1) lies far off
+      px.V = float(double(px.V) * (double(WeightLogDown(d)) * strength + 1.0));
+    });
+    ClampValuePlane(plane);
+  }
+  if (p.ValueBySaturation != 0.0f) {
+    const double k = p.ValueBySaturation;
+    ForEachPixel(plane, [&](THsvF& px, int, int) { px.V = float(((1.0 - px.S) * k + 1.0) * px.V); });
+    ClampValuePlane(plane);
+  }
+  // The step guarded by ValueByHue repeats the value-by-green factor.
+  const auto valueByGreen = [&](THsvF& px, int, int) {
+    px.V = float(((1.0 - double(GreenOf(px)) / 255.0) * p.ValueByGreen + 1.0) * px.V);
+  };
+  if (p.ValueByGreen != 0.0f) {
+    ForEachPixel(plane, valueByGreen);
+    ClampValuePlane(plane);
+  }
+  if (p.ValueByHue != 0.0f) {
+    ForEachPixel(plane, valueByGreen);
+    ClampValuePlane(plane);
+  }
+  if (p.GammaBySaturation > 1.0f) {
+    const double k = double(p.GammaBySaturation) - 1.0;
+    ForEachPixel(plane, [&](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
+    ClampValuePlane(plane);
+  }
+  if (p.GammaByGreen > 1.0f) {
+    const double k = double(p.GammaByGreen) - 1.0;
+    ForEachPixel(plane, [&](THsvF& px, int, int) {
+      px.V = GammaValue(px.V, (1.0 - double(GreenOf(px)) / 255.0) * k + 1.0);
+    });
+    ClampValuePlane(plane);
+  }
+  if (p.SaturationByValue != 0.0f) {
+    const double k = p.SaturationByValue;
+    const SaturationByValueButton band = c.saturationByValue;
+    ForEachPixel(plane, [&](THsvF& px, int, int) {
+      const double w = SaturationByValueWeight(band, px.V);
+      px.S = float(std::min(double(px.S) * (w * k + 1.0), 1.0));
+    });
+  }
+  if (p.GreyLift > 0.0f) {
+    const double lift = p.GreyLift;
+    ForEachPixel(plane, [&](THsvF& px, int, int) {
+      float r, g, b;
+      HsvToRgb(px.H, px.S, px.V, r, g, b);
+      const double m = std::max(r, std::max(g, b)), n = std::min(r, std::min(g, b));
+      const double a = (1.0 - (m - n) / 255.0) * lift;
+      px.V = float(std::min((double(WeightSigmoidDown(px.V)) * a + 1.0) * px.V, 255.0));
+    });
+  }
+  if (p.Sun > 1.0f) {
+    const double sun = p.Sun;
+    const bool warm = c.sb_s1, neutralise = c.sb_s2, raise = c.sbS_V;
+    ForEachPixel(plane, [&](THsvF& px, int, int) {
+      if (warm) SunWarm(px, sun);
+      if (neutralise) SunNeutralise(px, sun, raise);
+    });
+    ClampValuePlane(plane);
+  }
+  if (p.SaturationR != 1.0f || p.SaturationG != 1.0f || p.SaturationB != 1.0f) {
+    const double kr = double(p.SaturationR) - 1.0, kg = double(p.SaturationG) - 1.0,
+                 kb = double(p.SaturationB) - 1.0;
+    const bool skyOnly = c.sbBC_tn;
+    const float threshold = p.SkyThreshold;
+    ForEachPixel(plane, [&](THsvF& px, int, int) {
+      float r, g, b;
+      HsvToRgb(px.H, px.S, px.V, r, g, b);
+      if (skyOnly && !IsSkyPixel(px.V, r, g, b, threshold)) return;
+      const double f = (kr * r / 255.0 + 1.0) * (kg * g / 255.0 + 1.0) * (kb * b / 255.0 + 1.0);
+      px.S = float(std::clamp(double(px.S) * f, 0.0, 1.0));
+    });
+  }
+  if (p.Hdri > 0.0f) {
+    const double hdri = p.Hdri, scale = p.HdriScale, redW = p.HdriRedWeight;
+    // The green weight divides in the second formula; keep it off zero.
+    const double greenW = p.HdriGreenWeight;
+    const double greenDivisor = std::max(greenW, 0.02);
+    const float threshold = p.SkyThreshold;
+    const bool onSky = c.csN, onGround = c.csZ, ratio = c.hdri == HdriButton::cs1;
+    ForEachPixel(plane, [&](THsvF& px, int, int) {
+      float r, g, b;
+      const float v0 = px.V;
+      HsvToRgb(px.H, px.S, v0, r, g, b);
+      const bool sky = IsSkyPixel(v0, r, g, b, threshold);
+      if (!(sky ? onSky : onGround)) return;
+      const double dist = WeightLogUp(float(std::fabs(double(v0) - threshold)));
+      if (ratio) {
+        double a = dist * hdri * WeightLinearUp(v0);
+        const double q = scale * (redW * r + greenW * g) / (2.0 * b + 0.0001);
+        a = (q - 1.0) * a * WeightLogUp(b) * 3.0;
+        px.V = float((1.0 + a) * v0);
+      } else {
+        const double q = (2.0 * r - g / greenDivisor - b / scale) / 255.0;
+        const double a = dist * q * hdri;
+        px.V = float(v0 * (double(WeightSigmoidDeviation(v0)) * a + 1.0));
+      }
+    });
+    ClampValuePlane(plane);
+  }
+}
+
+}  // namespace plenvu

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/colour/colour_convert.h"
+#include "engine/engine.h"
+#include "engine/resample.h"
+#include "engine/tone/sky_presets.h"
+#include "engine/tone/sky_test.h"
+
+namespace plenvu {
+
+namespace {
+
+TRgbF Resaturate(const TRgbF& c, float factor) {
+  THsvF h = RgbToHsv(c);
+  h.S = float(std::min(double(h.S) * factor, 1.0));
+  return HsvToRgb(h);
+}
+
+}  // namespace
+
+bool Engine::LoadSkyImage() {
+  SkyImage = Bitmap32();
+  if (Params.SkyImageName.empty() || SourceHsv.Empty()) return false;
+  Bitmap32 picture;
+  try {
+    if (!host_->LoadSkyPicture(Params.SkyImageName, picture) || picture.Empty()) return false;
+  } catch (const std::exception& error) {
+    // A decoder failure must not end the render: show it and go on without the sky.
+    host_->ShowError(std::string(error.what()) + ": " + Params.SkyImageName);
+    return false;
+  }
+  SkyImage = ScaleAreaAverage(picture, SourceHsv.Width(), SourceHsv.Height());
+  return !SkyImage.Empty();
+}
+
+void Engine::ApplySky() {
+  const TAdjustParams& p = Params;
+  const ToneControls& c = Controls;
+  TmatrixHSV& plane = ResultHsv;
+  const int w = plane.Width(), h = plane.Height();
+  if (plane.Empty()) return;
+  // The horizon row: SkyShift in thousandths of the height from the bottom.
+  const double horizonExact = std::nearbyint((h - 1) - (h - 1) * double(p.SkyShift) / 1000.0);
+  const int horizon = int(std::clamp(std::isnan(horizonExact) ? 0.0 : horizonExact, 0.0, double(h - 1)));
+  const float threshold = p.SkyThreshold;
+
+  if (c.skyPanel == kOwnSkyPanel) {
+    if (p.SkyImageName.empty()) return;
+    if (SkyImage.Width() != w || SkyImage.Height() != h) {
+      if (!LoadSkyImage()) return;
+    }
+    const bool flipX = c.horzNiebo, flipY = c.vertNiebo;
+    const double contrast = c.SetterContN;
+    const double saturation = p.SkySaturation;
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int y = 0; y <= horizon; ++y) {
+      THsvF* row = plane.Row(y);
+      const Color32* sky = SkyImage.Scanline(flipY ? horizon - y : y);
+      // At a horizon on the top row the fade has no length: factor 1.
+      const double fade = horizon > 0 ? double(y) / horizon * contrast / 100.0 + 1.0 : 1.0;
+      for (int x = 0; x < w; ++x) {
+        THsvF& px = row[x];
+        float r, g, b;
+        HsvToRgb(px.H, px.S, px.V, r, g, b);
+        if (!IsStrictSkyPixel(px.V, r, g, b, threshold)) continue;
+        const Color32 s = sky[flipX ? w - 1 - x : x];
+        RgbToHsv(float(RedOf(s)), float(GreenOf(s)), float(BlueOf(s)), px.H, px.S, px.V);
+        if (contrast > 0) px.V = float(std::min(double(px.V) * fade, 255.0));
+        if (saturation != 1.0) px.S = float(std::min(double(px.S) * saturation, 1.0));
+      }
+    }
+    return;
+  }
+
+  const int preset = std::clamp(c.skyPanel, 1, int(kSkyPresets.size())) - 1;
+  TRgbF top = kSkyPresets[preset].top, bottom = kSkyPresets[preset].bottom;
+  if (p.SkySaturation != 1.0f) {
+    top = Resaturate(top, p.SkySaturation);
+    bottom = Resaturate(bottom, p.SkySaturation);
+  }
+  const double extent = std::nearbyint((h - 1) * double(p.SkyExtent));
+  const THsvF bottomHsv = RgbToHsv(bottom);
+  const double tilt = p.SkyTilt;
+  const double slope = std::tan(std::fabs(tilt));
+  const double step[3] = {(double(bottom.R) - top.R) / extent, (double(bottom.G) - top.G) / extent,
+                          (double(bottom.B) - top.B) / extent};
+#pragma omp parallel for schedule(dynamic, 16)
+  for (int y = 0; y <= horizon; ++y) {
+    THsvF* row = plane.Row(y);
+    for (int x = 0; x < w; ++x) {
+      THsvF& px = row[x];
+      float r, g, b;
+      HsvToRgb(px.H, px.S, px.V, r, g, b);
+      if (!IsSkyPixel(px.V, r, g, b, threshold)) continue;
+      const double gradientRow = tilt != 0 ? slope * (tilt < 0 ? x : w - x) + y : double(y);
+      if (!(gradientRow < extent)) {
+        px = bottomHsv;
+        continue;
+      }
+      RgbToHsv(float(top.R + step[0] * gradientRow), float(top.G + step[1] * gradientRow),
+               float(top.B + step[2] * gradientRow), px.H, px.S, px.V);
+    }
+  }
+}
+
+}  // namespace plenvu

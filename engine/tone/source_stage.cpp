@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/colour/colour_convert.h"
+#include "engine/colour/colour_temperature.h"
+#include "engine/engine.h"
+#include "engine/filters/gaussian.h"
+#include "engine/tone/source_pixel.h"
+
+namespace plenvu {
+
+SourcePlan MakeSourcePlan(const Engine& e) {
+  const TAdjustParams& p = e.Params;
+  SourcePlan plan;
+  const float mids[3] = {p.MidR, p.MidG, p.MidB};
+  for (int ch = 0; ch < 3; ++ch)
+    for (int c = 0; c < 256; ++c) plan.mid[ch][c] = mids[ch] != 128.0f ? MidPointCurve(c, mids[ch]) : float(c);
+  plan.whiteBalance = e.WbGainR != 1.0f || e.WbGainG != 1.0f || e.WbGainB != 1.0f;
+  plan.wbR = e.WbGainR;
+  plan.wbG = e.WbGainG;
+  plan.wbB = e.WbGainB;
+  plan.respectSky = e.Controls.sbSzanNieb;
+  plan.kelvin = p.Kelvin != 6550.0f;
+  if (plan.kelvin) {
+    const TRgbF g = ComputeKelvinGains(p.Kelvin);
+    plan.kelvinGain[0] = g.R;
+    plan.kelvinGain[1] = g.G;
+    plan.kelvinGain[2] = g.B;
+  }
+  plan.kelvinByMax = e.Controls.kelvin;
+  plan.kelvinByBlue = e.Controls.kelvinBlue;
+  plan.gammaR = p.ChannelGammaR;
+  plan.gammaG = p.ChannelGammaG;
+  plan.gammaB = p.ChannelGammaB;
+  plan.protectGreen = e.Controls.sb_b_g;
+  plan.squareBlend = p.SquareBlendRgb > 0.0f;
+  plan.squareBlendAmount = p.SquareBlendRgb;
+  plan.tint = p.TintAmount > 0.0f;
+  plan.tintAmount = p.TintAmount;
+  plan.tintColour = {float(p.TintColor.R), float(p.TintColor.G), float(p.TintColor.B)};
+  plan.greyFilter = p.GreyFilter > 0.0f;
+  plan.greyFilterAmount = p.GreyFilter;
+  plan.greyExponent = 1.0 / (2.0 * double(p.GreyFilter) + 1.0);
+  plan.polarizer = p.Polarizer;
+  plan.shadowLift = p.ShadowLift;
+  plan.anyCorrection = plan.whiteBalance || plan.kelvin || plan.gammaR != 1.0f || plan.gammaG != 1.0f ||
+                       plan.gammaB != 1.0f || plan.squareBlend || plan.tint || plan.greyFilter ||
+                       plan.polarizer > 0.0f;
+  return plan;
+}
+
+TRgbF ComputeKelvinGains(float kelvin) {
+  float c[3];
+  KelvinToRgb(kelvin, c[0], c[1], c[2]);
+  int nonZero = 0;
+  double sum = 0;
+  for (float v : c) {
+    sum += v;
+    nonZero += v != 0.0f;
+  }
+  const double mean = nonZero ? sum / nonZero : 0.0;
+  float g[3];
+  for (int i = 0; i < 3; ++i) g[i] = c[i] != 0.0f ? float(mean / c[i]) : 1.0f;
+  return {g[0], g[1], g[2]};
+}
+
+void Engine::ApplySourceStage(const Bitmap32& bitmap) {
+  if (host_->RenderLocked()) return;
+  const int w = bitmap.Width(), h = bitmap.Height();
+  SourceRgb.Resize(w, h);
+  SourceHsv.Resize(w, h);
+  SourceTally total;
+  if (bitmap.Empty()) {
+    total.StoreIn(*this);
+    return;
+  }
+
+  const SourcePlan plan = MakeSourcePlan(*this);
+  // Every pixel is independent; the histogram and the range are merged from
+  // per-thread copies, so the result does not depend on the thread count.
+#pragma omp parallel
+  {
+    SourceTally local;
+#pragma omp for schedule(dynamic, 16)
+    for (int y = 0; y < h; ++y) {
+      const Color32* in = bitmap.Scanline(y);
+      TRgbF* rgb = SourceRgb.Row(y);
+      THsvF* hsv = SourceHsv.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const THsvF o = SourcePixel(plan, in[x]);
+        hsv[x] = o;
+        local.Add(o.V);
+        HsvToRgb(o.H, o.S, o.V, rgb[x].R, rgb[x].G, rgb[x].B);
+      }
+    }
+#pragma omp critical(plenvu_source_merge)
+    local.MergeInto(total);
+  }
+  total.StoreIn(*this);
+
+  if (Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f) ConvolveLaplacian3x3(SourceRgb, 9.0f);
+}
+
+void Engine::ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre) {
+  ConvolveRgb(plane, EdgePlane, SymmetricKernel3x3(-1.0f, -1.0f, centre));
+}
+
+}  // namespace plenvu

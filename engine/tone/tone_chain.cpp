@@ -1,0 +1,155 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/engine.h"
+#include "engine/tone/render_pixel.h"
+#include "engine/tone/source_pixel.h"
+#include "engine/tone/tone_chain_wide.h"
+#include "engine/tone/tone_table_steps.h"
+
+namespace plenvu {
+
+namespace {
+
+// Everything a pixel of the sweep reads, prepared before it starts.
+struct ChainPlan {
+  SourcePlan source;
+  ToneTable value, saturation, equalization, logCorrection;
+  RenderPlan render;
+  bool tally, equalize, logCorrect, measure;
+  bool wide;  // the everyday case, four pixels at a time
+  WideChainTables wideTables;
+};
+
+// The four-pixel row does the everyday case only: no channel correction
+// beyond the mid-point tables, whose values then need no clamp, no shadow
+// lift and none of the render's colour terms.
+bool WideChainFits(const ChainPlan& plan) {
+  const SourcePlan& s = plan.source;
+  const RenderPlan& r = plan.render;
+  if (s.anyCorrection || s.shadowLift > 0.0f || r.filters || r.toneHue || r.toneGrey || r.edgeValue || r.edgeDarken)
+    return false;
+  for (const auto& table : s.mid)
+    for (float v : table)
+      if (!(v >= 0.0f && v <= 255.0f) || std::signbit(v)) return false;
+  return WideChainAvailable();
+}
+
+void SourceTallyRow(const SourcePlan& plan, const Color32* in, int w, SourceTally& tally) {
+  for (int x = 0; x < w; ++x) tally.Add(SourcePixel(plan, in[x]).V);
+}
+
+// One row of the three stages, pixel by pixel in their order. The switches
+// are read once per row, so the loop keeps them in registers.
+void ChainRow(const ChainPlan& plan, const Color32* in, Color32* out, int w, SourceTally& tally,
+              MeanCounter* means) {
+  const bool count = plan.tally, equalize = plan.equalize, logCorrect = plan.logCorrect;
+  const RenderPlan render = plan.render;
+  const int wide = plan.wide ? WideChainRow(plan.wideTables, in, out, w, count ? &tally : nullptr) : 0;
+  if (means)
+    for (int x = 0; x < wide; ++x) means->Add(out[x]);
+  for (int x = wide; x < w; ++x) {
+    const THsvF s = SourcePixel(plan.source, in[x]);
+    if (count) tally.Add(s.V);
+    THsvF px = MapPixelThroughTables(s, plan.value, plan.saturation);
+    if (equalize) px.V = EqualizedValue(plan.equalization, px.V);
+    if (logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
+    const Color32 c = RenderPixel(render, px, 0.0f);
+    out[x] = c;
+    if (means) means->Add(c);
+  }
+}
+
+}  // namespace
+
+bool Engine::ToneChainWorksPerPixel() const {
+  const TAdjustParams& p = Params;
+  const bool edges = p.EdgeDarken > 0.0f || p.EdgeValueDarken > 0.0f;
+  const bool neighbours = p.DetailAmount > 0.0f || p.Hdr > 0.0f || p.SharpenAmount != 0;
+  return !host_->RenderLocked() && !edges && !neighbours && !p.SkyOn && !AnyPixelEffectActive();
+}
+
+void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
+  const TAdjustParams& p = Params;
+  const int w = source.Width(), h = source.Height();
+  ChainPlan plan;
+  plan.source = MakeSourcePlan(*this);
+
+  // The levels steps and the equalization read the source's histogram or
+  // V range before any pixel is mapped: those are counted in a sweep of
+  // their own. Otherwise the one sweep counts them on the way.
+  const bool countFirst = ToneTablesNeedLevelsRange() || p.LevelsMid != 128.0f || p.Equalization > 0.0f;
+  if (countFirst) {
+    SourceTally total;
+#pragma omp parallel
+    {
+      SourceTally local;
+#pragma omp for schedule(dynamic, 16)
+      for (int y = 0; y < h; ++y) SourceTallyRow(plan.source, source.Scanline(y), w, local);
+#pragma omp critical(plenvu_chain_merge)
+      local.MergeInto(total);
+    }
+    total.StoreIn(*this);
+  }
+
+  // The tone stage's tables, captions and order.
+  BuildToneTables(MinValue, MaxValue);
+  plan.value = ValueLut;
+  plan.saturation = SaturationLut;
+  plan.equalize = p.Equalization > 0.0f;
+  if (plan.equalize) {
+    host_->ShowRenderProgress(175, "histogram...");
+    // Limited here once; EqualizedValue's own limit then changes nothing.
+    plan.equalization = EqualizationTable(double(w) * h);
+    for (float& v : plan.equalization) v = std::clamp(v, 0.0f, 255.0f);
+  }
+  if (ToneTablesNeedLevelsRange()) host_->ShowRenderProgress(180, "histogram...");
+  plan.logCorrect = p.LogCorrection != 100.0f;
+  if (plan.logCorrect) {
+    host_->ShowRenderProgress(125, "korekta log...");
+    BuildLogCorrectionTable(ValueLut, p.LogCorrection);
+    plan.logCorrection = ValueLut;
+  }
+  plan.render = MakeRenderPlan(p, false);
+  plan.tally = !countFirst;
+  plan.measure = !host_->FullResolution();
+  plan.wide = WideChainFits(plan);
+  const auto midTable = [&](int ch) -> const float* {
+    const std::array<float, 256>& t = plan.source.mid[ch];
+    for (int c = 0; c < 256; ++c)
+      if (t[c] != float(c)) return t.data();
+    return nullptr;
+  };
+  plan.wideTables = {{midTable(0), midTable(1), midTable(2)},
+                     plan.value.data(),
+                     plan.saturation.data(),
+                     plan.equalize ? plan.equalization.data() : nullptr,
+                     plan.logCorrect ? plan.logCorrection.data() : nullptr};
+
+  if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
+  SourceTally counted;
+  MeanCounter means;
+#pragma omp parallel
+  {
+    SourceTally local;
+    std::optional<MeanCounter> localMeans;
+    if (plan.measure) localMeans.emplace();
+#pragma omp for schedule(dynamic, 16)
+    for (int y = 0; y < h; ++y)
+      ChainRow(plan, source.Scanline(y), result.Scanline(y), w, local, localMeans ? &*localMeans : nullptr);
+#pragma omp critical(plenvu_chain_merge)
+    {
+      if (plan.tally) local.MergeInto(counted);
+      if (plan.measure) means.Merge(*localMeans);
+    }
+  }
+  if (plan.tally) counted.StoreIn(*this);
+  host_->RedrawHistogram();
+  if (plan.measure) {
+    LastMeans = means.Result();
+    host_->ShowMeanIndicators(LastMeans.meanBrightness, LastMeans.meanSaturation);
+  }
+}
+
+}  // namespace plenvu

@@ -1,0 +1,183 @@
+#include "engine/tone/tone_chain_wide.h"
+
+#include "engine/tone/source_pixel.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PLENVU_WIDE_CHAIN 1
+#include <immintrin.h>
+#endif
+
+namespace plenvu {
+
+#if PLENVU_WIDE_CHAIN
+
+bool WideChainAvailable() { return __builtin_cpu_supports("avx2"); }
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+// Adding and removing 2^52 rounds a non-negative double half to even.
+inline __m256d RoundNonNegative(__m256d x) {
+  const __m256d shift = _mm256_set1_pd(4503599627370496.0);
+  return _mm256_sub_pd(_mm256_add_pd(x, shift), shift);
+}
+
+// ToneTableIndex of four doubles.
+inline __m128i ToneTableIndex4(__m256d x) {
+  __m256d r = _mm256_and_pd(RoundNonNegative(x), _mm256_cmp_pd(x, _mm256_set1_pd(0.5), _CMP_GT_OQ));
+  r = _mm256_blendv_pd(r, _mm256_set1_pd(1020.0), _mm256_cmp_pd(x, _mm256_set1_pd(1019.5), _CMP_GE_OQ));
+  return _mm256_cvttpd_epi32(r);
+}
+
+// RoundedValueIndex of four floats: round(v) * 4 within the table.
+inline __m128i RoundedValueIndex4(__m128 v) {
+  const __m256d d = _mm256_cvtps_pd(v);
+  __m256d r = _mm256_and_pd(RoundNonNegative(d), _mm256_cmp_pd(d, _mm256_set1_pd(0.5), _CMP_GT_OQ));
+  r = _mm256_blendv_pd(r, _mm256_set1_pd(255.0), _mm256_cmp_pd(d, _mm256_set1_pd(254.5), _CMP_GT_OQ));
+  return _mm_slli_epi32(_mm256_cvttpd_epi32(r), 2);
+}
+
+// Four table entries by four indices. Plain loads: the gather instruction is
+// slow on processors patched against gather data sampling.
+inline __m128 Lookup4(const float* table, __m128i index) {
+  alignas(16) int i[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+  return _mm_setr_ps(table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
+}
+
+// A mask of four doubles as a mask of four floats (blends read the sign bit).
+inline __m128 Narrow(__m256d mask) { return _mm256_cvtpd_ps(mask); }
+
+inline __m128 Select(__m128 a, __m128 b, __m128 takeB) { return _mm_blendv_ps(a, b, takeB); }
+
+// ClampToByte of four floats.
+inline __m128i Bytes4(__m128 c) {
+  const __m256d d = _mm256_cvtps_pd(c);
+  const __m256d v = _mm256_and_pd(_mm256_min_pd(d, _mm256_set1_pd(255.0)),
+                                  _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_GT_OQ));
+  return _mm256_cvttpd_epi32(RoundNonNegative(v));
+}
+
+// Four pixels through the chain; their V and its table index for the tally.
+struct Four {
+  __m128i colour;
+  __m128 value;
+  __m128i valueIndex;
+};
+
+inline Four ChainFour(const WideChainTables& t, const Color32* in) {
+  const __m128i byteMask = _mm_set1_epi32(255);
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  // The source stage: mid-point tables, then RgbToHsv in doubles.
+  // A channel without its mid-point curve is the byte itself, which the
+  // conversion gives exactly.
+  const auto channel = [&](const float* mid, __m128i bytes) {
+    return mid ? Lookup4(mid, bytes) : _mm_cvtepi32_ps(bytes);
+  };
+  const __m128 rf = channel(t.mid[0], _mm_and_si128(_mm_srli_epi32(c, 16), byteMask));
+  const __m128 gf = channel(t.mid[1], _mm_and_si128(_mm_srli_epi32(c, 8), byteMask));
+  const __m128 bf = channel(t.mid[2], _mm_and_si128(c, byteMask));
+  const __m256d r = _mm256_cvtps_pd(rf), g = _mm256_cvtps_pd(gf), b = _mm256_cvtps_pd(bf);
+  const __m256d greenLargest0 = _mm256_cmp_pd(g, r, _CMP_GT_OQ);
+  const __m256d mx0 = _mm256_blendv_pd(r, g, greenLargest0);
+  const __m256d blueLargest = _mm256_cmp_pd(b, mx0, _CMP_GT_OQ);
+  const __m256d mx = _mm256_blendv_pd(mx0, b, blueLargest);
+  const __m256d greenLargest = _mm256_andnot_pd(blueLargest, greenLargest0);
+  const __m256d mn0 = _mm256_blendv_pd(r, g, _mm256_cmp_pd(g, r, _CMP_LT_OQ));
+  const __m256d mn = _mm256_blendv_pd(mn0, b, _mm256_cmp_pd(b, mn0, _CMP_LT_OQ));
+  const __m256d delta = _mm256_sub_pd(mx, mn);
+  const __m256d numerator =
+      _mm256_blendv_pd(_mm256_blendv_pd(_mm256_sub_pd(g, b), _mm256_sub_pd(b, r), greenLargest),
+                       _mm256_sub_pd(r, g), blueLargest);
+  const __m256d quotient = _mm256_div_pd(numerator, delta);
+  const __m256d offset = _mm256_blendv_pd(_mm256_set1_pd(2.0), _mm256_set1_pd(4.0), blueLargest);
+  __m256d h = _mm256_blendv_pd(quotient, _mm256_add_pd(quotient, offset), _mm256_or_pd(greenLargest, blueLargest));
+  h = _mm256_div_pd(h, _mm256_set1_pd(6.0));
+  h = _mm256_blendv_pd(h, _mm256_add_pd(h, _mm256_set1_pd(1.0)), _mm256_cmp_pd(h, _mm256_setzero_pd(), _CMP_LT_OQ));
+  __m128 hue = _mm256_cvtpd_ps(h);
+  hue = _mm_andnot_ps(_mm_cmpge_ps(hue, _mm_set1_ps(1.0f)), hue);
+  const __m128 grey = Narrow(_mm256_cmp_pd(delta, _mm256_setzero_pd(), _CMP_EQ_OQ));
+  hue = Select(hue, _mm_set1_ps(-1.0f), grey);
+  const __m128 sat = _mm_andnot_ps(grey, _mm256_cvtpd_ps(_mm256_div_pd(delta, mx)));
+  const __m128 val = _mm256_cvtpd_ps(mx);
+
+  // The tone tables.
+  const __m128i valueIndex = ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(val), _mm256_set1_pd(4.0)));
+  const __m128 s2 =
+      Lookup4(t.saturation, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(sat), _mm256_set1_pd(1020.0))));
+  __m128 v2 = Lookup4(t.value, valueIndex);
+  if (t.equalization) v2 = Lookup4(t.equalization, RoundedValueIndex4(v2));
+  if (t.logCorrection) v2 = Lookup4(t.logCorrection, RoundedValueIndex4(v2));
+
+  // HsvToRgb: hues here are -1 or in [0, 1), so the sector is the truncation.
+  const __m256d v = _mm256_cvtps_pd(v2), s = _mm256_cvtps_pd(s2);
+  const __m256d hh = _mm256_mul_pd(_mm256_set1_pd(6.0), _mm256_cvtps_pd(hue));
+  const __m128i sector = _mm256_cvttpd_epi32(hh);
+  const __m256d f = _mm256_sub_pd(hh, _mm256_cvtepi32_pd(sector));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m128 p = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, s), v));
+  const __m128 q = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(s, f)), v));
+  const __m128 tt = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(_mm256_sub_pd(one, f), s)), v));
+  auto is = [&](int k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sector, _mm_set1_epi32(k))); };
+  const __m128 e0 = is(0), e1 = is(1), e2 = is(2), e3 = is(3), e4 = is(4), e5 = is(5);
+  // (R, G, B) of each sector from (V, p, q, t), as HsvToRgb's pick table has them.
+  __m128 R = Select(Select(Select(v2, q, e1), p, _mm_or_ps(e2, e3)), tt, e4);
+  __m128 G = Select(Select(Select(p, tt, e0), v2, _mm_or_ps(e1, e2)), q, e3);
+  __m128 B = Select(Select(Select(p, tt, e2), v2, _mm_or_ps(e3, e4)), q, e5);
+  const __m128 greyHue = _mm_cmplt_ps(hue, _mm_setzero_ps());
+  R = Select(R, v2, greyHue);
+  G = Select(G, v2, greyHue);
+  B = Select(B, v2, greyHue);
+
+  const __m128i colour = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Bytes4(R), 16), _mm_slli_epi32(Bytes4(G), 8)),
+                                      _mm_or_si128(Bytes4(B), _mm_set1_epi32(int(0xFF000000u))));
+  return {colour, val, valueIndex};
+}
+
+}  // namespace
+
+int WideChainRow(const WideChainTables& t, const Color32* in, Color32* out, int count, SourceTally* tally) {
+  const int done = count - count % 4;
+  __m128 maxV = _mm_set1_ps(tally ? tally->maxV : 0.0f), minV = _mm_set1_ps(tally ? tally->minV : 0.0f);
+  auto store = [&](const Four& f, int x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), f.colour);
+    if (!tally) return;
+    maxV = _mm_max_ps(f.value, maxV);  // std::max(max, v) lane by lane
+    minV = _mm_min_ps(f.value, minV);
+    alignas(16) int bins[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bins), f.valueIndex);
+    for (int i : bins) ++tally->bins[i];
+  };
+  // Two groups at a time: each is one long chain of dependent steps, and
+  // the processor overlaps two better than it overlaps loop turns.
+  int x = 0;
+  for (; x + 8 <= done; x += 8) {
+    const Four a = ChainFour(t, in + x), b = ChainFour(t, in + x + 4);
+    store(a, x);
+    store(b, x + 4);
+  }
+  for (; x < done; x += 4) store(ChainFour(t, in + x), x);
+  if (tally) {
+    alignas(16) float maxLanes[4], minLanes[4];
+    _mm_store_ps(maxLanes, maxV);
+    _mm_store_ps(minLanes, minV);
+    for (int i = 0; i < 4; ++i) {
+      tally->maxV = std::max(tally->maxV, maxLanes[i]);
+      tally->minV = std::min(tally->minV, minLanes[i]);
+    }
+  }
+  return done;
+}
+
+#pragma GCC pop_options
+
+#else
+
+bool WideChainAvailable() { return false; }
+int WideChainRow(const WideChainTables&, const Color32*, Color32*, int, SourceTally*) { return 0; }
+
+#endif
+
+}  // namespace plenvu

@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/filters/filters.h"
+#include "engine/pixel_loop.h"
+#include "engine/round_half_even.h"
+#include "engine/tone/tone_table_steps.h"
+
+namespace plenvu {
+
+bool Engine::ToneTablesNeedLevelsRange() const {
+  return Controls.Setter_Rmax.Moved() || Controls.Setter_Rmin.Moved();
+}
+
+void Engine::BuildToneTables() {
+  float lo = 255.0f, hi = 0.0f;
+  if (ToneTablesNeedLevelsRange()) {
+    const THsvF* px = SourceHsv.Data();
+    const long n = long(SourceHsv.Size());
+#pragma omp parallel for reduction(min : lo) reduction(max : hi) schedule(static)
+    for (long i = 0; i < n; ++i) {
+      lo = std::min(lo, px[i].V);
+      hi = std::max(hi, px[i].V);
+    }
+  }
+  BuildToneTables(lo, hi);
+}
+
+void Engine::BuildToneTables(float lowestV, float highestV) {
+  const TAdjustParams& p = Params;
+  const ToneControls& c = Controls;
+  ResetValueTable(ValueLut);
+  ResetSaturationTable(SaturationLut);
+
+  if (ToneTablesNeedLevelsRange())
+    ApplyLevelsRange(ValueLut, lowestV, highestV, c.Setter_Rmin.value, c.Setter_Rmax.value);
+  if (p.LevelsMid != 128.0f) ApplyLevelsMiddle(ValueLut, p.LevelsMid, p.LevelsKnee, MaxValue, MinValue);
+  if (p.Gamma0 != 1.0f) ApplyGamma0(ValueLut, p.Gamma0);
+  if (p.Gamma != 1.0f) ApplyBandGamma(ValueLut, p.Gamma, c.gamma);
+  if (p.Brightness != 0.0f || p.Contrast != 1.0f)
+    ApplyBrightnessContrast(ValueLut, p.Brightness, p.Contrast, c.contrast);
+  if (p.Multiply > 0.0f) ApplyMultiply(ValueLut, p.Multiply, c.multiply);
+  if (p.SquareBlend != 100.0f) ApplySquareBlend(ValueLut, p.SquareBlend);
+  if (p.LogLift > 0.0f) ApplyLogLift(ValueLut, p.LogLift);
+  if (p.Saturation != 1.0f) ApplySaturationFactor(SaturationLut, p.Saturation);
+}
+
+void Engine::MapThroughTables() {
+  const int w = SourceHsv.Width(), h = SourceHsv.Height();
+  ResultHsv.Resize(w, h);
+  const ToneTable& vl = ValueLut;
+  const ToneTable& sl = SaturationLut;
+#pragma omp parallel for schedule(dynamic, 16)
+  for (int y = 0; y < h; ++y) {
+    const THsvF* in = SourceHsv.Row(y);
+    THsvF* out = ResultHsv.Row(y);
+    for (int x = 0; x < w; ++x) out[x] = MapPixelThroughTables(in[x], vl, sl);
+  }
+}
+
+ToneTable Engine::EqualizationTable(double pixelCount) const {
+  ToneTable e;
+  double running = 0;  // in index order: the cumulative sum stays serial
+  for (int i = 0; i < kToneEntries; ++i) {
+    running += ValueHistogram[i];
+    const double x = i / 4.0;
+    double v = 255.0 * (running / pixelCount);
+    v = (1.0 - std::log(1.0 + x / 100.0)) * (v - x) + x;
+    v = x - (x - v) * Params.Equalization;
+    e[i] = float(v);
+  }
+  return e;
+}
+
+void Engine::EqualizeHistogram() {
+  const double n = double(ResultHsv.Size());
+  if (n == 0) return;
+  const ToneTable e = EqualizationTable(n);
+  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = EqualizedValue(e, px.V); });
+}
+
+void Engine::ApplyLogCorrection() {
+  BuildLogCorrectionTable(ValueLut, Params.LogCorrection);
+  const ToneTable& lut = ValueLut;
+  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = LogCorrectedValue(lut, px.V); });
+}
+
+void Engine::ApplyToneStage() {
+  const TAdjustParams& p = Params;
+  BuildToneTables();
+  MapThroughTables();
+  ApplyPixelEffects();
+  if (p.DetailAmount > 0.0f)
+    DetailFilterV(ResultHsv, p.DetailAmount, p.DetailCentreWeight, Controls.detail, Controls.sbKowahar);
+  if (p.Equalization > 0.0f) {
+    host_->ShowRenderProgress(175, "histogram...");
+    EqualizeHistogram();
+  }
+  if (ToneTablesNeedLevelsRange()) host_->ShowRenderProgress(180, "histogram...");
+  if (p.LogCorrection != 100.0f) {
+    host_->ShowRenderProgress(125, "korekta log...");
+    ApplyLogCorrection();
+  }
+  if (p.Hdr > 0.0f) {
+    host_->ShowRenderProgress(127, "HDR...");
+    HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_);
+  }
+  if (p.SharpenAmount != 0) {
+    host_->ShowRenderProgress(110, "ostrzenie...");
+    SharpenValue(ResultHsv, p.SharpenAmount);
+  }
+  if (p.SkyOn) ApplySky();
+  host_->RedrawHistogram();
+}
+
+}  // namespace plenvu

@@ -1,0 +1,99 @@
+#include "framework/settings/install.h"
+
+#include <clocale>
+#include <filesystem>
+
+#include "framework/text/cp1250.h"
+#include "framework/settings/debug_log.h"
+#include "framework/text/file_names.h"
+#include "framework/text/text_utils.h"
+#include "platform/system.h"
+
+namespace plenvu {
+namespace {
+
+InstallInfo g_info;
+bool g_settings_loaded = false;
+
+}  // namespace
+
+const InstallInfo& Install() { return g_info; }
+
+TProps& Settings() {
+  static TProps store('\r');
+  return store;
+}
+
+std::string& ApplicationTitle() {
+  static std::string title;
+  return title;
+}
+
+std::string TitleFromExeName(std::string_view file_name) {
+  std::string name(file_name.substr(0, file_name.find('.')));
+  if (name.empty()) return name;
+  const std::u32string cps = Utf8ToCodePoints(name);
+  return CodePointsToUtf8(cps.substr(0, 1)) + LowerText(CodePointsToUtf8(cps.substr(1)));
+}
+
+std::string ShortVersion(std::string_view version) {
+  StringList parts = SplitToList(version, ".", true);
+  if (parts.size() == 4 && parts[3] == "0") parts.pop_back();
+  if (parts.size() == 3 && parts[2] == "0") parts.pop_back();
+  return JoinList(parts, ".");
+}
+
+std::string MakeDataFolder(const std::string& base, const std::string& app_title) {
+  namespace fs = std::filesystem;
+  if (base.empty()) return {};
+  std::error_code ec;
+  const fs::path folder = fs::path(base) / "Mirvane" / app_title;
+  fs::create_directories(folder / "TEMP", ec);
+  if (ec || !fs::is_directory(folder)) return {};
+  return folder.string() + "/";
+}
+
+void InstallSetup(const std::string& exe_path, const std::string& config_base, std::string_view version) {
+  // Numbers in files always use "."; the C library's own formatting stays in the C locale.
+  std::setlocale(LC_NUMERIC, "C");
+
+  const std::string exe_name = ExtractFileName(exe_path);
+  g_info.exeFolder = ExtractFileDir(exe_path) + "/";
+  g_info.appTitle = TitleFromExeName(exe_name);
+  g_info.fullTitle = "Mirvane " + g_info.appTitle;
+  g_info.versionText = std::string(version);
+  g_info.shortVersion = ShortVersion(version);
+  if (!g_info.shortVersion.empty()) g_info.fullTitle += " " + g_info.shortVersion;
+  g_info.currentYear = std::to_string(Now().year);
+  ApplicationTitle() = g_info.appTitle;
+
+  g_info.dataFolder = MakeDataFolder(config_base, g_info.appTitle);
+  if (g_info.dataFolder.empty()) g_info.dataFolder = g_info.exeFolder;
+
+  // The log goes beside the program; an installed program's folder is not
+  // writable, so then it goes to the data folder.
+  const std::string log_folder = FolderIsWritable(g_info.exeFolder) ? g_info.exeFolder : g_info.dataFolder;
+  SetLogBasePath(log_folder + FileNameWithoutExt(exe_name) + ".log");
+
+  g_info.settingsPath = g_info.dataFolder + FileNameWithoutExt(exe_name) + ".props";
+  Settings().Clear();
+  try {
+    if (std::filesystem::exists(g_info.settingsPath))
+      Settings().SetText(DecodeTextFile(FileToString(g_info.settingsPath)));
+  } catch (const std::exception& e) {
+    DebugLogWrite(e.what());
+  }
+  g_settings_loaded = true;
+}
+
+void InstallFinalize() {
+  if (!g_settings_loaded) return;
+  try {
+    StringToFile(Settings().SaveToText(), g_info.settingsPath);
+  } catch (const std::exception& e) {
+    // A read-only folder loses the changes, but never the old file.
+    DebugLogWrite(e.what());
+  }
+}
+
+}  // namespace plenvu

@@ -1,0 +1,86 @@
+#include "framework/settings/props.h"
+
+#include "framework/text/text_utils.h"
+
+namespace plenvu {
+
+int TProps::IndexOfName(std::string_view name) const {
+  const std::string key = UpperText(name);
+  for (int i = 0; i < Count(); ++i)
+    if (UpperText(entries_[i].first) == key) return i;
+  return -1;
+}
+
+std::string TProps::GetValue(std::string_view name) const {
+  const int i = IndexOfName(name);
+  return i < 0 ? std::string() : entries_[i].second;
+}
+
+void TProps::SetValue(std::string_view name, std::string_view value) {
+  const int i = IndexOfName(name);
+  if (i >= 0)
+    entries_[i].second = ReplaceChars(value, Breaks(), ' ');
+  else
+    Add(name, value);
+}
+
+std::string TProps::Breaks() const { return separator_ == '\r' ? std::string("\r\n") : std::string(1, separator_); }
+
+void TProps::Add(std::string_view name, std::string_view value) {
+  const std::string trimmed = Trim(name);
+  // A name with "=" or a line break could not be read back as the same entry.
+  if (trimmed.empty() || trimmed.find_first_of(Breaks() + "=") != std::string::npos) return;
+  // A line break inside a value would cut the entry in two when read back.
+  const std::string clean = ReplaceChars(value, Breaks(), ' ');
+  const int i = IndexOfName(trimmed);
+  if (i >= 0) {
+    entries_[i].second = clean;
+  } else if (keepEmpty || !clean.empty()) {
+    entries_.emplace_back(trimmed, clean);
+  }
+}
+
+std::string TProps::SaveToText() const {
+  std::string out;
+  for (const auto& [name, value] : entries_)
+    if (keepEmpty || !value.empty()) out.append(name).append("=").append(value) += separator_;
+  return out;
+}
+
+void TProps::LoadFromText(std::string_view text) {
+  if (text.empty()) return;
+  std::string body(text);
+  if (separator_ == '\r') body = ReplaceAll(body, "\r\n", "\r");
+  // A lone line feed also ends an entry, so files edited on Linux read back.
+  for (const std::string& piece : SplitToList(body, Breaks(), false)) AddLine(piece);
+}
+
+void TProps::AddLine(std::string_view line) {
+  const std::size_t p = line.find('=');
+  if (p == std::string_view::npos || p == 0) return;
+  Add(line.substr(0, p), line.substr(p + 1));
+}
+
+int TVProps::IndexOfName(std::string_view name) const {
+  const std::string key = UpperText(name);
+  for (int i = 0; i < Count(); ++i)
+    if (UpperText(entries_[i].first) == key) return i;
+  return -1;
+}
+
+Variant TVProps::GetValue(std::string_view name) const {
+  const int i = IndexOfName(name);
+  return i < 0 ? Variant(0LL) : entries_[i].second;
+}
+
+void TVProps::SetValue(std::string_view name, const Variant& value) {
+  const std::string trimmed = Trim(name);
+  if (trimmed.empty()) return;
+  const int i = IndexOfName(trimmed);
+  if (i >= 0)
+    entries_[i].second = value;
+  else
+    entries_.emplace_back(trimmed, value);
+}
+
+}  // namespace plenvu

@@ -1,0 +1,182 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <filesystem>
+
+#include "editor/macros/macro_files.h"
+#include "framework/text/file_names.h"
+#include "framework/dialogs/message_dialog.h"
+#include "framework/text/text_utils.h"
+#include "tests/editor/macros/macro_fixture.h"
+
+namespace plenvu {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MacroFiles, FolderAndExportName) {
+  EXPECT_EQ(MacroFolder("/opt/p/", "/home/u/.local/share/p/", true), "/opt/p/");
+  EXPECT_EQ(MacroFolder("/opt/p/", "/home/u/.local/share/p/", false), "/home/u/.local/share/p/");
+  EXPECT_EQ(MacroFolder("/opt/p/", "", false), "/opt/p/");
+  const std::pair<const char*, const char*> names[] = {
+      {"/a/b.txt", "/a/b.qzm"}, {"/a/b", "/a/b.qzm"}, {"/a/b.QZM", "/a/b.qzm"},
+      {"/a.d/c", "/a.d/c.qzm"}, {"/a/b.c.d", "/a/b.c.qzm"},
+  };
+  for (const auto& [chosen, written] : names) EXPECT_EQ(MacroExportPath(chosen), written) << chosen;
+}
+
+class MacroFileIo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("plenvu-qzm-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "d.qzm");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(MacroFileIo, ListsQzmInAnyCaseAndReadsOldFiles) {
+  StringToFile("B=1;", Path("b.qzm"));
+  StringToFile("B=2;", Path("A.QZM"));
+  StringToFile("B=3;", Path("c.txt"));
+  const auto files = ListMacroFiles(dir_.string());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(ExtractFileName(files[0]), "A.QZM");
+  EXPECT_EQ(ExtractFileName(files[1]), "b.qzm");
+
+  // Code page 1250 with the degree sign and line ends typed by hand.
+  StringToFile(" R:1.5\xB0;\r\nB=120;\r\n", Path("old.qzm"));
+  EXPECT_EQ(ReadMacroFile(Path("old.qzm")), " R:1.5\u00B0;B=120;");
+  WriteMacroFile(" R:-2.0\u00B0;G=60;", Path("new.qzm"));
+  EXPECT_EQ(FileToString(Path("new.qzm")), " R:-2.0\xB0;G=60;");
+  EXPECT_EQ(ReadMacroFile(Path("new.qzm")), " R:-2.0\u00B0;G=60;");
+
+  StringToFile(std::string(kMaxMacroFileSize + 1, 'B'), Path("big.qzm"));
+  EXPECT_THROW(ReadMacroFile(Path("big.qzm")), std::runtime_error);
+  EXPECT_THROW(ReadMacroFile(Path("missing.qzm")), std::runtime_error);
+}
+
+std::vector<std::string> Captions(const QMenu& menu) {
+  std::vector<std::string> out;
+  for (const QAction* a : menu.actions()) out.push_back(a->text().toStdString() + (a->isChecked() ? "*" : ""));
+  return out;
+}
+
+using Names = std::vector<std::string>;
+
+TEST_F(MacroWindow, StartUpListsTheFilesAndMarksTheFirstHoldingTheMacro) {
+  Settings().SetValue("_Z", "B=120;");
+  StringToFile("B=120;", folder_ + "a.qzm");
+  StringToFile("B=120;", folder_ + "b.QZM");
+  StringToFile("C=5;", folder_ + "c.qzm");
+  StringToFile("\x01\xFF junk \0", folder_ + "d&e.qzm");
+  Open();
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"a*", "b", "c", "d&&e"}));
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] a");
+}
+
+TEST_F(MacroWindow, StartUpWithoutAMacro) {
+  StringToFile("", folder_ + "empty.qzm");
+  Open();
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"empty"}));
+  EXPECT_FALSE(Tool().sbPlay->isEnabled());
+  EXPECT_EQ(Tool().PlayGlyph(), 0);
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] ");
+}
+
+TEST_F(MacroWindow, ImportMarksOnlyTheLastFileAndStoresItsText) {
+  StringToFile("B=120;", folder_ + "One.qzm");
+  StringToFile(" R:1.5\xB0;G=60;", folder_ + "two&three.QZM");
+  Open();
+  QMenu& menu = *Tool().pmLabelRcv;
+  Tool().Importujmakro1Click(menu.actions()[0]);
+  Tool().Importujmakro1Click(menu.actions()[1]);
+  EXPECT_EQ(Captions(menu), (Names{"One", "two&&three*"}));
+  EXPECT_EQ(Stored(), " R:1.5\u00B0;G=60;");
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] two&three");
+  EXPECT_TRUE(Tool().sbPlay->isEnabled());
+  EXPECT_EQ(Tool().sbPlay->toolTip().toStdString(), " R:1.5\u00B0\nG=60\n");
+}
+
+TEST_F(MacroWindow, ImportOfADeletedFileRemovesItsItemAndWarns) {
+  StringToFile("B=120;", folder_ + "gone.qzm");
+  Open();
+  fs::remove(folder_ + "gone.qzm");
+  script_->PushPress("OK");
+  EXPECT_THROW(Tool().Importujmakro1Click(Tool().pmLabelRcv->actions()[0]), AbortCommand);
+  EXPECT_TRUE(Tool().pmLabelRcv->actions().isEmpty());
+  EXPECT_EQ(script_->Texts().back(), "Plik nie istnieje: " + folder_ + "gone.qzm");
+  EXPECT_EQ(Stored(), "");
+}
+
+TEST_F(MacroWindow, ImportOfAJunkFileStoresCleanTextThatReplaysHarmlessly) {
+  const char junk[] = "\xEF\xBB\xBF\x01=;\xFF\r\nB=\x80;\0;Z";
+  StringToFile(std::string(junk, sizeof junk - 1), folder_ + "junk.qzm");
+  CountingForm& form = Open();
+  Tool().Importujmakro1Click(Tool().pmLabelRcv->actions()[0]);
+  EXPECT_EQ(Stored().find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+  form.renders = 0;
+  Tool().sbPlayClick();
+  EXPECT_EQ(form.renders, 1);
+}
+
+TEST_F(MacroWindow, ExportWritesQzmAndMarksTheNewItem) {
+  StringToFile("B=1;", folder_ + "old.qzm");
+  Open();
+  Tool().StoreMacro(" R:1.5\u00B0;B=120;");
+  script_->PushFile(folder_ + "mine.txt");
+  Tool().Eksportujmakro1Click();
+  EXPECT_EQ(FileToString(folder_ + "mine.qzm"), " R:1.5\xB0;B=120;");
+  EXPECT_FALSE(fs::exists(folder_ + "mine.txt"));
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"old", "mine*"}));
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] mine");
+
+  // Exporting again under the same name keeps one item.
+  script_->PushFile(folder_ + "mine.qzm");
+  script_->PushPress("Tak");  // the dialog's own overwrite question
+  Tool().Eksportujmakro1Click();
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"old", "mine*"}));
+
+  // A typed extension that hides an existing macro file asks first.
+  script_->PushFile(folder_ + "old.txt");
+  script_->PushPress("Nie");
+  Tool().Eksportujmakro1Click();
+  EXPECT_EQ(FileToString(folder_ + "old.qzm"), "B=1;");
+  EXPECT_EQ(script_->Unanswered(), 0);
+}
+
+TEST_F(MacroWindow, ExportOfNothingOnlyBeeps) {
+  Open();
+  EXPECT_THROW(Tool().Eksportujmakro1Click(), AbortCommand);
+  EXPECT_TRUE(script_->Titles().empty());
+}
+
+TEST_F(MacroWindow, ClearKeepsTheFilesAndTheHint) {
+  StringToFile("B=120;", folder_ + "keep.qzm");
+  Settings().SetValue("_Z", "B=120;");
+  Open();
+  Tool().Wyczy1Click();
+  EXPECT_EQ(Stored(), "");
+  EXPECT_FALSE(Tool().sbPlay->isEnabled());
+  EXPECT_EQ(Tool().PlayGlyph(), 0);
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] ");
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"keep"}));
+  EXPECT_EQ(Tool().sbPlay->toolTip().toStdString(), "B=120\n");
+  EXPECT_TRUE(fs::exists(folder_ + "keep.qzm"));
+}
+
+TEST_F(MacroWindow, LabelClickWithoutFilesOnlyBeeps) {
+  Open();
+  EXPECT_THROW(Tool().LabelRcvClick(), AbortCommand);
+  StringToFile("B=120;", folder_ + "a.qzm");
+  Tool().ListMacroMenu();
+  EXPECT_NO_THROW(Tool().LabelRcvClick());
+  Tool().pmLabelRcv->hide();
+}
+
+}  // namespace
+}  // namespace plenvu

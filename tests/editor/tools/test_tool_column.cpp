@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+#include "editor/tools/histogram_panel.h"
+#include "editor/steering/image_view.h"
+#include "editor/tools/levels_strip.h"
+#include "editor/main_window.h"
+#include "editor/tools/speed_button.h"
+#include "editor/tools/tool_column.h"
+#include "editor/tools/white_balance_panel.h"
+#include "engine/weight_curves.h"
+#include "framework/controls/border_panel.h"
+#include "framework/dialogs/dialog_service.h"
+#include "framework/settings/install.h"
+#include "framework/controls/progress.h"
+#include "framework/controls/props_check_box.h"
+#include "framework/controls/setter.h"
+#include "framework/controls/setter_v.h"
+
+namespace plenvu {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToolColumnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("plenvu-tools-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "bin");
+    InstallSetup((root_ / "bin/plenvu").string(), (root_ / "config").string(), "1.0.0.0");
+    StartupOptions o;
+    o.photoPath = std::string(PLENVU_TEST_DATA) + "/DSCN0010.jpg";
+    o.monitors = {{0, 0, 1920, 1200}};
+    o.frameHeight = 30;
+    form_ = std::make_unique<TForm1>(o);
+  }
+  void TearDown() override {
+    form_.reset();
+    fs::remove_all(root_);
+  }
+
+  TSetter& Setter(const char* name) {
+    auto* s = form_->findChild<TSetter*>(name);
+    EXPECT_NE(s, nullptr) << name;
+    return *s;
+  }
+  TSetterV& Slider(const char* name) {
+    auto* s = form_->findChild<TSetterV*>(name);
+    EXPECT_NE(s, nullptr) << name;
+    return *s;
+  }
+  QAbstractButton& Button(const char* name) {
+    auto* b = form_->findChild<QAbstractButton*>(name);
+    EXPECT_NE(b, nullptr) << name;
+    return *b;
+  }
+  TQelPropsCB& Check(const char* name) {
+    auto* c = form_->findChild<TQelPropsCB*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return *c;
+  }
+  // Sets a setter or slider by name, as a macro would.
+  void Set(const char* name, double v) {
+    if (auto* s = form_->findChild<TSetter*>(name)) s->SetValue(float(v));
+    else Slider(name).SetValue(v);
+  }
+  void ResetAll() {
+    for (const SetterSpec& s : SetterTable()) Setter(s.name).SetValue(Setter(s.name).Value0());
+    for (const SliderSpec& s : SliderTable()) Slider(s.name).SetValue(Slider(s.name).Value0());
+  }
+  int Renders() const { return form_->Tools->Renders(); }
+  TAdjustParams& P() { return form_->engine.Params; }
+
+  ScopedScriptedDialogs script_;
+  fs::path root_;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(ToolColumnTest, EveryControlExistsWithItsRangeInitialValueAndHint) {
+  for (const SetterSpec& spec : SetterTable()) {
+    TSetter& s = Setter(spec.name);
+    EXPECT_EQ(s.Min(), spec.min) << spec.name;
+    EXPECT_EQ(s.Max(), spec.max) << spec.name;
+    EXPECT_EQ(s.Value0(), spec.value0) << spec.name;
+    EXPECT_EQ(s.Value(), spec.value0) << spec.name;
+    if (std::string_view(spec.name) != "Setter_Kelvin") {
+      EXPECT_EQ(s.toolTip().toStdString(), spec.hint) << spec.name;
+    }
+    EXPECT_EQ(s.focusPolicy(), Qt::NoFocus);
+  }
+  EXPECT_EQ(Setter("Setter_Kelvin").toolTip().toStdString(), "6550 K");
+  for (const SliderSpec& spec : SliderTable()) EXPECT_EQ(Slider(spec.name).Value(), spec.value0) << spec.name;
+  for (const ModeGroupSpec& g : ModeGroupTable())
+    for (std::size_t i = 0; i < g.buttons.size(); ++i)
+      EXPECT_EQ(Button(g.buttons[i].name).isChecked(), i == 0) << g.buttons[i].name;
+  for (const char* name : {"sbHdrMax", "sbN", "cb_h", "sbBB", "sbProj", "sbWB", "sbHis"}) Button(name);
+  EXPECT_TRUE(Button("sbProj").isChecked());
+  EXPECT_EQ(form_->Control("panelHist")->objectName(), "panelHist");
+  EXPECT_TRUE(Button("csN").isChecked());
+  EXPECT_FALSE(Check("sbNiebo").Checked());
+  EXPECT_FALSE(form_->Tools->LevelsStrip().isVisible());
+  // Every setter at its initial value leaves the picture untouched.
+  EXPECT_FALSE(form_->engine.AnyToneAdjustmentActive());
+  EXPECT_EQ(form_->PanelGamma->width(), 220);
+  EXPECT_EQ(form_->width(), 640 + 220);
+}
+
+TEST_F(ToolColumnTest, EachControlWritesItsFieldByItsFormula) {
+  form_->Geometry.FRenderLock = true;  // the values only: a batch, as a macro replays it
+  const auto p = [this] { return &P(); };
+  struct Case {
+    const char* control;
+    double value;
+    std::function<double()> field;
+    double expected;
+  } cases[] = {
+      {"Setter_B", 120, [&] { return p()->Brightness; }, 20},
+      {"Setter_C", 300, [&] { return p()->Contrast; }, 1.5},
+      {"Setter_S", 50, [&] { return p()->Saturation; }, 0.5},
+      {"Setter_G", 100, [&] { return p()->Gamma; }, 2},
+      {"Setter_G0", 25, [&] { return p()->Gamma0; }, 0.5},
+      {"Setter_L", 150, [&] { return p()->LogCorrection; }, 150},
+      {"Setter_mnoz", 40, [&] { return p()->Multiply; }, 40},
+      {"Setter_R", 30, [&] { return p()->Equalization; }, 0.3},
+      {"Setter_M", 100, [&] { return p()->LevelsMid; }, 100},
+      {"Setter_Rmin", 10, [&] { return form_->engine.Controls.Setter_Rmin.value; }, 10},
+      {"Setter_Rmax", 200, [&] { return form_->engine.Controls.Setter_Rmax.value; }, 200},
+      {"Setter_S_v", 150, [&] { return p()->SaturationByValue; }, 1.5},
+      {"Setter_V_B", 20, [&] { return p()->GreyLift; }, 0.2},
+      {"Setter_s1", 50, [&] { return p()->Sun; }, 1.5},
+      {"Setter_Kelvin", 65.5, [&] { return p()->Kelvin; }, 6550},
+      {"Setter_Kelvin", 50, [&] { return p()->Kelvin; }, 5000},
+      {"Setter_gh", 15, [&] { return p()->TintAmount; }, 0.3},
+      {"Setter_sc", 0, [&] { return p()->TintColor.G * 1000 + p()->TintColor.B; }, 179041},
+      {"Setter_sc", 255, [&] { return p()->TintColor.R * 1000 + p()->TintColor.G; }, 255204},
+      {"Setter_sc", 200, [&] { return p()->TintPosition; }, 200},
+      {"Setter_b_g", 150, [&] { return p()->ChannelGammaG; }, 1.5},
+      {"Setter_pf", 50, [&] { return p()->Polarizer; }, 0.5},
+      {"Setter_gray", 25, [&] { return p()->GreyFilter; }, 0.5},
+      {"Setter_kB", 10, [&] { return p()->ShadowLift; }, 0.1},
+      {"Setter_SR", 150, [&] { return p()->SaturationR; }, 1.5},
+      {"Setter_opacityBlue", 30, [&] { return p()->FilterOpacityB; }, 30},
+      {"SetterTH", 255, [&] { return p()->Hdr; }, 1.8},
+      {"Setter_Fg", 50, [&] { return p()->DetailAmount; }, 0.5},
+      {"Setter_O", 97, [&] { return p()->SharpenAmount; }, 48},
+      {"Setter_H", 0, [&] { return p()->SquareBlend; }, 50},
+      {"Setter_wspK", 40, [&] { return p()->LogLift; }, WeightLogUpMirrored(100)},
+      {"Setter_wspC", 0, [&] { return p()->SquareBlendRgb; }, 0},
+      {"Setter_cs", 50, [&] { return p()->Hdri; }, 0.5},
+      {"Setter_cs_r", 75, [&] { return p()->HdriRedWeight * 10 + p()->HdriGreenWeight; }, 15.5},
+      {"Setter_cs_a", 100, [&] { return p()->HdriScale; }, 1.0},
+      {"Setter_cs_a", 0, [&] { return p()->HdriScale; }, 1.5},
+      {"Setter_Wcb", 50, [&] { return p()->EdgeToneWeight; }, 0.5},
+      {"Setter_Wk", 20, [&] { return p()->EdgeDarken; }, 0.2},
+      {"Setter_Wc", 70, [&] { return p()->EdgeValueDarken; }, 0.7},
+      {"Setter_nH", 50, [&] { return p()->NeonHue; }, 0.5},
+      {"Setter_nI", 51, [&] { return p()->NeonIntensity; }, 0.2},
+      {"Setter_cj", 20, [&] { return p()->SkyExtent; }, 0.8},
+      {"Setter_kj", 100, [&] { return p()->SkyTilt; }, 0.2},
+      {"Setter_gj", 150, [&] { return p()->SkyThreshold; }, 150},
+      {"Setter_dj", 500, [&] { return p()->SkyShift; }, 500},
+      {"Setter_sj", 50, [&] { return p()->SkySaturation; }, 0.5},
+      {"Setter_Mf", 1, [&] { return p()->LevelsKnee; }, 235},
+      {"Setter_Mf", 0.50232558, [&] { return p()->LevelsKnee; }, 128},
+      {"Setter_Mr", 0.5, [&] { return p()->MidR; }, 128},
+      {"Setter_Mb", 0, [&] { return p()->MidB; }, 20},
+      {"Setter_C_s", 0.25, [&] { return p()->ValueBySaturation; }, 0.25},
+      {"Setter_G_g", 0.5, [&] { return p()->GammaByGreen; }, 1.5},
+      {"Setter_wagaFg", 1.0 / 3.0, [&] { return p()->DetailCentreWeight; }, 30},
+      {"Setter_wagaFg", 1, [&] { return p()->DetailCentreWeight; }, 50},
+      {"Setter_Wcb_h", 0.7, [&] { return p()->EdgeToneHue; }, 0.7},
+  };
+  for (const Case& c : cases) {
+    Set(c.control, c.value);
+    EXPECT_FLOAT_EQ(float(c.field()), float(c.expected)) << c.control << " " << c.value;
+  }
+  // Back at their initial values, the fixed neutral points make the block neutral again.
+  ResetAll();
+  EXPECT_FALSE(form_->engine.AnyToneAdjustmentActive());
+  EXPECT_EQ(P().MidR, 128.0f);
+  EXPECT_EQ(P().LogLift, 0.0f);
+  EXPECT_EQ(Setter("Setter_Kelvin").toolTip().toStdString(), "6550 K");
+  // The slider's track turns the channel's colour while away from its start.
+  Set("Setter_Mg", 0.8);
+  EXPECT_EQ(Slider("Setter_Mg").LineColor(), QColor(0, 0x80, 0));
+  Set("Setter_Mg", 0.5);
+  EXPECT_EQ(Slider("Setter_Mg").LineColor(), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(ToolColumnTest, EachControlAsksForItsRender) {
+  ToolColumn& t = *form_->Tools;
+  struct Case {
+    const char* control;
+    double value;
+    int rp, srp, full;
+  } cases[] = {
+      {"Setter_B", 120, 1, 0, 0},
+      {"Setter_gh", 10, 0, 1, 0},
+      {"Setter_S_RGB", 150, 0, 1, 0},  // once, not once per channel
+      {"Setter_M_rgb", 80, 0, 1, 0},   // likewise
+      {"Setter_Mr", 0.2, 1, 0, 0},
+      {"Setter_cj", 20, 0, 0, 0},      // the sky is off
+      {"Setter_cs_r", 70, 0, 0, 0},    // HDRI strength 0
+      {"Setter_Mf", 0.9, 0, 0, 0},     // Setter_M at its initial value
+      {"Setter_wagaFg", 0.9, 0, 0, 0}, // no detail filter
+      {"SetterContN", 50, 0, 0, 0},
+      {"Setter2", 255, 0, 0, 0},
+      {"Setter_pk", 20, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const int rp = t.Renders(RenderKind::RP), srp = t.Renders(RenderKind::SRP), full = t.Renders(RenderKind::FULL);
+    Set(c.control, c.value);
+    EXPECT_EQ(t.Renders(RenderKind::RP) - rp, c.rp) << c.control;
+    EXPECT_EQ(t.Renders(RenderKind::SRP) - srp, c.srp) << c.control;
+    EXPECT_EQ(t.Renders(RenderKind::FULL) - full, c.full) << c.control;
+  }
+  for (const char* channel : {"Setter_SR", "Setter_SG", "Setter_SB"}) EXPECT_EQ(Setter(channel).Value(), 150);
+  EXPECT_FLOAT_EQ(P().SaturationB, 1.5f);
+  EXPECT_FLOAT_EQ(P().MidG, 0.8f * 215 + 20);
+  EXPECT_FALSE(P().SaturationRgbLock);
+  EXPECT_FALSE(P().MidRgbLock);
+
+  // The sky setters kept their value; switching the sky on renders with it.
+  int before = Renders();
+  Check("sbNiebo").SetChecked(true);
+  EXPECT_TRUE(P().SkyOn);
+  EXPECT_EQ(Renders() - before, 1);
+  EXPECT_FLOAT_EQ(P().SkyExtent, 0.8f);
+  before = Renders();
+  Set("Setter_cj", 30);
+  EXPECT_EQ(Renders() - before, 1);
+  Set("Setter_M", 100);
+  before = Renders();
+  Set("Setter_Mf", 0.8);
+  EXPECT_EQ(Renders() - before, 1);
+}
+
+TEST_F(ToolColumnTest, ModeButtonRendersOnlyWhileItsAdjustmentIsActive) {
+  ToolColumn& t = *form_->Tools;
+  int full = t.Renders(RenderKind::FULL);
+  Button("sbGammaL10").click();
+  EXPECT_EQ(form_->engine.Controls.gamma, GammaButton::sbGammaL10);
+  EXPECT_FALSE(Button("sbGamma").isChecked());
+  EXPECT_EQ(t.Renders(RenderKind::FULL), full);
+  Set("Setter_G", 100);  // renders with the new band
+  Button("sbGammaE10b").click();
+  EXPECT_EQ(form_->engine.Controls.gamma, GammaButton::sbGammaE10b);
+  EXPECT_EQ(t.Renders(RenderKind::FULL), full + 1);
+  // A macro putting a button down changes the band without a render.
+  full = t.Renders(RenderKind::FULL);
+  Button("sbKelvin_bS10a").setChecked(true);
+  EXPECT_EQ(form_->engine.Controls.kelvinBlue, KelvinBlueButton::sbKelvin_bS10a);
+  EXPECT_EQ(t.Renders(RenderKind::FULL), full);
+  // The HDRI algorithm renders with RP, and only with HDRI on.
+  const int rp = t.Renders(RenderKind::RP);
+  Button("cs2").click();
+  EXPECT_EQ(t.Renders(RenderKind::RP), rp);
+  Set("Setter_cs", 40);
+  Button("cs1").click();
+  EXPECT_EQ(form_->engine.Controls.hdri, HdriButton::cs1);
+  EXPECT_EQ(t.Renders(RenderKind::RP), rp + 2);
+}
+
+TEST_F(ToolColumnTest, DragStartComputesTheEdgePlaneOnceAndRespectsTheGuards) {
+  ToolColumn& t = *form_->Tools;
+  TSetter& wk = Setter("Setter_Wk");
+  P().SaturationRgbLock = true;  // a drag under the all-channel guard does nothing
+  Fire(wk.OnInitChange, &wk);
+  EXPECT_EQ(t.EdgePlaneComputations(), 0);
+  P().SaturationRgbLock = false;
+  Fire(wk.OnInitChange, &wk);
+  EXPECT_EQ(t.EdgePlaneComputations(), 1);
+  EXPECT_EQ(form_->engine.EdgePlane.Width(), form_->PreviewWidth());
+  wk.SetValue(30);
+  Fire(wk.OnInitChange, &wk);
+  TSetter& wc = Setter("Setter_Wc");
+  Fire(wc.OnInitChange, &wc);
+  EXPECT_EQ(t.EdgePlaneComputations(), 1);
+}
+
+TEST_F(ToolColumnTest, DraggingBrightnessChangesThePreviewAndTheReadoutsFollow) {
+  Button("sbHis").click();
+  const Bitmap32 before = form_->Dst->Bitmap();
+  TSetter& b = Setter("Setter_B");
+  QWidget* markerV = form_->Control("PanelV");
+  const int markerBefore = markerV->x();
+  // Press and drag on the value bar towards the top: brighter.
+  const int barX = b.width() - 3;
+  QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(barX, 40));
+  QTest::mouseMove(&b, QPoint(barX, 10));
+  QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(barX, 10));
+  EXPECT_GT(P().Brightness, 50);
+  const Bitmap32& shown = form_->Dst->Bitmap();
+  EXPECT_NE(shown, before);
+  EXPECT_GT(markerV->x(), markerBefore);
+  const MeanReadout means = MeasureMeans(shown);
+  EXPECT_EQ(markerV->x(), MeanMarkerLeft(means.meanBrightness));
+  EXPECT_EQ(form_->Control("PanelpV")->toolTip(),
+            MeanHint(QString::fromUtf8("średnia jasność obrazu: "), means.meanBrightness));
+  const HistogramReadout h = MeasureHistogram(shown);
+  auto& hp = form_->Tools->Histogram();
+  EXPECT_EQ(hp.imHist(), HistogramImage(h, hp.panelHist->width(), hp.panelHist->height()));
+  const TPanelRozhist& strip = form_->Tools->LevelsStrip();
+  EXPECT_EQ(strip.Maximum(), h.largestValue);
+  EXPECT_EQ(strip.Minimum(), h.smallestValue);
+  EXPECT_EQ(strip.Middle(), 128);
+
+  // With the histogram page down, the panels and the strip stay as they were.
+  Button("sbRgb").click();
+  const QImage kept = hp.imHist();
+  Set("Setter_B", 20);
+  EXPECT_EQ(hp.imHist(), kept);
+  EXPECT_EQ(strip.Maximum(), h.largestValue);
+}
+
+TEST_F(ToolColumnTest, ButtonsAndCheckBoxesWithHandlersOfTheirOwn) {
+  // sbHdrMax: left click to the maxima, right press back to the initial values.
+  Button("sbHdrMax").click();
+  EXPECT_EQ(Setter("Setter_H").Value(), 100);
+  EXPECT_EQ(Setter("Setter_wspC").Value(), 100);
+  EXPECT_FLOAT_EQ(P().SquareBlend, 150);
+  QTest::mousePress(&Button("sbHdrMax"), Qt::RightButton);
+  QTest::mouseRelease(&Button("sbHdrMax"), Qt::RightButton);
+  EXPECT_EQ(Setter("Setter_wspK").Value(), 0);
+  EXPECT_FLOAT_EQ(P().SquareBlend, 100);
+
+  // sb_b_g keeps its state in the settings.
+  Check("sb_b_g").SetChecked(true);
+  EXPECT_TRUE(form_->engine.Controls.sb_b_g);
+  EXPECT_EQ(Settings().GetValue("sb_b_g_checked"), "T");
+
+  // cb_h: the chosen colour's hue; a grey changes nothing.
+  script_->Push([](QDialog& d) {
+    static_cast<QColorDialog&>(d).setCurrentColor(QColor(0, 0, 255));
+    return int(QDialog::Accepted);
+  });
+  Button("cb_h").click();
+  EXPECT_NEAR(Slider("Setter_Wcb_h").Value(), 2.0 / 3.0, 1e-6);
+  script_->Push([](QDialog& d) {
+    static_cast<QColorDialog&>(d).setCurrentColor(QColor(90, 90, 90));
+    return int(QDialog::Accepted);
+  });
+  Button("cb_h").click();
+  EXPECT_NEAR(Slider("Setter_Wcb_h").Value(), 2.0 / 3.0, 1e-6);
+  EXPECT_EQ(script_->Unanswered(), 0);
+
+  // The HDR pass shows its progress and gives the window back afterwards.
+  Set("SetterTH", 60);
+  ASSERT_NE(form_->Progress, nullptr);
+  EXPECT_EQ(form_->Progress->Current(), nullptr);
+  EXPECT_TRUE(form_->isEnabled());
+
+  // The neon hue pick: row and column 0 and places outside the picture are ignored.
+  Button("sbN").click();  // drag start: the first-stage planes are filled
+  const auto& hsv = form_->engine.SourceHsv;
+  int x = 1, y = 1;
+  while (hsv(x, y).H <= 0.05f) ++x;
+  for (auto [px, py] : {std::pair{0, y}, {x, 0}, {-5, 3}, {100000, 3}}) form_->Tools->PickNeonHue(px, py);
+  EXPECT_EQ(Setter("Setter_nH").Value(), 0);
+  form_->Tools->PickNeonHue(x, y);
+  EXPECT_FLOAT_EQ(Setter("Setter_nH").Value(), 100 * hsv(x, y).H);
+}
+
+TEST(HistogramPictures, BlackWhiteAndMixedDisplays) {
+  const auto readout = [](Color32 a, Color32 b) {
+    Bitmap32 bmp(4, 2);
+    for (int x = 0; x < 4; ++x) bmp.SetPixel(x, 0, a), bmp.SetPixel(x, 1, b);
+    return MeasureHistogram(bmp);
+  };
+  const Color32 black = MakeColor32(0, 0, 0), white = MakeColor32(255, 255, 255);
+  const HistogramReadout dark = readout(black, black), light = readout(white, white), mixed = readout(black, white);
+  // Black: one peak at 0, reaching the top; the rest on the bottom edge.
+  const QImage h = HistogramImage(dark, 256, 100);
+  EXPECT_EQ(h.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(h.pixel(128, 99), qRgb(255, 255, 255));  // bins at 0 sit at y = height, outside
+  EXPECT_EQ(dark.smallestValue, 0);
+  EXPECT_EQ(dark.largestValue, 0);
+  // White: every bin but the last empty; the curve's 0 part lies on the bottom
+  // edge, outside the picture, and its last step goes up the right edge in blue.
+  EXPECT_EQ(light.bins[255], 8);
+  const QImage c = CumulativeImage(light, 255, 255);
+  EXPECT_EQ(c.pixel(100, 254), qRgb(255, 255, 255));
+  EXPECT_EQ(c.pixel(254, 128), qRgb(0, 0, 255));
+  // Half black, half white: the curve at 128 is blue while the even line is
+  // below it and red beyond; the silver diagonal underneath.
+  const QImage cm = CumulativeImage(mixed, 255, 255);
+  EXPECT_EQ(mixed.cumulative[0], 128);
+  EXPECT_EQ(cm.pixel(50, 127), qRgb(0, 0, 255));
+  EXPECT_EQ(cm.pixel(200, 127), qRgb(255, 0, 0));
+  EXPECT_EQ(cm.pixel(60, 195), qRgb(192, 192, 192));
+  // Two peaks of the same height, at both ends.
+  const QImage m = HistogramImage(mixed, 255, 100);
+  EXPECT_EQ(m.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(m.pixel(254, 75), qRgb(0, 0, 0));
+  // An empty display draws a plain white panel.
+  EXPECT_EQ(HistogramImage(HistogramReadout{}, 10, 10).pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(ToolColumnTest, MeanMarkersAndHints) {
+  struct Case {
+    double brightness, saturation;
+    int left;
+    const char* hint;
+  } cases[] = {{0, 0, -1, "średnia jasność obrazu: 0%"}, {100, 50, 49, "średnia jasność obrazu: 100%"}, {57.4, 4, 28, "średnia jasność obrazu: 57%"}};
+  for (const Case& c : cases) {
+    form_->ShowMeanIndicators(c.brightness, c.saturation);
+    EXPECT_EQ(form_->Control("PanelV")->x(), c.left);
+    EXPECT_EQ(form_->Control("PanelpV")->toolTip().toStdString(), c.hint);
+  }
+  EXPECT_EQ(form_->Control("PanelS")->x(), 1);
+  EXPECT_EQ(form_->Control("PanelpS")->toolTip().toStdString(), "średnie nasycenie obrazu: 4%");
+}
+
+TEST(WhiteBalanceField, TriangleColoursAndGains) {
+  const WbField f = DrawWbField(95, QColor(240, 240, 240));
+  EXPECT_EQ(f.image.height(), 82);
+  const QPoint centre = WbFieldCentre(95);
+  EXPECT_EQ(centre, QPoint(47, 27));
+  ASSERT_TRUE(f.Inside(centre.x(), centre.y()));
+  const QRgb mid = f.image.pixel(centre);
+  EXPECT_GT(qRed(mid), 200);  // a light grey
+  EXPECT_LE(std::abs(qRed(mid) - qBlue(mid)), 8);
+  EXPECT_FALSE(f.Inside(2, 80));  // below the top-left corner: outside
+  EXPECT_FALSE(f.Inside(92, 80));
+  // Every drag position is held inside the triangle.
+  for (int y = -10; y < 100; y += 3)
+    for (int x = -10; x < 110; x += 3) {
+      const QPoint p = ClampToWbTriangle({x, y}, 95);
+      EXPECT_TRUE(f.Inside(p.x(), p.y())) << x << "," << y;
+    }
+  struct Case {
+    int r, g, b;
+    bool ok;
+    float gr, gg, gb;
+  } cases[] = {
+      {128, 128, 128, true, 1, 1, 1},
+      {255, 255, 255, false, 7, 7, 7},  // untouched
+      {255, 155, 55, true, 1, 1.5f, 0.75f},  // complements 0, 100, 200: mean of the two
+  };
+  for (const Case& c : cases) {
+    WbGains g{7, 7, 7};
+    EXPECT_EQ(WbGainsFromColour(c.r, c.g, c.b, g), c.ok);
+    EXPECT_FLOAT_EQ(g.R, c.gr);
+    EXPECT_FLOAT_EQ(g.G, c.gg);
+    EXPECT_FLOAT_EQ(g.B, c.gb);
+  }
+}
+
+TEST_F(ToolColumnTest, WhiteBalancePanelPicksAndResets) {
+  Button("sbWB").click();
+  WhiteBalancePanel& wb = form_->Tools->WhiteBalance();
+  const QPoint centre = WbFieldCentre(wb.imgWb->width());
+  EXPECT_EQ(wb.imgWb->MarkerPos(), centre);
+  wb.imgWbMouseMove(20, 5, true);
+  EXPECT_NE(form_->engine.WbGainB, 1.0f);
+  EXPECT_EQ(wb.imgWb->MarkerPos(), QPoint(20, 5));
+  // A right click on the field: gains 1, the marker back in the centre.
+  QTest::mousePress(wb.imgWb, Qt::RightButton, {}, QPoint(30, 10));
+  EXPECT_EQ(form_->engine.WbGainB, 1.0f);
+  EXPECT_EQ(wb.imgWb->MarkerPos(), centre);
+  // A pick on the preview, then sbWB again resets the gains.
+  wb.PointWhiteBalance(100, 100);
+  EXPECT_NE(form_->engine.WbGainR, 1.0f);
+  Button("sbWB").click();
+  EXPECT_EQ(form_->engine.WbGainR, 1.0f);
+}
+
+}  // namespace
+}  // namespace plenvu

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/filters/filters.h"
+#include "engine/weight_curves.h"
+
+namespace plenvu {
+namespace {
+
+TmatrixHSV Flat(int w, int h, float v, float s = 0.5f) {
+  TmatrixHSV p(w, h);
+  p.Fill(THsvF{0.6f, s, v});
+  return p;
+}
+
+struct RecordingHost : EngineHost {
+  std::string caption;
+  int maximum = -1, starts = 0, ends = 0;
+  std::vector<int> steps;
+  void ProgressStart(const std::string& c, int max) override {
+    caption = c;
+    maximum = max;
+    ++starts;
+  }
+  void ProgressStep(int position) override { steps.push_back(position); }
+  void ProgressEnd() override { ++ends; }
+};
+
+TEST(LocalContrastAt, UniformPlaneGivesZero) {
+  const TmatrixHSV p = Flat(9, 6, 120);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(LocalContrastAt(p, x, y), 0.0f);
+}
+
+TEST(LocalContrastAt, HandComputedSingleRow) {
+  // From x = 2 the left walk reaches column 1 without stopping (column 0 is
+  // never visited); the right walk stops at once on a drop of 50.
+  TmatrixHSV p = Flat(5, 1, 100);
+  p(0, 0).V = 0;
+  p(3, 0).V = 50;
+  p(4, 0).V = 0;
+  EXPECT_FLOAT_EQ(LocalContrastAt(p, 2, 0), float(double(WeightLogDownMirrored(1.0f)) * 50.0));
+  EXPECT_FLOAT_EQ(LocalContrastAt(p, 2, 0), 0.999294162f * 50);
+  // A rise beyond a fifth of the threshold stops the walk too, with a negative d.
+  p(3, 0).V = 102;
+  EXPECT_FLOAT_EQ(LocalContrastAt(p, 2, 0), float(double(WeightLogDownMirrored(1.0f)) * -2.0));
+  p(3, 0).V = 101;  // within the band: the walk runs out
+  EXPECT_EQ(LocalContrastAt(p, 2, 0), 0.0f);
+}
+
+TEST(LocalContrastAt, WalkStoppedFromDistance255OnCountsWithWeightZero) {
+  // Row of 600: one dark cell at 300; pixels to its left see it at various distances.
+  TmatrixHSV p = Flat(600, 1, 100);
+  p(300, 0).V = 0;
+  p(599, 0).V = 0;  // the last column is never visited: no stop from it
+  const float w254 = float(double(WeightLogDownMirrored(254.0f)) * 100.0);
+  EXPECT_GT(w254, 0.0f);
+  // At distance 254 the only stopped walk is the right one.
+  EXPECT_FLOAT_EQ(LocalContrastAt(p, 46, 0), w254);
+  // From 255 on, the stopped walk adds 0 to the sum but 1 to the count.
+  EXPECT_EQ(LocalContrastAt(p, 45, 0), 0.0f);
+  // Pixel 400: left walk stops at distance 100, right walk runs out.
+  EXPECT_FLOAT_EQ(LocalContrastAt(p, 400, 0), float(double(WeightLogDownMirrored(100.0f)) * 100.0));
+  // Pixel 10 next to a stopped far walk: a spike close on its left halves the mean.
+  p(5, 0).V = 0;
+  const double near = double(WeightLogDownMirrored(5.0f)) * 100.0;
+  EXPECT_FLOAT_EQ(LocalContrastAt(p, 10, 0), float(near / 2));
+}
+
+// The bounded walks must agree to the bit with the step-by-step walk.
+void ExpectPlaneMatchesWalk(const TmatrixHSV& p, const char* what) {
+  TMatrix fast;
+  LocalContrastPlane(p, fast);
+  ASSERT_EQ(fast.Width(), p.Width());
+  ASSERT_EQ(fast.Height(), p.Height());
+  long mismatches = 0;
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x)
+      if (std::bit_cast<std::uint32_t>(fast(x, y)) !=
+          std::bit_cast<std::uint32_t>(LocalContrastAt(p, x, y))) {
+        if (++mismatches <= 5)
+          ADD_FAILURE() << what << " " << p.Width() << "x" << p.Height() << " at " << x << ","
+                        << y << ": " << fast(x, y) << " vs " << LocalContrastAt(p, x, y);
+      }
+  EXPECT_EQ(mismatches, 0) << what;
+}
+
+TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
+  std::mt19937 rng(20261212);
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 2}, {3, 1}, {1, 7}, {37, 23}, {600, 3}, {2, 700}, {530, 520}};
+  for (const auto& sz : sizes) {
+    // Flat planes, including the ends of the value range (one on the large
+    // plane: the step-by-step walks there cross the whole picture).
+    const bool large = sz.w * sz.h > 100000;
+    for (float v : {0.0f, 128.0f, 255.0f})
+      if (!large || v == 128.0f) ExpectPlaneMatchesWalk(Flat(sz.w, sz.h, v), "flat");
+    // Uniform noise: walks stop within a few steps.
+    TmatrixHSV noise = Flat(sz.w, sz.h, 0);
+    std::uniform_real_distribution<float> any(0.0f, 255.0f);
+    for (std::size_t i = 0; i < noise.Size(); ++i) noise.Data()[i].V = any(rng);
+    ExpectPlaneMatchesWalk(noise, "noise");
+    // A gentle ripple inside the stop band with sparse spikes: long walks,
+    // many stopped beyond the weighted distance.
+    TmatrixHSV sky = Flat(sz.w, sz.h, 0);
+    std::uniform_real_distribution<float> ripple(150.0f, 151.2f), unit(0.0f, 1.0f);
+    for (std::size_t i = 0; i < sky.Size(); ++i) {
+      const float u = unit(rng);
+      sky.Data()[i].V = u < 0.0005f ? 20.0f : u < 0.001f ? 200.0f : ripple(rng);
+    }
+    ExpectPlaneMatchesWalk(sky, "sky");
+    // Slow ramps: walks stop near, at and beyond the last weighted distance.
+    for (double slope : {0.024, 0.0238, 0.0235, 0.03}) {
+      TmatrixHSV ramp = Flat(sz.w, sz.h, 0);
+      for (int y = 0; y < sz.h; ++y)
+        for (int x = 0; x < sz.w; ++x) ramp(x, y).V = float(std::fmod((x + 0.7 * y) * slope, 255.0));
+      ExpectPlaneMatchesWalk(ramp, "ramp");
+    }
+  }
+}
+
+TEST(LocalContrastPlane, ReportsProgressUpToTheTotal) {
+  std::vector<std::pair<int, int>> calls;
+  TMatrix out;
+  LocalContrastPlane(Flat(40, 30, 9), out, [&](int done, int total) { calls.push_back({done, total}); });
+  ASSERT_FALSE(calls.empty());
+  for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_GT(calls[i].first, calls[i - 1].first);
+  EXPECT_EQ(calls.back().first, calls.back().second);
+}
+
+TEST(HdrTonePass, ZeroAmountDoesNotRunAtAll) {
+  for (float hdr : {0.0f, -1.0f}) {
+    TmatrixHSV p = Flat(4, 4, 100);
+    TMatrix blur;
+    RecordingHost host;
+    HdrTonePass(p, hdr, blur, host);
+    EXPECT_EQ(host.starts, 0);
+    EXPECT_TRUE(blur.Empty());
+    EXPECT_EQ(p(1, 1).S, 0.5f);
+  }
+}
+
+TEST(HdrTonePass, FlatPlaneRaisesOnlySaturation) {
+  const struct {
+    float v, s, expectedV, expectedS;
+  } cases[] = {
+      {100, 0.5f, 100, 0.55f},
+      {100, 0.95f, 100, 1.0f},          // capped at 1
+      {0.001f, 0.5f, 0.001f, 0.5f},     // not above 0.001: unchanged
+      {0.0011f, 0.5f, 0.0011f, 0.55f},
+      {255, 0.2f, 254.99f, 0.22f},      // the value clamp acts once V reaches 255
+  };
+  for (const auto& c : cases) {
+    TmatrixHSV p = Flat(5, 4, c.v, c.s);
+    TMatrix blur;
+    RecordingHost host;
+    HdrTonePass(p, 1.8f, blur, host);
+    EXPECT_EQ(blur.Width(), 5);
+    EXPECT_EQ(blur.Height(), 4);
+    for (std::size_t i = 0; i < p.Size(); ++i) {
+      EXPECT_FLOAT_EQ(p.Data()[i].V, c.expectedV);
+      EXPECT_FLOAT_EQ(p.Data()[i].S, c.expectedS);
+      EXPECT_EQ(blur.Data()[i], 0.0f);
+    }
+  }
+}
+
+TEST(HdrTonePass, ShowsItsProgressAndAlwaysEndsIt) {
+  TmatrixHSV p = Flat(30, 20, 60);
+  TMatrix blur;
+  RecordingHost host;
+  HdrTonePass(p, 1.0f, blur, host);
+  EXPECT_EQ(host.caption, "HDR: ");
+  EXPECT_EQ(host.maximum, 60);
+  EXPECT_EQ(host.starts, 1);
+  EXPECT_EQ(host.ends, 1);
+  ASSERT_FALSE(host.steps.empty());
+  for (std::size_t i = 1; i < host.steps.size(); ++i) EXPECT_GE(host.steps[i], host.steps[i - 1]);
+  EXPECT_EQ(host.steps.back(), 60);
+}
+
+TEST(HdrTonePass, BrightSideOfAnEdgeGetsBrighterAndResultsStayInRange) {
+  // A dark square on a mid background: the contrast is positive just outside
+  // the square and negative inside it. The smoothing is a normalised
+  // convolution limited to 0..255, so only the positive side survives it.
+  TmatrixHSV p = Flat(40, 40, 90, 0.4f);
+  for (int y = 15; y < 25; ++y)
+    for (int x = 15; x < 25; ++x) p(x, y).V = 30;
+  const TmatrixHSV before = p;
+  TMatrix blur;
+  RecordingHost host;
+  HdrTonePass(p, 1.8f, blur, host);
+  EXPECT_GT(blur(13, 20), 0.0f);
+  EXPECT_GT(p(13, 20).V, before(13, 20).V);
+  EXPECT_EQ(blur(16, 20), 0.0f);
+  EXPECT_EQ(p(16, 20).V, before(16, 20).V);
+  for (std::size_t i = 0; i < p.Size(); ++i) {
+    EXPECT_TRUE(std::isfinite(p.Data()[i].V));
+    EXPECT_LT(p.Data()[i].V, 255.0f);
+    EXPECT_LE(p.Data()[i].S, 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace plenvu

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/tone/all_colours.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace plenvu {
+namespace {
+
+// Writes down every call the stages make, in order, so the one-sweep chain
+// can be held to the same conversation with the window.
+struct RecordingHost : EngineHost {
+  bool full = false;
+  bool locked = false;
+  std::vector<std::string> calls;
+  bool FullResolution() const override { return full; }
+  bool RenderLocked() const override { return locked; }
+  void ShowRenderProgress(int width, const std::string& caption) override {
+    calls.push_back(std::to_string(width) + " " + caption);
+  }
+  void RedrawHistogram() override { calls.push_back("histogram"); }
+  void ShowMeanIndicators(double b, double s) override {
+    calls.push_back("means " + std::to_string(b) + " " + std::to_string(s));
+  }
+};
+
+// Pseudo-random colours with the extremes every step cares about: black,
+// white, greys, pure and nearly pure channels.
+Bitmap32 Mixed(int w, int h) {
+  Bitmap32 b(w, h);
+  unsigned state = 2024;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      state = state * 1664525u + 1013904223u;
+      b.SetPixel(x, y, MakeColor32(state >> 24, (state >> 16) & 255, (state >> 8) & 255));
+    }
+  const Color32 extremes[] = {MakeColor32(0, 0, 0),   MakeColor32(255, 255, 255), MakeColor32(128, 128, 128),
+                              MakeColor32(255, 0, 0), MakeColor32(0, 255, 0),     MakeColor32(0, 0, 255),
+                              MakeColor32(1, 0, 0),   MakeColor32(254, 255, 255), MakeColor32(255, 255, 0)};
+  for (std::size_t i = 0; i < std::size(extremes); ++i) b.SetPixel(int(i), 0, extremes[i]);
+  return b;
+}
+
+struct Setting {
+  const char* name;
+  std::function<void(Engine&)> apply;
+};
+
+void Everyday(Engine& e) {
+  e.Params.Brightness = 10;
+  e.Params.Contrast = 1.1f;
+  e.Params.Saturation = 1.2f;
+  e.Params.Gamma = 1.1f;
+  e.Controls.gamma = GammaButton::sbGammaL10;
+}
+
+// Every per-pixel step of the three stages, alone and together.
+const Setting kSettings[] = {
+    {"everyday", Everyday},
+    {"darker, flatter, paler", [](Engine& e) {
+       e.Params.Brightness = -20;
+       e.Params.Contrast = 0.7f;
+       e.Params.Saturation = 0.5f;
+       e.Params.Gamma = 0.6f;
+     }},
+    {"source corrections", [](Engine& e) {
+       TAdjustParams& p = e.Params;
+       p.Kelvin = 4800;
+       p.ChannelGammaR = 1.3f, p.ChannelGammaG = 0.8f, p.ChannelGammaB = 1.1f;
+       p.SquareBlendRgb = 0.4f;
+       p.TintAmount = 0.3f;
+       p.GreyFilter = 0.5f;
+       p.Polarizer = 0.25f;
+       p.ShadowLift = 0.6f;
+       p.MidR = 110, p.MidG = 150;
+       e.WbGainR = 1.2f, e.WbGainB = 0.85f;
+       e.Controls.sbSzanNieb = true;
+       e.Controls.sb_b_g = true;
+       e.Controls.kelvin = KelvinButton::sbKelvinV010;
+       e.Controls.kelvinBlue = KelvinBlueButton::sbKelvin_bS10a;
+     }},
+    {"levels range", [](Engine& e) {
+       e.Controls.Setter_Rmin.value = 20;
+       e.Controls.Setter_Rmax.value = 230;
+     }},
+    {"levels middle", [](Engine& e) {
+       e.Params.LevelsMid = 150;
+       e.Params.LevelsKnee = 110;
+     }},
+    {"every table", [](Engine& e) {
+       TAdjustParams& p = e.Params;
+       p.Gamma0 = 1.2f;
+       p.Gamma = 1.4f;
+       e.Controls.gamma = GammaButton::sbGammaM010;
+       p.Contrast = 1.3f;
+       e.Controls.contrast = ContrastButton::sbContM001;
+       p.Multiply = 30;
+       e.Controls.multiply = MultiplyButton::sbMnozE10b;
+       p.SquareBlend = 70;
+       p.LogLift = 0.5f;
+       p.Saturation = 1.6f;
+     }},
+    {"equalization", [](Engine& e) { e.Params.Equalization = 0.7f; }},
+    {"log correction", [](Engine& e) { e.Params.LogCorrection = 60; }},
+    {"levels, equalization and log", [](Engine& e) {
+       e.Controls.Setter_Rmax.value = 200;
+       e.Params.LevelsMid = 120;
+       e.Params.Equalization = 0.4f;
+       e.Params.LogCorrection = 150;
+       Everyday(e);
+     }},
+    {"colour filters and tone hue", [](Engine& e) {
+       e.Params.FilterOpacityR = 30, e.Params.FilterOpacityB = 15;
+       e.Params.EdgeToneWeight = 0.4f, e.Params.EdgeToneHue = 0.55f;
+     }},
+    {"tone towards grey", [](Engine& e) {
+       e.Params.EdgeToneWeight = 0.5f;
+       Everyday(e);
+     }},
+};
+
+void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool full) {
+  SCOPED_TRACE(std::string(setting.name) + (full ? ", full resolution" : ", preview"));
+  RecordingHost stagesHost, chainHost;
+  stagesHost.full = chainHost.full = full;
+  Engine stages(&stagesHost), chain(&chainHost);
+  setting.apply(stages);
+  setting.apply(chain);
+  ASSERT_TRUE(chain.ToneChainWorksPerPixel());
+
+  stages.ApplySourceStage(src);
+  stages.ApplyToneStage();
+  Bitmap32 expected;
+  stages.RenderHsvToBitmap(expected);
+  Bitmap32 actual;
+  chain.RenderToneChain(src, actual);
+
+  ASSERT_EQ(actual.Width(), expected.Width());
+  ASSERT_EQ(actual.Height(), expected.Height());
+  long mismatches = 0;
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x) mismatches += actual.Pixel(x, y) != expected.Pixel(x, y);
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(chain.ValueLut, stages.ValueLut);
+  EXPECT_EQ(chain.SaturationLut, stages.SaturationLut);
+  EXPECT_EQ(chain.ValueHistogram, stages.ValueHistogram);
+  EXPECT_EQ(chain.MaxValue, stages.MaxValue);
+  EXPECT_EQ(chain.MinValue, stages.MinValue);
+  EXPECT_EQ(chainHost.calls, stagesHost.calls);
+  // The planes are left as they were.
+  EXPECT_TRUE(chain.SourceRgb.Empty());
+  EXPECT_TRUE(chain.SourceHsv.Empty());
+  EXPECT_TRUE(chain.ResultHsv.Empty());
+}
+
+TEST(ToneChain, SameAsTheThreeStagesForEveryPerPixelStep) {
+  const Bitmap32 src = Mixed(257, 131);
+  for (const Setting& setting : kSettings)
+    for (bool full : {false, true}) ExpectSameAsThreeStages(setting, src, full);
+}
+
+// One setting for each way through a pixel: one by one with the channel
+// corrections, four at a time with only the mid-point curves.
+TEST(ToneChain, EveryColourAsTheThreeStagesGiveIt) {
+  const Bitmap32 all = AllColours();
+  const Setting sourceAndEveryday = {"source corrections and everyday", [](Engine& e) {
+                                       kSettings[2].apply(e);
+                                       Everyday(e);
+                                     }};
+  ExpectSameAsThreeStages(sourceAndEveryday, all, true);
+  const Setting midPointsAndTables = {"mid points, everyday, equalization and log", [](Engine& e) {
+                                        e.Params.MidR = 110, e.Params.MidB = 140;
+                                        e.Params.Equalization = 0.5f;
+                                        e.Params.LogCorrection = 130;
+                                        Everyday(e);
+                                      }};
+  ExpectSameAsThreeStages(midPointsAndTables, all, true);
+}
+
+TEST(ToneChain, InPlaceAndEmpty) {
+  const Bitmap32 src = Mixed(64, 48);
+  Engine a, b;
+  Everyday(a);
+  Everyday(b);
+  Bitmap32 separate, inPlace = src;
+  a.RenderToneChain(src, separate);
+  b.RenderToneChain(inPlace, inPlace);
+  EXPECT_EQ(inPlace, separate);
+
+  Bitmap32 empty, out(3, 3);
+  a.RenderToneChain(empty, out);
+  EXPECT_TRUE(out.Empty());
+  EXPECT_EQ(a.MaxValue, 0.0f);
+  EXPECT_EQ(a.MinValue, 255.0f);
+}
+
+TEST(ToneChain, StepsThatNeedMoreThanThePixelItself) {
+  const Setting kNeedMore[] = {
+      {"edge darkening", [](Engine& e) { e.Params.EdgeDarken = 0.2f; }},
+      {"edge value darkening", [](Engine& e) { e.Params.EdgeValueDarken = 0.2f; }},
+      {"detail", [](Engine& e) { e.Params.DetailAmount = 0.5f; }},
+      {"HDR", [](Engine& e) { e.Params.Hdr = 1; }},
+      {"sharpening", [](Engine& e) { e.Params.SharpenAmount = 1; }},
+      {"sky", [](Engine& e) { e.Params.SkyOn = true; }},
+      {"neon", [](Engine& e) { e.Params.NeonIntensity = 0.5f; }},
+      {"value by saturation", [](Engine& e) { e.Params.ValueBySaturation = 0.2f; }},
+      {"value by green", [](Engine& e) { e.Params.ValueByGreen = 0.2f; }},
+      {"value by hue", [](Engine& e) { e.Params.ValueByHue = 0.2f; }},
+      {"gamma by saturation", [](Engine& e) { e.Params.GammaBySaturation = 1.2f; }},
+      {"gamma by green", [](Engine& e) { e.Params.GammaByGreen = 1.2f; }},
+      {"saturation by value", [](Engine& e) { e.Params.SaturationByValue = 0.3f; }},
+      {"grey lift", [](Engine& e) { e.Params.GreyLift = 0.3f; }},
+      {"sun", [](Engine& e) { e.Params.Sun = 1.2f; }},
+      {"red saturation", [](Engine& e) { e.Params.SaturationR = 1.2f; }},
+      {"HDRI", [](Engine& e) { e.Params.Hdri = 0.3f; }},
+  };
+  for (const Setting& s : kNeedMore) {
+    Engine e;
+    s.apply(e);
+    EXPECT_FALSE(e.ToneChainWorksPerPixel()) << s.name;
+  }
+  RecordingHost host;
+  host.locked = true;
+  EXPECT_FALSE(Engine(&host).ToneChainWorksPerPixel());
+  EXPECT_TRUE(Engine().ToneChainWorksPerPixel());
+}
+
+}  // namespace
+}  // namespace plenvu

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "framework/settings/debug_log.h"
+#include "framework/dialogs/dialog_service.h"
+#include "framework/dialogs/file_dialogs.h"
+#include "framework/text/file_names.h"
+#include "framework/dialogs/message_dialog.h"
+
+namespace plenvu {
+namespace {
+
+// Runs the real form's modal loop and presses a key once it is up.
+int ExecWithKey(TMessageForm& form, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QTimer::singleShot(0, &form, [&form, key, mods] { QTest::keyClick(&form, Qt::Key(key), mods); });
+  return form.exec();
+}
+
+TEST(MessageDialog, KeysAndCloseBox) {
+  CursorSnap() = false;
+  struct {
+    unsigned buttons;
+    int key;  // 0: the close box
+    int expected;
+  } cases[] = {
+      {mbOK, Qt::Key_Return, mrOk},       {mbOK, Qt::Key_Escape, mrOk},
+      {mbYes | mbNo, Qt::Key_Return, mrYes}, {mbYes | mbNo, Qt::Key_Escape, mrNo},
+      {mbOK | mbCancel, Qt::Key_Escape, mrCancel}, {mbYes | mbNo, 0, mrCancel},
+      {mbRetry | mbAbort, Qt::Key_Return, mrRetry},
+  };
+  for (auto& c : cases) {
+    auto form = BuildMessageForm("Tekst", TMsgDlgType::mtConfirmation, c.buttons);
+    int result;
+    if (c.key) {
+      result = ExecWithKey(*form, c.key);
+    } else {
+      QTimer::singleShot(0, form.get(), [&] { form->close(); });
+      result = form->exec();
+    }
+    EXPECT_EQ(result, c.expected) << c.buttons << " key " << c.key;
+  }
+}
+
+TEST(MessageDialog, CaptionsButtonsAndCopy) {
+  auto form = BuildMessageForm("Ala ma kota", TMsgDlgType::mtError, mbYes | mbNo | mbCancel);
+  EXPECT_EQ(form->windowTitle().toStdString(), "Błąd");
+  QStringList captions;
+  for (QPushButton* b : form->findChildren<QPushButton*>()) captions << b->text();
+  EXPECT_EQ(captions.join(","), "&Tak,&Nie,Anuluj");
+  const std::string line = std::string(27, '-') + "\r\n";
+  EXPECT_EQ(form->ClipboardText(), line + "Błąd\r\n" + line + "Ala ma kota\r\n" + line + "Tak   Nie   Anuluj   \r\n" + line);
+
+  QApplication::clipboard()->setText("before");
+  QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
+  QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), form->ClipboardText());
+}
+
+TEST(MessageDialog, TypedCharactersSkipEnterAndEsc) {
+  auto form = BuildMessageForm("x", TMsgDlgType::mtInformation, mbOK | mbCancel);
+  QTest::keyClicks(form.get(), "ab");
+  EXPECT_EQ(form->TypedChars, "ab");
+}
+
+TEST(MessageDialog, LongWordWidensTheText) {
+  auto narrow = BuildMessageForm("a b", TMsgDlgType::mtCustom, mbOK);
+  auto wide = BuildMessageForm(std::string(400, 'W'), TMsgDlgType::mtCustom, mbOK);
+  EXPECT_GT(wide->width(), narrow->width());
+  auto wrapped = BuildMessageForm(std::string(2000, 'a') + " b", TMsgDlgType::mtWarning, mbOK);
+  EXPECT_EQ(wrapped->windowTitle().toStdString(), "Uwaga");
+}
+
+TEST(MessageDialog, WrappersThroughTheService) {
+  ScopedScriptedDialogs script;
+  script->PushPress("Nie");
+  EXPECT_FALSE(AskYesNo("Na pewno?"));
+  script->PushPress("Tak");
+  EXPECT_TRUE(AskYesNo("Na pewno?"));
+  script->PushPress("OK");
+  EXPECT_THROW(WarnAndAbort("Nie da się"), AbortCommand);
+  EXPECT_THROW(BeepAndAbort(), AbortCommand);
+  script->PushPress("OK");
+  ShowFormatted({"1", "a"});
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Pytanie", "Pytanie", "Uwaga", "Informacja"}));
+  EXPECT_EQ(script->Texts().back(), "1, a");
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
+TEST(ShowError, LogsKeepsAndShows) {
+  ScopedScriptedDialogs script;
+  script->PushPress("OK");
+  ShowError("Plik \"x\" nie istnieje");
+  EXPECT_EQ(LastError(), "Plik \"x\" nie istnieje");
+  EXPECT_EQ(script->Titles().at(0), "Błąd");
+  EXPECT_THROW(ShowError("raised", true), std::runtime_error);
+  EXPECT_EQ(script->Titles().size(), 1u);
+}
+
+TEST(FileDialogs, FilterRules) {
+  const std::string photos = "Pliki jpg, tiff, png|*.JPG;*.JPEG;*.TIF;*.TIFF;*.PNG";
+  EXPECT_EQ(ApplyDefaultExtension("/tmp/scan", photos), "/tmp/scan.JPG");
+  EXPECT_EQ(ApplyDefaultExtension("/tmp/scan.", photos), "/tmp/scan.JPG");
+  EXPECT_EQ(ApplyDefaultExtension("/tmp/scan.tif", photos), "/tmp/scan.tif");
+  const std::string save = "Pliki jpg, jpeg|*.jpg;*.jpeg;|Pliki tif, tiff|*.tif;*.tiff|Pliki png|*.png";
+  EXPECT_EQ(FilterIndexFor(save, "/a/b.TIFF"), 2);
+  EXPECT_EQ(FilterIndexFor(save, "/a/b.png"), 3);
+  EXPECT_EQ(FilterIndexFor(save, "/a/b.bmp"), 0);
+  EXPECT_EQ(FilterIndexFor("*.qzm", "m.QZM"), 1);
+  EXPECT_EQ(FilterIndexFor("", "m.QZM"), 0);
+  EXPECT_EQ(FilterEntryExtension(save, 3), ".png");
+}
+
+TEST(FileDialogs, ScriptedOpenAndSave) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plenvu-fd-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ScopedScriptedDialogs script;
+  script->PushFile((dir / "scan").string());
+  EXPECT_EQ(OpenFileDialog("Pliki jpg, tiff, png|*.JPG;*.PNG", "", "Wskaż plik"), (dir / "scan.JPG").string());
+  script->PushFile("");
+  EXPECT_EQ(OpenFileDialog("Pliki|*.JPG", "", "Wskaż plik"), "");
+  EXPECT_EQ(script->Titles().at(0), "Wskaż plik");
+
+  // Saving over an existing file asks first; "Nie" returns to the dialog.
+  std::ofstream((dir / "out.png").string()) << "x";
+  script->PushFile((dir / "out.png").string());
+  script->PushPress("Nie");
+  script->PushFile((dir / "new").string());
+  EXPECT_EQ(SaveFileDialog("Pliki png|*.png", (dir / "out.png").string()), (dir / "new.png").string());
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Wskaż plik", "Wskaż plik", "Zapisz jako", "Pytanie",
+                                                        "Zapisz jako"}));
+  fs::remove_all(dir);
+}
+
+TEST(DebugLog, LinesAndLongTexts) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plenvu-log-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string saved = LogBasePath();
+  SetLogBasePath((dir / "plenvu.log").string());
+  DebugLogWrite(std::string(1024, 'a'));
+  DebugLogWrite(std::string(1025, 'b'));
+  DebugLogWrite("");
+  const std::string month = MonthLogPath(Now());
+  EXPECT_EQ(ExtractFileName(month).size(), std::string("plenvu2026-12.log").size());
+  std::ifstream in(month, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content.size(), 19 + 2 + 1024 + 2u);  // stamp, two blanks, text, CR LF
+  EXPECT_EQ(content.substr(19, 2), "  ");
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);  // the long text went to a file of its own
+  SetLogBasePath(saved);
+  fs::remove_all(dir);
+}
+
+TEST(FileHelpers, FindFilesAndNames) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plenvu-ff-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sub.qzm");
+  for (const char* n : {"b.txt", "a.QZM", "c.qzm"}) std::ofstream((dir / n).string()) << "x";
+  const StringList found = FindFiles(dir.string(), "*.QZM;*.TXT");
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(ExtractFileName(found[0]), "a.QZM");
+  EXPECT_EQ(ExtractFileName(found[1]), "c.qzm");
+  EXPECT_EQ(ExtractFileName(found[2]), "b.txt");
+  EXPECT_TRUE(FindFiles((dir / "none").string(), "*").empty());
+  EXPECT_EQ(FileNameWithoutExt("/x/photo.final.jpg"), "photo.final");
+  fs::permissions(dir / "b.txt", fs::perms::owner_read);
+  EXPECT_TRUE(SafeDeleteFile((dir / "b.txt").string()));
+  EXPECT_TRUE(SafeDeleteFile((dir / "b.txt").string()));
+  EXPECT_EQ(UniqueId().size(), 12u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace plenvu

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "framework/report/report_html.h"
+#include "framework/report/report_text.h"
+#include "tests/framework/report/report_test_support.h"
+
+namespace plenvu {
+namespace {
+
+using testing_support::MakeTable;
+using testing_support::TempDir;
+
+TStrings2D SmallTable() {
+  return MakeTable({{"Make", "Canon"}, {"Opis", " a\tb\r\n"}, {"Cytat", "\"x\" →"}}, {"Klucz", "Wartość"});
+}
+
+TEST(ReportText, FileBytesAreCp1250WithCrLf) {
+  struct Case {
+    TReportRequest request;
+    std::string bytes;
+  } cases[] = {
+      {{"EXIF Tag", "", "", ""},
+       "EXIF Tag\r\n\r\n\tKlucz\tWarto\x9c\xe6\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n\tCytat\t\"x\" ?\r\n"},
+      {{"Raport", "2024-05-06", "Koniec", ""},
+       "Raport z dnia: 2024-05-06\r\nRaport\r\n\r\n\tKlucz\tWarto\x9c\xe6\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n"
+       "\tCytat\t\"x\" ?\r\n\r\nKoniec\r\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.File("EXIF Tag.txt");
+    WriteReportText(c.request, SmallTable(), path);
+    EXPECT_EQ(FileToString(path), c.bytes);
+  }
+}
+
+TEST(ReportText, EmptyTableStillHasTitleAndHeader) {
+  TStrings2D t = MakeTable({}, {"A", "B"});
+  EXPECT_EQ(ReportTextLines({"T", "", "", ""}, t), (StringList{"T", "", "\tA\tB"}));
+}
+
+TEST(ReportText, ClipboardTurnsQuotesIntoApostrophes) {
+  EXPECT_EQ(ReportClipboardText({"EXIF Tag", "", "", ""}, SmallTable()),
+            "EXIF Tag\r\n\r\n\tKlucz\tWartość\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n\tCytat\t'x' →\r\n");
+}
+
+TEST(ReportText, UnwritableFileThrows) {
+  EXPECT_THROW(WriteReportText({}, SmallTable(), "/nonexistent-folder/x.txt"), std::runtime_error);
+}
+
+TEST(ReportHtml, WholePage) {
+  TStrings2D t = MakeTable({{"a<b", "1\r\n2"}}, {"Nazwa pliku", "Wartość"});
+  const StringList expected = {
+      "<html>",
+      "",
+      "<head>",
+      "<meta http-equiv=\"Content-Type\"",
+      "content=\"text/html; charset=windows-1250\">",
+      "<meta name=\"GENERATOR\" content=\"Mirvane foto&amp;.jpg\">",
+      "<title>Raport z programu Mirvane foto&amp;.jpg</title>",
+      "</head>",
+      "",
+      "<body style=\"font-family: Verdana, Tahoma; margin-left: 5mm; margin-right: 5mm; \">",
+      "<p align=\"right\"><font size=\"2\">Raport z dnia: 2024-05-06</font></p>",
+      "<h4 align=\"center\">",
+      "Pierwszy<br>",
+      "Drugi<br>wiersz<br>",
+      "</h4>",
+      "<p></p>",
+      "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" align=\"center\" font size=\"2\">",
+      "<tr>",
+      "<td align=\"center\"><b><font size=\"2\">Nazwa pliku&nbsp;</font></b></td>",
+      "<td align=\"center\"><b><font size=\"2\">Wartość&nbsp;</font></b></td>",
+      "</tr>",
+      "<tr align=\"left\">",
+      "<td><font size=\"2\">a&lt;b&nbsp;</font></td>",
+      "<td><font size=\"2\">1&#13;&#10;2&nbsp;</font></td>",
+      "</tr>",
+      "</table>",
+      "<p></p>",
+      "<p><i>Stopka &amp; koniec<br>x</i></p>",
+      "</font>",
+      "</body>",
+      "</html>",
+  };
+  EXPECT_EQ(ReportHtmlLines({"Pierwszy\tDrugi\rwiersz", "2024-05-06", "Stopka & koniec\rx", "foto&.jpg"}, t), expected);
+}
+
+TEST(ReportHtml, TitleAndFooterVariants) {
+  TStrings2D t = MakeTable({}, {"A"});
+  const StringList noTitle = ReportHtmlLines({"", "", "<p>gotowa</p>", "x"}, t);
+  EXPECT_EQ(std::count(noTitle.begin(), noTitle.end(), "<h4 align=\"center\">"), 0);
+  EXPECT_EQ(std::count(noTitle.begin(), noTitle.end(), "<p>gotowa</p>"), 1);
+  EXPECT_EQ(std::count(noTitle.begin(), noTitle.end(), "<tr align=\"left\">"), 0);
+  EXPECT_EQ(std::count(noTitle.begin(), noTitle.end(), "<p></p>"), 2);
+}
+
+TEST(ReportHtml, SpreadsheetHeadReplacesTheFirstThreeLines) {
+  TStrings2D t = MakeTable({{"1"}}, {"A"});
+  const TReportRequest request{"T", "", "", "app"};
+  const StringList page = ReportHtmlLines(request, t);
+  const StringList sheet = ReportSpreadsheetHtmlLines(request, t);
+  ASSERT_EQ(sheet.size(), page.size() + 15);
+  EXPECT_EQ(sheet[0], "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">");
+  EXPECT_EQ(sheet[1], "<head>");
+  EXPECT_EQ(sheet[7], "                    <x:Name>Sheet 1</x:Name>");
+  EXPECT_EQ(sheet[10], "                            <x:ValidPrinterInfo/>");
+  EXPECT_EQ(sheet[17], "    <![endif]-->");
+  EXPECT_TRUE(std::equal(page.begin() + 3, page.end(), sheet.begin() + 18));
+}
+
+TEST(ReportHtml, FileHasCharacterReferencesOutsideTheCodePage) {
+  TempDir dir;
+  const std::string path = dir.File("r.html");
+  WriteReportHtml({"", "", "", ""}, MakeTable({{"→ ą"}}, {"A"}), path);
+  const std::string bytes = FileToString(path);
+  EXPECT_NE(bytes.find("<td><font size=\"2\">&#8594; \xb9&nbsp;</font></td>\r\n"), std::string::npos);
+  EXPECT_TRUE(bytes.ends_with("</html>\r\n"));
+}
+
+}  // namespace
+}  // namespace plenvu

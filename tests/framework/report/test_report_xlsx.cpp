@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "framework/report/report_xlsx.h"
+#include "tests/framework/report/report_test_support.h"
+
+namespace plenvu {
+namespace {
+
+using testing_support::HaveTool;
+using testing_support::MakeTable;
+using testing_support::RunCommand;
+using testing_support::TempDir;
+
+TEST(ReportXlsx, SheetNames) {
+  struct Case {
+    std::string path, name;
+  } cases[] = {
+      {"a.xlsx", "a.xlsx"},
+      {"/tmp/r-1 (2).xlsx", "_tmp_r_1__2_.xlsx"},
+      {"/home/user/raporty/Zestawienie [2024].xlsx", "raporty_Zestawienie__2024_.xlsx"},
+      {"/dom/dłuższa nazwa pliku z raportem.xlsx", "sza_nazwa_pliku_z_raportem.xlsx"},
+      {"/dom/ż.xlsx", "_dom_ż.xlsx"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SheetNameFromPath(c.path), c.name) << c.path;
+  EXPECT_EQ(SheetNameFromPath("/a/very/long/path/to/a/report/file/name.xlsx").size(), 31u);
+}
+
+TEST(ReportXlsx, ColumnWidthsFollowTheLongestText) {
+  TStrings2D t = MakeTable({{"abc", ""}, {"a\tlonger text", ""}}, {"X", ""});
+  const std::vector<double> w = XlsxColumnWidths(t);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_DOUBLE_EQ(w[0], 13 + 2);
+  EXPECT_DOUBLE_EQ(w[1], 8.43);  // nothing to fit: the default width
+}
+
+struct Workbook {
+  std::string sheet, strings, styles, book;
+};
+
+Workbook ReadBack(const std::string& path) {
+  auto part = [&](const std::string& name) { return RunCommand("unzip -p '" + path + "' " + name); };
+  return {part("xl/worksheets/sheet1.xml"), part("xl/sharedStrings.xml"), part("xl/styles.xml"),
+          part("xl/workbook.xml")};
+}
+
+TEST(ReportXlsx, WorkbookInBothModes) {
+  if (!HaveTool("unzip")) GTEST_SKIP() << "unzip not installed";
+  TStrings2D t = MakeTable({{"Przysłona", "1 234.50"}, {"Opis", "a\tb \"c\""}, {"Wzór", "=1+1"}},
+                           {"Klucz", "Wartość"});
+  const TReportRequest request{"Tytuł\rDrugi\n", "2024-05-06", "Stopka", "app"};
+  for (bool textCells : {false, true}) {
+    TempDir dir;
+    const std::string path = dir.File(textCells ? "raport.xls" : "raport");
+    WriteReportXlsx(request, t, path, textCells);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const Workbook wb = ReadBack(path);
+    ASSERT_FALSE(wb.sheet.empty());
+    for (const char* text : {"Raport z dnia: 2024-05-06", "Tytuł", "Drugi", "Klucz", "Wartość", "a b 'c'", "=1+1",
+                             "Stopka"})
+      EXPECT_NE(wb.strings.find(std::string(">") + text + "<"), std::string::npos) << text;
+    EXPECT_EQ(wb.sheet.find("<f>"), std::string::npos);  // never a formula
+    // Rows: date 1, titles 2-3, header 4, data 5-7, footer 8.
+    EXPECT_NE(wb.sheet.find("<row r=\"8\""), std::string::npos);
+    const bool numberCell = std::regex_search(wb.sheet, std::regex("<c r=\"B5\" s=\"[0-9]+\"><v>1234.5</v>"));
+    EXPECT_EQ(numberCell, !textCells) << wb.sheet;
+    EXPECT_EQ(wb.styles.find("formatCode=\"@\"") != std::string::npos, textCells);
+    EXPECT_NE(wb.styles.find("<left style=\"double\""), std::string::npos);
+    EXPECT_NE(wb.styles.find("<left style=\"thin\""), std::string::npos);
+    EXPECT_NE(wb.styles.find("<sz val=\"14\"/>"), std::string::npos);
+    EXPECT_NE(wb.book.find("name=\"" + SheetNameFromPath(path) + "\""), std::string::npos) << wb.book;
+    EXPECT_NE(wb.sheet.find("width=\"11.7109375\""), std::string::npos) << wb.sheet;  // "Przysłona" fitted
+  }
+}
+
+TEST(ReportXlsx, EmptyTableKeepsTitleHeaderAndDefaultSheetName) {
+  if (!HaveTool("unzip")) GTEST_SKIP() << "unzip not installed";
+  TempDir dir;
+  const std::string path = dir.File("pusty.xlsx");
+  WriteReportXlsx({"Tytuł", "", "", ""}, MakeTable({}, {"A", "B"}), path, false);
+  const Workbook wb = ReadBack(path);
+  EXPECT_NE(wb.book.find("name=\"Sheet1\""), std::string::npos);
+  EXPECT_NE(wb.strings.find(">Tytuł<"), std::string::npos);
+  EXPECT_NE(wb.sheet.find("<c r=\"B2\""), std::string::npos);
+}
+
+TEST(ReportXlsx, LongCellsAreCutToTheSpreadsheetLimit) {
+  if (!HaveTool("unzip")) GTEST_SKIP() << "unzip not installed";
+  TempDir dir;
+  const std::string path = dir.File("dlugi.xlsx");
+  std::string longText;
+  for (int i = 0; i < 40000; ++i) longText += "ż";
+  WriteReportXlsx({}, MakeTable({{longText}}, {"A"}), path, true);
+  const Workbook wb = ReadBack(path);
+  std::string cut;
+  for (int i = 0; i < 32767; ++i) cut += "ż";
+  EXPECT_NE(wb.strings.find(">" + cut + "<"), std::string::npos);
+  EXPECT_EQ(wb.strings.find(cut + "ż"), std::string::npos);
+}
+
+TEST(ReportXlsx, UnwritableFileThrows) {
+  EXPECT_THROW(WriteReportXlsx({}, MakeTable({{"1"}}, {"A"}), "/nonexistent-folder/x.xlsx", false),
+               std::runtime_error);
+}
+
+}  // namespace
+}  // namespace plenvu

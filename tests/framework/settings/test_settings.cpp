@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "framework/settings/install.h"
+#include "framework/settings/props.h"
+#include "framework/text/text_utils.h"
+
+namespace plenvu {
+namespace {
+
+TEST(TProps, ReadingRules) {
+  struct Case {
+    const char* text;
+    const char* expected;  // SaveToText of the result
+  } cases[] = {
+      {"a=1\r\nb=x=y\r", "a=1\rb=x=y\r"},     // CR LF pairs and "=" inside values
+      {"A=1\ra=2", "A=2\r"},                  // one entry, first spelling, later value
+      {"=x\rnothing\r c = v \r", "c= v \r"},  // "=" first and no "=" skipped; names trimmed
+      {"a=1\nb=2\n", "a=1\rb=2\r"},           // a lone LF also ends an entry
+      {"", ""},
+      {"k=\r", "k=\r"},  // empty values are kept
+  };
+  for (const Case& c : cases) {
+    TProps p('\r');
+    p.SetText(c.text);
+    EXPECT_EQ(p.SaveToText(), c.expected) << c.text;
+  }
+}
+
+TEST(TProps, LookupAndUpdate) {
+  TProps p('\r');
+  p.SetText("resize=800\rŻółw=1\r");
+  EXPECT_EQ(p.GetValue("RESIZE"), "800");
+  EXPECT_EQ(p.GetValue("żÓŁW"), "1");  // Polish letters compare ignoring case
+  EXPECT_EQ(p.GetValue("missing"), "");
+  EXPECT_FALSE(TextToBool(p.GetValue("missing")));
+  p.SetValue("Resize", "");
+  EXPECT_EQ(p.SaveToText(), "resize=\rŻółw=1\r");
+  p.SetValue("new", "v");
+  EXPECT_EQ(p.NameAt(2), "new");
+}
+
+TEST(TProps, LineBreaksCannotSplitAnEntry) {
+  TProps p('\r');
+  p.SetValue("a", "one\rtwo\nthree");
+  p.SetValue("bad=name", "x");
+  p.SetValue("bad\nname", "x");
+  EXPECT_EQ(p.SaveToText(), "a=one two three\r");
+  TProps back('\r');
+  back.SetText(p.SaveToText());
+  EXPECT_EQ(back.GetValue("a"), "one two three");
+}
+
+TEST(TVProps, MissingIsIntegerZero) {
+  TVProps v;
+  v.SetValue(" x ", 2.5);
+  EXPECT_EQ(std::get<double>(v.GetValue("X")), 2.5);
+  EXPECT_EQ(std::get<long long>(v.GetValue("y")), 0);
+  v.SetValue("x", std::string("s"));
+  EXPECT_EQ(v.Count(), 1);
+}
+
+TEST(Install, TitleAndVersionRules) {
+  EXPECT_EQ(TitleFromExeName("Editor.EXE"), "Editor");
+  EXPECT_EQ(TitleFromExeName("plenvu"), "plenvu");
+  EXPECT_EQ(TitleFromExeName("PLENVU.bin.x"), "Plenvu");
+  struct {
+    const char* version;
+    const char* expected;
+  } cases[] = {{"16.1.0.0", "16.1"}, {"16.1.1.0", "16.1.1"}, {"16.1.0.1", "16.1.0.1"},
+               {"16.1.1.1", "16.1.1.1"}, {"16.0.0.0", "16.0"}, {"", ""}};
+  for (auto& c : cases) EXPECT_EQ(ShortVersion(c.version), c.expected) << c.version;
+}
+
+TEST(Install, SettingsSurviveARunAndKeepTheirFile) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("plenvu-install-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "bin");
+  InstallSetup((root / "bin/plenvu").string(), (root / "config").string(), "16.1.0.0");
+  EXPECT_EQ(Install().fullTitle, "Mirvane plenvu 16.1");
+  EXPECT_EQ(Install().dataFolder, (root / "config/Mirvane/plenvu/").string());
+  EXPECT_TRUE(fs::is_directory(root / "config/Mirvane/plenvu/TEMP"));
+  Settings().SetValue("resize", "1200");
+  InstallFinalize();
+  EXPECT_EQ(FileToString(Install().settingsPath), "resize=1200\r");
+
+  InstallSetup((root / "bin/plenvu").string(), (root / "config").string(), "");
+  EXPECT_EQ(Install().fullTitle, "Mirvane plenvu");
+  EXPECT_EQ(Settings().GetValue("RESIZE"), "1200");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace plenvu

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "vendor_controls/startup/ux_theme.h"
+#include "vendor_controls/startup/vnd_ini_ctrl.h"
+#include "vendor_controls/system/vnd_paths.h"
+#include "vendor_controls/system/vnd_sysinfo.h"
+#include "vendor_controls/startup/vnd_timer_pool.h"
+
+namespace plenvu::vendor {
+namespace {
+
+TEST(LogFileName, FolderKindsAndGivenNames) {
+  const struct {
+    const char* given;
+    FolderKind kind;
+    const char* exe;
+    const char* expected;
+  } cases[] = {
+      {"", FolderKind::Program, "/opt/x/plenvu", "/opt/x/plenvu.LOG"},
+      {"", FolderKind::Program, "/opt/x.d/plenvu.bin", "/opt/x.d/plenvu.LOG"},
+      {"", FolderKind::Program, "plenvu", "plenvu.LOG"},  // bare name: current folder, never the root
+      {"/var/log/run.txt", FolderKind::Program, "/opt/x/plenvu", "/opt/x/run.txt"},
+      {"/var/log/run.txt", FolderKind::AsGiven, "/opt/x/plenvu", "/var/log/run.txt"},
+      {"", FolderKind::Windows, "/opt/x/plenvu", "/opt/x/plenvu.LOG"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LogFileName(c.given, c.kind, c.exe), c.expected) << c.exe << " " << c.given;
+}
+
+TEST(FitRect, SmallerRatioAnchoredTopLeft) {
+  EXPECT_EQ(FitRect({0, 0, 200, 100}, {10, 20, 110, 120}), (VndRect{10, 20, 110, 70}));
+  EXPECT_EQ(FitRect({0, 0, 10, 40}, {0, 0, 100, 100}), (VndRect{0, 0, 25, 100}));
+  EXPECT_EQ(FitRect({0, 0, 0, 40}, {5, 5, 100, 100}), (VndRect{5, 5, 5, 5}));  // empty source: no division by 0
+}
+
+TEST(TVNDIniCtrl, PropertyRules) {
+  TVNDIniCtrl ini;
+  ini.SetIniFile("plenvu");
+  EXPECT_EQ(ini.IniFile(), "plenvu.INI");
+  ini.SetIniFile("/etc/plenvu.conf");
+  EXPECT_EQ(ini.IniFile(), "/etc/plenvu.conf");
+  ini.SetIniFile("/etc.d/plenvu");
+  EXPECT_EQ(ini.IniFile(), "/etc.d/plenvu.INI");
+  ini.SetMaxEntries(40);
+  EXPECT_EQ(ini.MaxEntries(), 40);
+  ini.SetAlphaCounter(true);
+  EXPECT_EQ(ini.MaxEntries(), 26);
+  ini.SetMaxEntries(0);
+  EXPECT_EQ(ini.MaxEntries(), 1);
+  ini.SetNetUser(true);
+  EXPECT_FALSE(ini.User.empty());
+}
+
+TEST(TVNDTimerPool, TicksFireEntriesByMultipleAndRepeatCount) {
+  TVNDTimerPool pool(50);
+  pool.SetMinInterval(10, false);
+  EXPECT_EQ(pool.MinInterval(), 50);  // changed only while loading or designing
+  EXPECT_FALSE(pool.TimerRunning());
+  std::map<int, int> fired;
+  pool.OnTimer = [&](int id, int counter) { fired[id] = counter; };
+  const auto entry = [](int id, int multiple, int repeat) {
+    TimerEntry e;
+    e.Id = id;
+    e.IntervalMultiple = multiple;
+    e.RepeatCount = repeat;
+    return e;
+  };
+  pool.Add(entry(1, 1, 0));
+  pool.Add(entry(2, 3, 0));
+  pool.Add(entry(3, 0, 2));  // a multiple of 0 counts as 1
+  int own = 0;
+  TimerEntry withHandler = entry(4, 2, 0);
+  withHandler.OnTimer = [&](TimerEntry&) { ++own; };
+  pool.Add(withHandler);
+  EXPECT_TRUE(pool.TimerRunning());
+  for (int i = 0; i < 6; ++i) pool.Tick();
+  EXPECT_EQ(pool.TickCount(), 6);
+  EXPECT_EQ(fired, (std::map<int, int>{{1, 6}, {2, 2}, {3, 2}}));
+  EXPECT_EQ(own, 3);
+}
+
+TEST(UxTheme, ResolvesNamesInOrderWhenALibraryLoads) {
+  int token = 0;
+  const ModuleLoader fake{[&](std::string_view name) -> void* { return name == "UxTheme.dll" ? &token : nullptr; },
+                          [&](void*, std::string_view entry) -> void* {
+                            return entry == "IsThemeActive" ? &token : nullptr;
+                          },
+                          [&](void*) { ++token; }};
+  UxThemeLoad(fake);
+  EXPECT_TRUE(UxThemeLoaded);
+  for (std::size_t i = 0; i < UxThemeEntryNames.size(); ++i)
+    EXPECT_EQ(UxThemeEntries[i] != nullptr, UxThemeEntryNames[i] == "IsThemeActive") << UxThemeEntryNames[i];
+  UxThemeUnload(fake);
+  EXPECT_EQ(token, 1);
+  EXPECT_EQ(UxThemeLibrary, nullptr);
+  EXPECT_EQ(UxThemeEntries[25], nullptr);
+}
+
+TEST(PlatformFlags, FromTheVersionRecord) {
+  EXPECT_EQ(ComputePlatformFlags({}), (PlatformFlags{.further = true}));  // this system: neither family
+  EXPECT_EQ(ComputePlatformFlags({.platformId = 2, .major = 5, .minor = 1, .extendedCode = 3}),
+            (PlatformFlags{.winNT = true, .winXP = true, .editionXPCode3 = true, .further = true}));
+  EXPECT_EQ(ComputePlatformFlags({.platformId = 1, .major = 4, .minor = 90}),
+            (PlatformFlags{.win9x = true, .win98OrLater = true, .winMe = true}));
+}
+
+}  // namespace
+}  // namespace plenvu::vendor

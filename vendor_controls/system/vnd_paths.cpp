@@ -1,0 +1,82 @@
+#include "vendor_controls/system/vnd_paths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace plenvu::vendor {
+
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+std::string IncludeTrailingSeparator(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+std::string ExcludeTrailingSeparator(std::string path) {
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string FileNameOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string FolderOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
+std::string ChangeExtension(std::string_view path, std::string_view extension) {
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+  std::string result(hasExtension ? path.substr(0, dot) : path);
+  return result += extension;
+}
+
+std::string UpperAscii(std::string text) {
+  // ASCII only: other bytes may be parts of UTF-8 sequences and must stay as they are.
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string FolderOfKind(FolderKind, const std::string& executablePath, bool trailingSeparator) {
+  std::string folder = FolderOf(executablePath);
+  if (folder.empty()) return folder;  // a bare program name: the current folder, not the root
+  return trailingSeparator ? IncludeTrailingSeparator(folder) : ExcludeTrailingSeparator(folder);
+}
+
+std::string LogFileName(const std::string& given, FolderKind kind, const std::string& executablePath) {
+  const std::string name = given.empty() ? ChangeExtension(executablePath, ".LOG") : given;
+  if (kind == FolderKind::AsGiven) return name;
+  return FolderOfKind(kind, executablePath, true) + FileNameOf(name);
+}
+
+std::string LoggedOnUserName() {
+  std::vector<char> buffer(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+    return "(Unknown)";
+  return found->pw_name;
+}
+
+VndRect FitRect(const VndRect& source, const VndRect& target) {
+  if (source.Width() <= 0 || source.Height() <= 0) return {target.left, target.top, target.left, target.top};
+  const double scale = std::min(static_cast<double>(target.Width()) / source.Width(),
+                                static_cast<double>(target.Height()) / source.Height());
+  const int width = static_cast<int>(std::nearbyint(source.Width() * scale));
+  const int height = static_cast<int>(std::nearbyint(source.Height() * scale));
+  return {target.left, target.top, target.left + width, target.top + height};
+}
+
+}  // namespace plenvu::vendor
