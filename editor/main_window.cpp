@@ -23,6 +23,7 @@
 #include "framework/text/file_names.h"
 #include "framework/settings/install.h"
 #include "framework/dialogs/message_dialog.h"
+#include "framework/dialogs/window_place.h"
 #include "framework/controls/progress.h"
 #include "framework/controls/props_check_box.h"
 #include "framework/text/text_utils.h"
@@ -249,7 +250,7 @@ void TForm1::FormShow() {
   if (n < int(monitors_.size())) {
     // Placed by the monitor's real geometry, not by summing widths.
     const MonitorRect& m = monitors_[n];
-    move(m.x + (m.width - frameGeometry().width()) / 2, m.y + (m.height - frameGeometry().height()) / 2);
+    CentreIn(*this, QRect(m.x, m.y, m.width, m.height));
   }
 }
 

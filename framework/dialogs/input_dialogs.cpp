@@ -13,11 +13,10 @@
 #include "framework/settings/install.h"
 #include "framework/dialogs/message_dialog.h"
 #include "framework/dialogs/window_place.h"
+#include "framework/text/text_utils.h"
 
 namespace plenvu {
 namespace {
-
-int MulDiv(int a, int b, int c) { return int(((long long)a * b * 2 + c) / (2LL * c)); }
 
 QDialog* NewDialog(QDialog& d, const std::string& caption) {
   d.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

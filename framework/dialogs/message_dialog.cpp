@@ -15,6 +15,7 @@
 
 #include "framework/settings/debug_log.h"
 #include "framework/dialogs/dialog_service.h"
+#include "framework/dialogs/window_place.h"
 #include "framework/settings/install.h"
 #include "framework/text/text_utils.h"
 #include "platform/system.h"
@@ -45,8 +46,6 @@ constexpr std::array<ButtonKind, 11> kButtons = {{
 // The code that turns on the in-memory log, stored scrambled.
 constexpr const char* kStoredTypedCode = "QMFOWV";
 
-int MulDiv(int a, int b, int c) { return int((long long)a * b / c + ((long long)a * b % c * 2 >= c ? 1 : 0)); }
-
 QStyle::StandardPixmap IconOf(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning: return QStyle::SP_MessageBoxWarning;
@@ -56,11 +55,6 @@ QStyle::StandardPixmap IconOf(TMsgDlgType type) {
     case TMsgDlgType::mtCustom: break;
   }
   return QStyle::SP_CustomBase;
-}
-
-void SnapCursorTo(QPushButton* button) {
-  if (!CursorSnap() || !button) return;
-  QCursor::setPos(button->mapToGlobal(button->rect().center()));
 }
 
 QRect ScreenRect() {
@@ -198,12 +192,10 @@ int MessageDialog(const std::string& text, TMsgDlgType type, unsigned buttons, i
   if (x >= 0 || y >= 0) {
     form->move(x, y);
   } else {
-    const QRect s = ScreenRect();
-    form->move(s.x() + (s.width() - form->width()) / 2, s.y() + (s.height() - form->height()) / 2);
+    CentreOnScreen(*form);
   }
   form->raise();
-  QPushButton* default_button = form->DefaultButton();
-  QMetaObject::invokeMethod(form.get(), [default_button] { SnapCursorTo(default_button); }, Qt::QueuedConnection);
+  SnapCursorWhenShown(*form, form->DefaultButton());
   const int result = Dialogs().Exec(*form);
   if (!form->TypedChars.empty() && form->TypedChars == StringDecoder(kStoredTypedCode)) FullLogFlag() = true;
   return result;

@@ -10,10 +10,14 @@
 
 namespace plenvu {
 
+void CentreIn(QWidget& window, const QRect& area) {
+  const QSize size = window.frameGeometry().size();
+  window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
 void CentreOnScreen(QWidget& window) {
   const QScreen* s = QGuiApplication::primaryScreen();
-  const QRect r = s ? s->geometry() : QRect(0, 0, 1024, 768);
-  window.move(r.x() + (r.width() - window.width()) / 2, r.y() + (r.height() - window.height()) / 2);
+  CentreIn(window, s ? s->geometry() : QRect(0, 0, 1024, 768));
 }
 
 void SnapCursorWhenShown(QWidget& window, QPushButton* button) {

@@ -2,18 +2,16 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <tuple>
 
 #include "framework/settings/debug_log.h"
 #include "framework/dialogs/dialog_service.h"
 #include "framework/dialogs/message_dialog.h"
+#include "framework/dialogs/window_place.h"
 
 namespace plenvu {
 namespace {
@@ -56,8 +54,7 @@ TExportChoice ExportChoiceFrom(const std::vector<bool>& ticked, std::string_view
 TExportChoiceForm::TExportChoiceForm(const std::vector<TExportColumn>& columns) {
   setWindowTitle(QStringLiteral("Kolumny raportu"));
   setFixedSize(kWidth, kHeight);
-  if (const QScreen* s = QGuiApplication::primaryScreen())
-    move(s->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+  CentreOnScreen(*this);
 
   list_ = new QListWidget(this);
   list_->setObjectName("CLB");
@@ -95,7 +92,7 @@ TExportChoiceForm::TExportChoiceForm(const std::vector<TExportColumn>& columns) 
   auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
   cancel->setGeometry(176, 336, 75, 25);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  if (CursorSnap()) QCursor::setPos(ok->mapToGlobal(ok->rect().center()));
+  SnapCursorWhenShown(*this, ok);
 }
 
 void TExportChoiceForm::SetAllTicked(bool ticked) {

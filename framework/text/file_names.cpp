@@ -9,7 +9,8 @@ std::string ExtractFileName(std::string_view path) {
 
 std::string ExtractFileDir(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+  if (slash == std::string_view::npos) return {};
+  return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
 }
 
 std::string ExtractFileExt(std::string_view path) {

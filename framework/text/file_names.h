@@ -7,7 +7,7 @@ namespace plenvu {
 
 // Parts of a "/"-separated path, taken as text: nothing is looked up on disk.
 std::string ExtractFileName(std::string_view path);
-std::string ExtractFileDir(std::string_view path);   // without the last "/"; "" when none
+std::string ExtractFileDir(std::string_view path);   // without the last "/"; "/" for the root, "" when none
 std::string ExtractFileExt(std::string_view path);   // with the dot; "" when none
 std::string FileNameWithoutExt(std::string_view path);
 

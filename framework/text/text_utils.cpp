@@ -234,6 +234,14 @@ double StrToFloatDef(std::string_view text, double fallback) {
   return ParseDouble(text, v) ? v : fallback;
 }
 
+int MulDiv(int a, int b, int c) {
+  const long long n = (long long)a * b;
+  const long long q = n / c, r = n % c;
+  // Round the remainder: twice its size reaching c means half or more.
+  const bool away = 2 * (r < 0 ? -r : r) >= (c < 0 ? -(long long)c : c);
+  return int(away ? q + ((n < 0) != (c < 0) ? -1 : 1) : q);
+}
+
 std::string IntToBase62(long long v) {
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);

@@ -50,6 +50,10 @@ bool ParseInt(std::string_view text, long long& out);
 long long StrToIntDef(std::string_view text, long long fallback);
 double StrToFloatDef(std::string_view text, double fallback);
 
+// a * b / c in 64 bits, rounded to the nearest whole number, halves away from
+// zero; the dialogs scale their layout units with it.
+int MulDiv(int a, int b, int c);
+
 std::string IntToBase62(long long v);
 std::string XmlEscape(std::string_view text);
 // Trimmed text converted by the type code of a value-list cell ("F", "I", "L", "N", "S<n>").

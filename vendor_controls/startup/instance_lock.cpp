@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "framework/text/file_names.h"
 #include "vendor_controls/system/vnd_paths.h"
 
 namespace plenvu::vendor {
 
-std::string InstanceLockName(std::string_view executablePath) { return UpperAscii(FileNameOf(executablePath)); }
+std::string InstanceLockName(std::string_view executablePath) { return UpperAscii(ExtractFileName(executablePath)); }
 
 std::string InstanceLockFolder(const char* xdgRuntimeDir) {
   // A relative value is invalid by the XDG rules and would make the lock depend on the current folder.

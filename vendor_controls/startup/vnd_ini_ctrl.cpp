@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/text/file_names.h"
 #include "vendor_controls/system/vnd_paths.h"
 
 namespace plenvu::vendor {
@@ -17,7 +18,7 @@ void TVNDIniCtrl::SetMaxEntries(int count) {
 }
 
 void TVNDIniCtrl::SetIniFile(const std::string& name) {
-  const std::string file = FileNameOf(name);
+  const std::string file = ExtractFileName(name);
   iniFile_ = (file.empty() || file.find('.') != std::string::npos) ? name : name + ".INI";
   Changed();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "framework/scope_exit.h"
+
 namespace plenvu::vendor {
 
 void TVNDTimerPool::SetMinInterval(int ms, bool loadingOrDesigning) {
@@ -21,11 +23,8 @@ bool TVNDTimerPool::TimerRunning() const {
 
 void TVNDTimerPool::Tick() {
   if (inTick_) return;  // a tick arriving while one is processed is dropped
-  struct TickScope {
-    bool& flag;
-    explicit TickScope(bool& f) : flag(f) { flag = true; }
-    ~TickScope() { flag = false; }
-  } scope(inTick_);
+  inTick_ = true;
+  const ScopeExit endTick([this] { inTick_ = false; });
   tick_ = tick_ == std::numeric_limits<std::int32_t>::max() ? 0 : tick_ + 1;
   // By index: a handler may add entries, which leaves deque iterators invalid but not the elements.
   const std::size_t count = entries_.size();

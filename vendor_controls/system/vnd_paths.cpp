@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/text/file_names.h"
+
 namespace plenvu::vendor {
 
 bool IsBlank(std::string_view text) {
@@ -21,17 +23,6 @@ std::string IncludeTrailingSeparator(std::string path) {
 std::string ExcludeTrailingSeparator(std::string path) {
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-std::string FileNameOf(std::string_view path) {
-  const auto slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string FolderOf(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
 }
 
 std::string ChangeExtension(std::string_view path, std::string_view extension) {
@@ -50,7 +41,7 @@ std::string UpperAscii(std::string text) {
 }
 
 std::string FolderOfKind(FolderKind, const std::string& executablePath, bool trailingSeparator) {
-  std::string folder = FolderOf(executablePath);
+  std::string folder = ExtractFileDir(executablePath);
   if (folder.empty()) return folder;  // a bare program name: the current folder, not the root
   return trailingSeparator ? IncludeTrailingSeparator(folder) : ExcludeTrailingSeparator(folder);
 }
@@ -58,7 +49,7 @@ std::string FolderOfKind(FolderKind, const std::string& executablePath, bool tra
 std::string LogFileName(const std::string& given, FolderKind kind, const std::string& executablePath) {
   const std::string name = given.empty() ? ChangeExtension(executablePath, ".LOG") : given;
   if (kind == FolderKind::AsGiven) return name;
-  return FolderOfKind(kind, executablePath, true) + FileNameOf(name);
+  return FolderOfKind(kind, executablePath, true) + ExtractFileName(name);
 }
 
 std::string LoggedOnUserName() {

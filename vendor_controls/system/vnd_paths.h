@@ -9,8 +9,6 @@ namespace plenvu::vendor {
 bool IsBlank(std::string_view text);  // empty or only blanks
 std::string IncludeTrailingSeparator(std::string path);
 std::string ExcludeTrailingSeparator(std::string path);
-std::string FileNameOf(std::string_view path);   // without its folder
-std::string FolderOf(std::string_view path);     // without the trailing separator, "" when none
 std::string ChangeExtension(std::string_view path, std::string_view extension);
 std::string UpperAscii(std::string text);
 

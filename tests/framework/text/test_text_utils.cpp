@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "framework/text/cp1250.h"
+#include "framework/text/file_names.h"
 #include "framework/text/text_utils.h"
 
 namespace plenvu {
@@ -51,6 +52,37 @@ TEST(TextUtils, ValuesAndNumbers) {
   EXPECT_EQ(StrToIntDef("abc", 0), 0);
   EXPECT_EQ(StrToIntDef(" 99 ", 0), 99);
   EXPECT_EQ(StrToFloatDef("1,5", -1), -1);  // the decimal separator is "." only
+}
+
+// The dialogs scale their layout units with it: the nearest whole number, a half away from zero.
+TEST(TextUtils, MulDivRoundsHalvesAwayFromZero) {
+  struct {
+    int a, b, c, expected;
+  } cases[] = {
+      {8, 7, 4, 14},    {10, 7, 4, 18},  // 17.5 goes up
+      {8, 13, 8, 13},   {14, 13, 8, 23},  // 22.75
+      {5, 1, 4, 1},     {6, 1, 4, 2},   {-6, 1, 4, -2},  {6, -1, 4, -2}, {-6, -1, -4, -2},
+      {-5, 1, 4, -1},   {7, 1, -2, -4},  // -3.5 goes down
+      {50000, 50000, 3, 833333333},  // the product needs 64 bits
+  };
+  for (auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+}
+
+TEST(FileNames, PartsOfAPath) {
+  struct {
+    const char *path, *name, *dir, *ext;
+  } cases[] = {
+      {"/home/ola/zdjęcie.JPG", "zdjęcie.JPG", "/home/ola", ".JPG"},
+      {"/x.jpg", "x.jpg", "/", ".jpg"},  // a file in the root folder
+      {"x.tar.gz", "x.tar.gz", "", ".gz"},
+      {"/a.b/c", "c", "/a.b", ""},       // a dot in a folder is no extension
+      {"/a/", "", "/a", ""},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(ExtractFileDir(c.path), c.dir) << c.path;
+    EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+  }
 }
 
 TEST(TextUtils, NumbersIgnoreACommaLocale) {
