@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "framework/settings/install.h"
+#include "platform/system.h"
 
 namespace plenvu {
 
 int RunProgram(const StartupOptions& options) {
+  UseCNumericLocale();
   ApplicationTitle() = "Mirvane Plenvu Pro - korekta projekcji zdjęcia";
   try {
     TForm1 form(options);

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
@@ -68,5 +69,7 @@ int WindowFrameHeight() {
 }
 
 void Beep() { QApplication::beep(); }
+
+void UseCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
 }  // namespace plenvu

@@ -26,4 +26,10 @@ int WindowFrameHeight();
 
 void Beep();
 
+// Numbers go into files with "." whatever the user's locale, and some of our
+// writers format through the C library (the spreadsheet writer uses printf).
+// Qt's application object takes the whole locale from the environment when it
+// is built, so this runs after it and keeps LC_NUMERIC at "C" for the run.
+void UseCNumericLocale();
+
 }  // namespace plenvu

@@ -1,6 +1,5 @@
 #include "framework/settings/install.h"
 
-#include <clocale>
 #include <filesystem>
 
 #include "framework/text/cp1250.h"
@@ -54,9 +53,6 @@ std::string MakeDataFolder(const std::string& base, const std::string& app_title
 }
 
 void InstallSetup(const std::string& exe_path, const std::string& config_base, std::string_view version) {
-  // Numbers in files always use "."; the C library's own formatting stays in the C locale.
-  std::setlocale(LC_NUMERIC, "C");
-
   const std::string exe_name = ExtractFileName(exe_path);
   g_info.exeFolder = ExtractFileDir(exe_path) + "/";
   g_info.appTitle = TitleFromExeName(exe_name);

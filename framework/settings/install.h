@@ -19,8 +19,9 @@ struct InstallInfo {
   std::string settingsPath;  // dataFolder + the executable's name with ".props"
 };
 
-// Start-up in the program's fixed order: locale, title and version, folders,
-// then the settings store loaded from its file. `config_base` is the user's
+// Start-up in the program's fixed order: title and version, folders, then the
+// settings store loaded from its file. (The number locale is fixed once the
+// application object exists: UseCNumericLocale.) `config_base` is the user's
 // configuration folder (empty: use the executable's folder).
 void InstallSetup(const std::string& exe_path, const std::string& config_base, std::string_view version);
 // Writes the settings file. Safe to call more than once and on every way out.

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <clocale>
 #include <filesystem>
 
 #include <unistd.h>
@@ -83,6 +84,16 @@ TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
   InstallFinalize();
   // The first run stores the language; the file is written after fatal exits too.
   EXPECT_NE(FileToString(Install().settingsPath).find("lang="), std::string::npos);
+}
+
+// Qt's application object takes LC_NUMERIC from the environment; the program
+// puts it back to "C" so that printf-based writers keep their decimal point.
+TEST_F(Startup, NumbersStayInTheCLocaleWhileTheProgramRuns) {
+  if (!std::setlocale(LC_NUMERIC, "pl_PL.UTF-8")) GTEST_SKIP() << "pl_PL.UTF-8 is not generated here";
+  ScopedScriptedDialogs script;
+  script->PushFile("");
+  EXPECT_EQ(RunProgram(On("")), 0);
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
 TEST_F(Startup, OpensThePhotoAtItsPreviewSize) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+
+#include <QLocale>
 
 #include "framework/report/report_xlsx.h"
 #include "tests/framework/report/report_test_support.h"
@@ -74,6 +78,43 @@ TEST(ReportXlsx, WorkbookInBothModes) {
     EXPECT_NE(wb.book.find("name=\"" + SheetNameFromPath(path) + "\""), std::string::npos) << wb.book;
     EXPECT_NE(wb.sheet.find("width=\"11.7109375\""), std::string::npos) << wb.sheet;  // "Przysłona" fitted
   }
+}
+
+// The writers' tests run under a Polish locale with the C library's numbers
+// kept in "C", as in the program; without it they would prove nothing.
+TEST(ReportXlsx, TestsRunUnderAPolishLocale) {
+  locale_t polish = newlocale(LC_ALL_MASK, "pl_PL.UTF-8", locale_t(0));
+  if (!polish) GTEST_SKIP() << "pl_PL.UTF-8 is not generated here";
+  freelocale(polish);
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "pl_PL.UTF-8");
+  EXPECT_EQ(QLocale().decimalPoint(), ",");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+// A spreadsheet program reads every number of the sheet with a point: Python's
+// zip and XML readers, each number through float(), which refuses "2,8".
+TEST(ReportXlsx, NumbersReadBackWithAPoint) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
+  TempDir dir;
+  const std::string path = dir.File("liczby.xlsx");
+  WriteReportXlsx({}, MakeTable({{"Przysłona", "2.8"}, {"Czas", "1 234.5"}}, {"Klucz", "Wartość"}), path, false);
+  const std::string script = dir.File("read.py");
+  std::ofstream(script) << R"(import sys, zipfile, xml.etree.ElementTree as E
+ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+sheet = E.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))
+for col in sheet.iter(ns + 'col'):
+    print('width', float(col.get('width')))
+for c in sheet.iter(ns + 'c'):
+    v = c.find(ns + 'v')
+    if c.get('t') is None and v is not None:
+        print(c.get('r'), float(v.text))
+)";
+  int status = -1;
+  const std::string out = RunCommand("python3 '" + script + "' '" + path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("B2 2.8\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("B3 1234.5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("width 11.7109375\n"), std::string::npos) << out;
 }
 
 TEST(ReportXlsx, EmptyTableKeepsTitleHeaderAndDefaultSheetName) {
