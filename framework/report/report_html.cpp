@@ -39,7 +39,7 @@ StringList ReportHtmlLines(const TReportRequest& request, const TStrings2D& tabl
       "",
       "<head>",
       "<meta http-equiv=\"Content-Type\"",
-      "content=\"text/html; charset=windows-1250\">",
+      "content=\"text/html; charset=utf-8\">",
       "<meta name=\"GENERATOR\" content=\"Mirvane " + app + "\">",
       "<title>Raport z programu Mirvane " + app + "</title>",
       "</head>",
@@ -87,12 +87,12 @@ StringList ReportSpreadsheetHtmlLines(const TReportRequest& request, const TStri
 }
 
 void WriteReportHtml(const TReportRequest& request, const TStrings2D& table, const std::string& path) {
-  SaveLinesCp1250(ReportHtmlLines(request, table), path, true);
+  SaveReportLines(ReportHtmlLines(request, table), path);
 }
 
 void WriteReportSpreadsheetHtml(const TReportRequest& request, const TStrings2D& table,
                                 const std::string& path) {
-  SaveLinesCp1250(ReportSpreadsheetHtmlLines(request, table), path, true);
+  SaveReportLines(ReportSpreadsheetHtmlLines(request, table), path);
 }
 
 }  // namespace plenvu

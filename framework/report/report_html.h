@@ -13,7 +13,7 @@ StringList ReportHtmlLines(const TReportRequest& request, const TStrings2D& tabl
 // The same page with the head that makes a spreadsheet open it as a workbook.
 StringList ReportSpreadsheetHtmlLines(const TReportRequest& request, const TStrings2D& table);
 
-// "HTM" and "HTMLXLS": code page 1250, CR LF. Throw on a failed write.
+// "HTM" and "HTMLXLS": UTF-8, CR LF. Throw on a failed write.
 void WriteReportHtml(const TReportRequest& request, const TStrings2D& table, const std::string& path);
 void WriteReportSpreadsheetHtml(const TReportRequest& request, const TStrings2D& table,
                                 const std::string& path);

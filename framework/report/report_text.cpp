@@ -1,6 +1,5 @@
 #include "framework/report/report_text.h"
 
-#include "framework/text/cp1250.h"
 
 namespace plenvu {
 namespace {
@@ -31,16 +30,15 @@ StringList ReportTextLines(const TReportRequest& request, const TStrings2D& tabl
 }
 
 void WriteReportText(const TReportRequest& request, const TStrings2D& table, const std::string& path) {
-  SaveLinesCp1250(ReportTextLines(request, table), path, false);
+  SaveReportLines(ReportTextLines(request, table), path);
 }
 
 std::string ReportClipboardText(const TReportRequest& request, const TStrings2D& table) {
   return ReplaceChars(JoinList(ReportTextLines(request, table), "\r\n", true), "\"", '\'');
 }
 
-void SaveLinesCp1250(const StringList& lines, const std::string& path, bool references) {
-  const std::string text = JoinList(lines, "\r\n", true);
-  StringToFile(references ? Utf8ToCp1250Refs(text) : Utf8ToCp1250(text), path);
+void SaveReportLines(const StringList& lines, const std::string& path) {
+  StringToFile(JoinList(lines, "\r\n", true), path);
 }
 
 }  // namespace plenvu

@@ -48,14 +48,14 @@ StringList TitlePieces(const std::string& title) {
 std::string TagName(std::string_view columnName) {
   std::u32string name = Utf8ToCodePoints(columnName);
   for (char32_t& c : name)
-    if (kAlwaysReplaced.find(c) != std::u32string_view::npos || !IsNameChar(c) || Cp1250ByteOf(c) < 0) c = U'_';
+    if (kAlwaysReplaced.find(c) != std::u32string_view::npos || !IsNameChar(c)) c = U'_';
   if (name.empty() || !IsNameStart(name.front())) name.insert(name.begin(), U'_');
   return CodePointsToUtf8(name);
 }
 
 StringList ReportXmlLines(const TReportRequest& request, const TStrings2D& table,
                           const std::string& styleSheetName) {
-  StringList out = {"<?xml version=\"1.0\" encoding=\"windows-1250\"?>"};
+  StringList out = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"};
   if (!styleSheetName.empty())
     out.push_back("<?xml-stylesheet type=\"text/xsl\" href=\"" + XmlText(styleSheetName) + "\"?>");
   out.push_back("<!-- creator: Mirvane XML creator -->");
@@ -86,7 +86,7 @@ StringList ReportXmlLines(const TReportRequest& request, const TStrings2D& table
 
 StringList ReportXslLines(const TReportRequest& request, const TStrings2D& table) {
   StringList out = {
-      "<?xml version=\"1.0\" encoding=\"windows-1250\"?>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
       "<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">",
       "<!-- creator: Mirvane XML creator -->",
       "<xsl:template match=\"/report\">",
@@ -129,8 +129,8 @@ void WriteReportXml(const TReportRequest& request, const TStrings2D& table, cons
   if (withStyle && std::filesystem::exists(xslPath) &&
       !ask("Plik " + ExtractFileName(xslPath) + " istnieje.\rNadpisać go ?"))
     return;
-  SaveLinesCp1250(ReportXmlLines(request, table, withStyle ? ExtractFileName(xslPath) : std::string()), path, true);
-  if (withStyle) SaveLinesCp1250(ReportXslLines(request, table), xslPath, true);
+  SaveReportLines(ReportXmlLines(request, table, withStyle ? ExtractFileName(xslPath) : std::string()), path);
+  if (withStyle) SaveReportLines(ReportXslLines(request, table), xslPath);
 }
 
 }  // namespace plenvu

@@ -10,7 +10,7 @@
 namespace plenvu {
 
 // An element name made from a column name: the characters that cannot stand
-// in an XML name (and those outside code page 1250) become "_", and "_" is put
+// in an XML name become "_", and "_" is put
 // in front when the name cannot start an element name.
 std::string TagName(std::string_view columnName);
 

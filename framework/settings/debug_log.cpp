@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 
+#include "framework/text/cp1250.h"
+
 namespace plenvu {
 namespace {
 
@@ -49,7 +51,7 @@ void DebugLogWrite(std::string_view text) {
   try {
     const DateTime now = Now();
     const std::string month_file = MonthLogPath(now);
-    if (text.size() > 1024) {
+    if (Utf8ToCodePoints(text).size() > 1024) {
       std::ofstream out(InsertBeforeExt(month_file, UniqueId()), std::ios::binary | std::ios::trunc);
       out.write(text.data(), std::streamsize(text.size()));
       return;

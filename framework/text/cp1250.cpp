@@ -108,19 +108,6 @@ std::string Utf8ToCp1250(std::string_view utf8) {
   return out;
 }
 
-std::string Utf8ToCp1250Refs(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (char32_t c : Utf8ToCodePoints(utf8)) {
-    const int b = Cp1250ByteOf(c);
-    if (b < 0)
-      out += "&#" + std::to_string(std::uint32_t(c)) + ";";
-    else
-      out += char(b);
-  }
-  return out;
-}
-
 bool IsValidUtf8(std::string_view bytes) {
   std::size_t i = 0;
   char32_t c;
@@ -130,6 +117,9 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string DecodeTextFile(std::string_view bytes) {
+  // Editors on Linux may start a UTF-8 file with a byte-order mark; it is no text.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
   return IsValidUtf8(bytes) ? std::string(bytes) : Cp1250ToUtf8(bytes);
 }
 

@@ -12,11 +12,9 @@ std::string Cp1250ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1250(std::string_view utf8);
 // Byte of code page 1250 that holds `c`, or -1 when the code page has none.
 int Cp1250ByteOf(char32_t c);
-// As Utf8ToCp1250, but characters outside the code page become numeric
-// character references ("&#8364;"-style), for HTML and XML written in it.
-std::string Utf8ToCp1250Refs(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
-// UTF-8 when the bytes are valid UTF-8, otherwise read as code page 1250.
+// UTF-8 when the bytes are valid UTF-8 (a byte-order mark at the start is
+// dropped), otherwise read as code page 1250.
 std::string DecodeTextFile(std::string_view bytes);
 
 // Code points of a UTF-8 text (invalid bytes become U+FFFD) and back.

@@ -151,18 +151,24 @@ TEST(DebugLog, LinesAndLongTexts) {
   fs::create_directories(dir);
   const std::string saved = LogBasePath();
   SetLogBasePath((dir / "plenvu.log").string());
+  // The limit counts characters: 1024 Polish letters (2048 bytes) are one line.
+  std::string polish;
+  for (int i = 0; i < 1024; ++i) polish += "ą";
   DebugLogWrite(std::string(1024, 'a'));
+  DebugLogWrite(polish);
   DebugLogWrite(std::string(1025, 'b'));
+  DebugLogWrite(polish + "ą");
   DebugLogWrite("");
   const std::string month = MonthLogPath(Now());
   EXPECT_EQ(ExtractFileName(month).size(), std::string("plenvu2026-12.log").size());
   std::ifstream in(month, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(content.size(), 19 + 2 + 1024 + 2u);  // stamp, two blanks, text, CR LF
+  EXPECT_EQ(content.size(), 2 * (19 + 2 + 2u) + 1024 + 2048);  // stamp, two blanks, text, CR LF
   EXPECT_EQ(content.substr(19, 2), "  ");
+  EXPECT_NE(content.find("  " + polish + "\r\n"), std::string::npos);
   int files = 0;
   for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 2);  // the long text went to a file of its own
+  EXPECT_EQ(files, 3);  // the two long texts went to files of their own
   SetLogBasePath(saved);
   fs::remove_all(dir);
 }

@@ -49,6 +49,13 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
   return out;
 }
 
+// Another tool's word on a file's encoding: iconv refuses bytes that are not UTF-8.
+inline bool IconvReadsAsUtf8(const std::string& path) {
+  int status = -1;
+  RunCommand("iconv -f UTF-8 -t UTF-16 '" + path + "' >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
 inline TStrings2D MakeTable(const std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& names) {
   TStrings2D t;
   t.SetSize(TStrings2D::MakeSize(int(rows.size()), int(names.size())));

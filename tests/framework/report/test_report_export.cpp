@@ -115,7 +115,7 @@ TEST(ReportExport, TextFileFromTheValueListRoad) {
   script->PushFile(dir.File("EXIF Tag.txt"));
   EXPECT_TRUE(ExportTable("EXIF Tag", "EXIF Tag", false, "", ValueList()));
   EXPECT_EQ(FileToString(dir.File("EXIF Tag.txt")),
-            "EXIF Tag\r\n\r\n\tKlucz\tWarto\x9c\xe6\r\n\tMake\tCanon \"EOS\"\r\n\tOpis\ta b\r\n");
+            "EXIF Tag\r\n\r\n\tKlucz\tWartość\r\n\tMake\tCanon \"EOS\"\r\n\tOpis\ta b\r\n");
   EXPECT_EQ(script->Unanswered(), 0);
 }
 

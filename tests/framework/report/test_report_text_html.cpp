@@ -7,29 +7,33 @@
 namespace plenvu {
 namespace {
 
+using testing_support::HaveTool;
+using testing_support::IconvReadsAsUtf8;
 using testing_support::MakeTable;
 using testing_support::TempDir;
 
 TStrings2D SmallTable() {
-  return MakeTable({{"Make", "Canon"}, {"Opis", " a\tb\r\n"}, {"Cytat", "\"x\" →"}}, {"Klucz", "Wartość"});
+  return MakeTable({{"Make", "Canon"}, {"Opis", " a\tb\r\n"}, {"Cytat", "\"x\" → Ø Ω"}}, {"Klucz", "Wartość"});
 }
 
-TEST(ReportText, FileBytesAreCp1250WithCrLf) {
+// UTF-8 like every text file on Linux; characters outside code page 1250 survive.
+TEST(ReportText, FileIsUtf8WithCrLf) {
   struct Case {
     TReportRequest request;
     std::string bytes;
   } cases[] = {
       {{"EXIF Tag", "", "", ""},
-       "EXIF Tag\r\n\r\n\tKlucz\tWarto\x9c\xe6\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n\tCytat\t\"x\" ?\r\n"},
+       "EXIF Tag\r\n\r\n\tKlucz\tWartość\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n\tCytat\t\"x\" → Ø Ω\r\n"},
       {{"Raport", "2024-05-06", "Koniec", ""},
-       "Raport z dnia: 2024-05-06\r\nRaport\r\n\r\n\tKlucz\tWarto\x9c\xe6\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n"
-       "\tCytat\t\"x\" ?\r\n\r\nKoniec\r\n"},
+       "Raport z dnia: 2024-05-06\r\nRaport\r\n\r\n\tKlucz\tWartość\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n"
+       "\tCytat\t\"x\" → Ø Ω\r\n\r\nKoniec\r\n"},
   };
   TempDir dir;
   for (const Case& c : cases) {
     const std::string path = dir.File("EXIF Tag.txt");
     WriteReportText(c.request, SmallTable(), path);
     EXPECT_EQ(FileToString(path), c.bytes);
+    if (HaveTool("iconv")) EXPECT_TRUE(IconvReadsAsUtf8(path));
   }
 }
 
@@ -40,7 +44,7 @@ TEST(ReportText, EmptyTableStillHasTitleAndHeader) {
 
 TEST(ReportText, ClipboardTurnsQuotesIntoApostrophes) {
   EXPECT_EQ(ReportClipboardText({"EXIF Tag", "", "", ""}, SmallTable()),
-            "EXIF Tag\r\n\r\n\tKlucz\tWartość\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n\tCytat\t'x' →\r\n");
+            "EXIF Tag\r\n\r\n\tKlucz\tWartość\r\n\tMake\tCanon\r\n\tOpis\ta b\r\n\tCytat\t'x' → Ø Ω\r\n");
 }
 
 TEST(ReportText, UnwritableFileThrows) {
@@ -54,7 +58,7 @@ TEST(ReportHtml, WholePage) {
       "",
       "<head>",
       "<meta http-equiv=\"Content-Type\"",
-      "content=\"text/html; charset=windows-1250\">",
+      "content=\"text/html; charset=utf-8\">",
       "<meta name=\"GENERATOR\" content=\"Mirvane foto&amp;.jpg\">",
       "<title>Raport z programu Mirvane foto&amp;.jpg</title>",
       "</head>",
@@ -108,13 +112,19 @@ TEST(ReportHtml, SpreadsheetHeadReplacesTheFirstThreeLines) {
   EXPECT_TRUE(std::equal(page.begin() + 3, page.end(), sheet.begin() + 18));
 }
 
-TEST(ReportHtml, FileHasCharacterReferencesOutsideTheCodePage) {
+TEST(ReportHtml, FilesAreUtf8) {
   TempDir dir;
-  const std::string path = dir.File("r.html");
-  WriteReportHtml({"", "", "", ""}, MakeTable({{"→ ą"}}, {"A"}), path);
-  const std::string bytes = FileToString(path);
-  EXPECT_NE(bytes.find("<td><font size=\"2\">&#8594; \xb9&nbsp;</font></td>\r\n"), std::string::npos);
-  EXPECT_TRUE(bytes.ends_with("</html>\r\n"));
+  const std::string page = dir.File("r.html");
+  const std::string sheet = dir.File("r.XLS");
+  WriteReportHtml({"", "", "", ""}, MakeTable({{"→ ą Ø Ω"}}, {"A"}), page);
+  WriteReportSpreadsheetHtml({"", "", "", ""}, MakeTable({{"→ ą Ø Ω"}}, {"A"}), sheet);
+  for (const std::string& path : {page, sheet}) {
+    const std::string bytes = FileToString(path);
+    EXPECT_NE(bytes.find("charset=utf-8\">\r\n"), std::string::npos) << path;
+    EXPECT_NE(bytes.find("<td><font size=\"2\">→ ą Ø Ω&nbsp;</font></td>\r\n"), std::string::npos) << path;
+    EXPECT_TRUE(bytes.ends_with("</html>\r\n")) << path;
+    if (HaveTool("iconv")) EXPECT_TRUE(IconvReadsAsUtf8(path)) << path;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace plenvu {
 namespace {
 
 using testing_support::HaveTool;
+using testing_support::IconvReadsAsUtf8;
 using testing_support::MakeTable;
 using testing_support::RunCommand;
 using testing_support::TempDir;
@@ -27,7 +28,8 @@ TEST(ReportXml, TagNames) {
       {"", "_"},
       {"Wartość", "Wartość"},
       {"a:b/c=d", "a_b_c_d"},
-      {"日付", "__"},  // valid XML letters, but the file is written in code page 1250
+      {"日付", "日付"},
+      {"Ø Ω", "Ø_Ω"},
       {"_ok", "_ok"},
   };
   for (const Case& c : cases) EXPECT_EQ(TagName(c.column), c.tag) << c.column;
@@ -36,7 +38,7 @@ TEST(ReportXml, TagNames) {
 TEST(ReportXml, EmptyTable) {
   TStrings2D t = MakeTable({}, {"A"});
   const StringList expected = {
-      "<?xml version=\"1.0\" encoding=\"windows-1250\"?>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
       "<!-- creator: Mirvane XML creator -->",
       "<report>",
       "\t<title>Raport z programu Mirvane foto.jpg</title>",
@@ -52,7 +54,7 @@ TEST(ReportXml, EmptyTable) {
 TEST(ReportXml, TwoRowsWithStyleSheet) {
   TStrings2D t = MakeTable({{"a<b", "1\r\n2"}, {"x\x01y", "z"}}, {"Nazwa pliku", "Wartość"});
   const StringList expected = {
-      "<?xml version=\"1.0\" encoding=\"windows-1250\"?>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
       "<?xml-stylesheet type=\"text/xsl\" href=\"r.xsl\"?>",
       "<!-- creator: Mirvane XML creator -->",
       "<report>",
@@ -80,7 +82,7 @@ TEST(ReportXml, TwoRowsWithStyleSheet) {
 
   const StringList xsl = ReportXslLines(request, t);
   const StringList expectedXsl = {
-      "<?xml version=\"1.0\" encoding=\"windows-1250\"?>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
       "<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">",
       "<!-- creator: Mirvane XML creator -->",
       "<xsl:template match=\"/report\">",
@@ -164,7 +166,7 @@ TEST(ReportXml, FilesAreWellFormedAndTransform) {
   if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint not installed";
   TempDir dir;
   const std::string path = dir.File("raport.xml");
-  TStrings2D t = MakeTable({{"a<b & →", "ó\x02"}, {"2", "3"}}, {"Nazwa pliku", "1. kolumna"});
+  TStrings2D t = MakeTable({{"a<b & → Ø Ω", "ó\x02"}, {"2", "3"}}, {"Nazwa pliku", "1. kolumna"});
   Asked asked{{}, {true}};
   WriteReportXml({"Tytuł\tDrugi", "2024-05-06", "Stopka", "foto \"x\".jpg"}, t, path, asked.Fn());
   int status = 0;
@@ -174,7 +176,13 @@ TEST(ReportXml, FilesAreWellFormedAndTransform) {
   EXPECT_EQ(records, "2\n");
   const std::string cell =
       RunCommand("xmllint --xpath 'string(//record[1]/Nazwa_pliku)' '" + path + "' 2>&1", &status);
-  EXPECT_EQ(cell, "a<b & →\n");
+  EXPECT_EQ(cell, "a<b & → Ø Ω\n");
+  // UTF-8 as declared, the characters themselves rather than references.
+  EXPECT_NE(FileToString(path).find("<Nazwa_pliku>a&lt;b &amp; → Ø Ω</Nazwa_pliku>"), std::string::npos);
+  if (HaveTool("iconv")) {
+    EXPECT_TRUE(IconvReadsAsUtf8(path));
+    EXPECT_TRUE(IconvReadsAsUtf8(StyleSheetPath(path)));
+  }
   RunCommand("xmllint --noout '" + StyleSheetPath(path) + "' 2>&1", &status);
   EXPECT_EQ(status, 0);
 

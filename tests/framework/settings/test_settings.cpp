@@ -95,5 +95,28 @@ TEST(Install, SettingsSurviveARunAndKeepTheirFile) {
   fs::remove_all(root);
 }
 
+// A file saved by a Linux editor may start with a byte-order mark; one from the
+// original program is code page 1250. Both read into the same entries, and the
+// next save writes each key once, in UTF-8.
+TEST(Install, SettingsFileWithAByteOrderMarkOrInCodePage1250) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("plenvu-bom-" + std::to_string(::getpid()));
+  struct Case {
+    std::string bytes;
+  } cases[] = {{"\xEF\xBB\xBFresize=1200\r\nArtist=Żółw\r\n"}, {"resize=1200\rArtist=\xAF\xF3\xB3w\r"}};
+  for (const Case& c : cases) {
+    fs::remove_all(root);
+    fs::create_directories(root / "config/Mirvane/plenvu");
+    StringToFile(c.bytes, (root / "config/Mirvane/plenvu/plenvu.props").string());
+    InstallSetup((root / "bin/plenvu").string(), (root / "config").string(), "");
+    EXPECT_EQ(Settings().GetValue("resize"), "1200") << c.bytes;
+    EXPECT_EQ(Settings().GetValue("Artist"), "Żółw") << c.bytes;
+    Settings().SetValue("resize", "900");
+    InstallFinalize();
+    EXPECT_EQ(FileToString(Install().settingsPath), "resize=900\rArtist=Żółw\r") << c.bytes;
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace plenvu
