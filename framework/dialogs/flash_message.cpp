@@ -62,6 +62,7 @@ void FlashMessage(const std::string& text, double seconds) {
   QStringList shown;
   for (const QString& line : CrLines(text)) shown << line;
   auto* label = new QLabel(shown.join('\n'), &window);
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   window.resize(size);
   label->setGeometry(window.rect());

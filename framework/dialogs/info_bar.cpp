@@ -17,6 +17,7 @@ TFormInfoNB::TFormInfoNB()
 
   l = new QLabel(this);
   l->setObjectName("l");
+  l->setTextFormat(Qt::PlainText);
   l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   l->setWordWrap(true);
   QFont f = l->font();

@@ -36,6 +36,7 @@ bool InputQueryDialog(const std::string& caption, const std::string& prompt, std
 
   auto* label = new QLabel(QString::fromStdString(prompt), &form);
   label->setObjectName("Prompt");
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   const int label_width = MulDiv(244, X, 4);
   label->setGeometry(MulDiv(8, X, 4), MulDiv(8, Y, 8), label_width, label->heightForWidth(label_width));
@@ -78,6 +79,7 @@ int InputInteger(const std::string& prompt, int value) {
   CentreOnScreen(form);
   auto* label = new QLabel(QString::fromStdString(prompt), &form);
   label->setObjectName("Prompt");
+  label->setTextFormat(Qt::PlainText);
   label->move(12, 12);
   auto* spin = new QSpinBox(&form);
   // Any integer: a spin box's default range would clip 600 or 2400.

@@ -123,6 +123,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType type, unsigned b
   }
   Message = new QLabel(body, this);
   Message->setObjectName("Message");
+  Message->setTextFormat(Qt::PlainText);  // file names may hold "<" and ">"
   Message->setWordWrap(true);
   Message->setTextInteractionFlags(Qt::NoTextInteraction);
   Message->setGeometry(icon_text_width - text_rect.width() + h_margin, v_margin, text_rect.width(),

@@ -53,6 +53,7 @@ int RunModal(QDialog& form, const std::vector<QPushButton*>& buttons) {
 
 TLinkLabel::TLinkLabel(const QString& caption, QWidget* parent, std::function<void()> on_click)
     : QLabel(caption, parent), on_click_(std::move(on_click)) {
+  setTextFormat(Qt::PlainText);
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Qt::blue);
   setPalette(p);
