@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <numeric>
 
 #include "framework/notify_event.h"
 
@@ -396,9 +397,12 @@ void TQelListView::ApplyColumnWidth(int column) {
 
 void TQelListView::Sort() {
   if (sort_type_ == TSortType::stNone || items_.Count() < 2) return;
-  auto less = [this](const std::unique_ptr<TQelListItem>& a, const std::unique_ptr<TQelListItem>& b) {
+  auto& rows = items_.items_;
+  auto less = [&](std::size_t ia, std::size_t ib) {
+    const TQelListItem* a = rows[ia].get();
+    const TQelListItem* b = rows[ib].get();
     int c = 0;
-    if (OnCompare) OnCompare(a.get(), b.get(), 0, c);
+    if (OnCompare) OnCompare(rows[ia].get(), rows[ib].get(), 0, c);
     else if (sort_type_ == TSortType::stData) c = a->Data < b->Data ? -1 : a->Data > b->Data ? 1 : 0;
     else c = QString::fromStdString(a->Caption()).compare(QString::fromStdString(b->Caption()), Qt::CaseInsensitive);
     return c < 0;
@@ -406,7 +410,17 @@ void TQelListView::Sort() {
   std::vector<TQelListItem*> selected;
   for (int i = 0; i < items_.Count(); ++i)
     if (items_[i]->Selected()) selected.push_back(items_[i]);
-  GuardEvent([&] { std::stable_sort(items_.items_.begin(), items_.items_.end(), less); });
+  // The handler may abandon the sort halfway: the order is worked out aside
+  // and the rows move only once it is complete.
+  GuardEvent([&] {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<std::unique_ptr<TQelListItem>> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
+    rows.swap(sorted);
+  });
   model_->Reset();
   for (TQelListItem* item : selected) item->SetSelected(true);
 }

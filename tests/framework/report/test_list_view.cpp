@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 #include "framework/dialogs/dialog_service.h"
+#include "framework/notify_event.h"
 #include "framework/report/list_view.h"
 #include "framework/report/list_view_stream.h"
 #include "framework/report/report_copy.h"
@@ -178,6 +179,34 @@ TEST(ListView, SelectionSortingAndCopyTexts) {
   view.Items().Clear();
   EXPECT_EQ(deleted, 4);
   EXPECT_EQ(view.Items().Count(), 0);
+}
+
+// A compare handler may abandon the command (or fail) halfway: the rows stay
+// whole and in their old order.
+TEST(ListView, SortAbandonedByTheCompareHandlerKeepsTheRows) {
+  TQelListView view;
+  view.SetViewStyle(TViewStyle::vsReport);
+  const StringList names = {"e", "d", "c", "b", "a", "f", "h", "g", "j", "i", "k", "m", "l", "o", "n", "p"};
+  for (const std::string& n : names) view.Items().Add()->SetCaption(n);
+  for (int abortAfter : {0, 1, 5, 20}) {
+    int calls = 0;
+    view.OnCompare = [&](TQelListItem* a, TQelListItem* b, int, int& compare) {
+      if (calls++ == abortAfter) throw AbortCommand{};
+      compare = a->Caption().compare(b->Caption());
+    };
+    view.SetSortType(TSortType::stNone);
+    view.SetSortType(TSortType::stText);
+    ASSERT_EQ(view.Items().Count(), int(names.size()));
+    for (int i = 0; i < view.Items().Count(); ++i) {
+      ASSERT_NE(view.Items()[i], nullptr) << abortAfter;
+      EXPECT_EQ(view.Items()[i]->Caption(), names[std::size_t(i)]) << abortAfter;
+    }
+    view.View()->grab();  // painting reads every row
+  }
+  view.OnCompare = nullptr;
+  view.SetSortType(TSortType::stNone);
+  view.SetSortType(TSortType::stText);
+  EXPECT_EQ(view.Items()[0]->Caption(), "a");
 }
 
 }  // namespace
