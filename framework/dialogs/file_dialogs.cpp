@@ -19,6 +19,14 @@ std::string FirstPattern(std::string_view patterns) {
   return list.empty() ? std::string() : RemoveChars(list.front(), "*");
 }
 
+// "Pliki Excel (*.xlsx)" without its own pattern list: Qt adds the real one.
+std::string WithoutPatternList(const std::string& description) {
+  const std::size_t open = description.rfind('(');
+  if (open == std::string::npos || !description.ends_with(')') || description.find('*', open) == std::string::npos)
+    return description;
+  return Trim(description.substr(0, open));
+}
+
 }  // namespace
 
 std::string DefaultExtensionFromFilter(std::string_view filter) {
@@ -58,7 +66,7 @@ std::string QtNameFilters(std::string_view filter) {
       patterns.push_back(LowerText(p));
       if (UpperText(p) != LowerText(p)) patterns.push_back(UpperText(p));
     }
-    out.push_back(fields[i] + " (" + JoinList(patterns, " ") + ")");
+    out.push_back(WithoutPatternList(fields[i]) + " (" + JoinList(patterns, " ") + ")");
   }
   return JoinList(out, ";;");
 }

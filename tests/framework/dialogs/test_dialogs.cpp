@@ -123,6 +123,23 @@ TEST(FileDialogs, FilterRules) {
   EXPECT_EQ(FilterEntryExtension(save, 3), ".png");
 }
 
+// Qt shows a filter as "description (patterns)": a description that already
+// names its patterns must not show them a second time.
+TEST(FileDialogs, QtFilterTextsShowThePatternsOnce) {
+  struct Case {
+    std::string filter, qt;
+  } cases[] = {
+      {"Pliki Excel (*.xlsx)|*.xlsx|Pliki Excel (*xls)|*.xls",
+       "Pliki Excel (*.xlsx *.XLSX);;Pliki Excel (*.xls *.XLS)"},
+      {"Pliki tekstowe (*.txt)|*.txt", "Pliki tekstowe (*.txt *.TXT)"},
+      {"Pliki stron internetowych (*.html)|*.HTM;*.html", "Pliki stron internetowych (*.htm *.HTM *.html *.HTML)"},
+      {"Pliki png|*.png", "Pliki png (*.png *.PNG)"},
+      {"Makro (wersja 2)|*.qzm", "Makro (wersja 2) (*.qzm *.QZM)"},  // not a pattern list: kept
+      {"*.qzm", "*.qzm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.qt) << c.filter;
+}
+
 TEST(FileDialogs, ScriptedOpenAndSave) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("plenvu-fd-" + std::to_string(::getpid()));
