@@ -147,6 +147,9 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   SignatureSettings Podp;
   QToolButton* sbPodp = nullptr;
   std::unique_ptr<TFormPodp> FormPodp;
+  // Centres the window on its monitor: when first shown and after every
+  // rebuild of the preview.
+  void FormShow();
   bool SignatureStampOn() const;
   void StampSignature(Bitmap32& picture) const;
   void sbPodpClick();
@@ -207,7 +210,6 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   bool FormClose();
   int NearestMonitor() const;
   void FormCreate(const StartupOptions& options);
-  void FormShow();
   void LoadPhoto();
   void MakePreviewSource(int width, int height);
 

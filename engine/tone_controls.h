@@ -39,7 +39,7 @@ struct ToneControls {
   bool sb_b_g = false;   // channel gamma of green spares pixels whose largest channel is green
   bool sb_s1 = true;     // sun: warm the channels
   bool sb_s2 = false;    // sun: pull colours towards green-neutral
-  bool sbS_V = false;    // sun: also raise the mid-tones
+  bool sbS_V = true;     // sun: also raise the mid-tones
   bool sbBC_tn = false;  // per-channel saturation only on sky pixels
   bool csN = true;       // HDRI on sky pixels
   bool csZ = true;       // HDRI on the rest

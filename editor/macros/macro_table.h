@@ -34,9 +34,11 @@ struct MacroButtonGroup {
   MacroButton neutral;
   // Every member that is down is written, and replay sets each member's state
   // from its key; otherwise the first member down is written and replay puts
-  // the first member whose key holds "T" down.
+  // each member whose key holds "T" down in turn, so the last of them wins.
   bool all;
   std::vector<MacroButton> members;
+  // Replay puts only the first member whose key holds "T" down.
+  bool firstMarkedWins = false;
 };
 
 // One key of the macro text. The table's order is the recording order.
@@ -47,7 +49,8 @@ struct MacroKey {
   MacroApply apply = MacroApply::Value;
   // Written and read only together with this earlier key.
   const char* inside = nullptr;
-  // Written whenever its lead key is, even at the initial value.
+  // Written whenever its lead key is, even at the initial value; so replay
+  // reads it whenever the lead key is there, a missing value as an empty one.
   bool always = false;
   // Written when any value key inside it differs, even when it does not.
   bool leadsGroup = false;

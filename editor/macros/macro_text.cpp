@@ -73,10 +73,13 @@ std::string ButtonTokens(const MacroState& state, const MacroButtonGroup& group)
   return out;
 }
 
-// A key counts only when its lead key (if any) is there too.
+// A key counts only when its lead key (if any) is there too; one that is
+// always written with its lead counts whenever the lead does, missing or not.
 std::optional<std::string> Present(const MacroPairs& pairs, const MacroKey& k) {
   if (k.inside && !MacroLookup(pairs, k.inside)) return std::nullopt;
-  return MacroLookup(pairs, k.key);
+  std::optional<std::string> value = MacroLookup(pairs, k.key);
+  if (!value && k.inside && k.always) value.emplace();
+  return value;
 }
 
 std::optional<double> Number(const std::string& text) {
@@ -98,7 +101,7 @@ void AddButtons(const MacroPairs& pairs, const MacroKey& k, std::vector<MacroSte
     for (const MacroButton& m : g.members) {
       if (!HoldsT(pairs, m.key)) continue;
       steps.push_back({Op::Down, m.button, {}, true});
-      break;
+      if (g.firstMarkedWins) break;
     }
   }
 }

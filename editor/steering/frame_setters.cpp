@@ -34,33 +34,33 @@ void AroundRight(int w, float& min, float& max, float& value0) {
 const std::vector<FrameSetterSpec>& FrameSetterTable() {
   using K = FrameSetterKind;
   static const std::vector<FrameSetterSpec> table = {
-      {"Setter_LN", "lewe narożniki", K::Corner, AroundZero,
+      {"Setter_LN", "lewe narożniki", K::Corner, AroundZero, true,
        [](ProjectionFrame& f, float v, int, int) {
          const int n = Round(v);
          f.TL.x = n, f.BL.x = -n;
        }},
-      {"Setter_RN", "prawe narożniki", K::Corner, AroundRight,
+      {"Setter_RN", "prawe narożniki", K::Corner, AroundRight, true,
        [](ProjectionFrame& f, float v, int w, int) {
          const int n = Round(v);
          f.TR.x = 2 * (w - 1) - n, f.BR.x = n;
        }},
-      {"Setter_AN", "wszystkie narożniki", K::Corner, AroundZero,
+      {"Setter_AN", "wszystkie narożniki", K::Corner, AroundZero, true,
        [](ProjectionFrame& f, float v, int w, int) {
          const int n = Round(v);
          f.TL.x = n, f.BL.x = -n, f.TR.x = (w - 1) - n, f.BR.x = (w - 1) + n;
        }},
-      {"Setter_LY", "", K::Corner, FixedRange,
+      {"Setter_LY", "", K::Corner, FixedRange, false,
        [](ProjectionFrame& f, float v, int, int h) {
          const int n = Round(v - 50);
          f.TL.y = -n, f.BL.y = (h - 1) + n;
        }},
-      {"Setter_RY", "", K::Corner, FixedRange,
+      {"Setter_RY", "", K::Corner, FixedRange, false,
        [](ProjectionFrame& f, float v, int, int h) {
          const int n = Round(v - 50);
          f.TR.y = -n, f.BR.y = (h - 1) + n;
        }},
-      {"SetterKUx0", "korekta lewego uzupełnienia", K::Fill, FixedRange, nullptr},
-      {"SetterKUxw", "korekta prawego uzupełnienia", K::Fill, FixedRange, nullptr},
+      {"SetterKUx0", "korekta lewego uzupełnienia", K::Fill, FixedRange, false, nullptr},
+      {"SetterKUxw", "korekta prawego uzupełnienia", K::Fill, FixedRange, false, nullptr},
   };
   return table;
 }
@@ -92,7 +92,8 @@ FrameSetters::FrameSetters(TForm1& form) : QObject(&form), form_(form) {
     s->show();
     setters_.push_back(s);
   }
-  SetRanges(form_.Geometry.PreviewWidth);
+  for (std::size_t i = 0; i < table.size(); ++i) ApplyRange(i, form_.Geometry.PreviewWidth);
+  form_.FCornerDragLock = false;
 }
 
 TSetter* FrameSetters::Setter(std::string_view name) const {
@@ -103,14 +104,17 @@ TSetter* FrameSetters::Setter(std::string_view name) const {
 
 void FrameSetters::SetRanges(int w) {
   const auto& table = FrameSetterTable();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    float min = 0, max = 0, value0 = 0;
-    table[i].range(w, min, max, value0);
-    setters_[i]->SetMin(min);
-    setters_[i]->SetMax(max);
-    setters_[i]->SetValue0(value0);
-  }
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i].sizedByPreview) ApplyRange(i, w);
   form_.FCornerDragLock = false;
+}
+
+void FrameSetters::ApplyRange(std::size_t index, int w) {
+  float min = 0, max = 0, value0 = 0;
+  FrameSetterTable()[index].range(w, min, max, value0);
+  setters_[index]->SetMin(min);
+  setters_[index]->SetMax(max);
+  setters_[index]->SetValue0(value0);
 }
 
 void FrameSetters::InitChange(const FrameSetterSpec& spec, TSetter& setter) {

@@ -24,6 +24,9 @@ struct FrameSetterSpec {
   FrameSetterKind kind;
   // The setter's range and start value for a w-wide preview.
   void (*range)(int w, float& min, float& max, float& value0);
+  // Its range follows the preview's width: set again, and the setter put back
+  // to its start, whenever the preview is rebuilt.
+  bool sizedByPreview;
   // Writes the points its value describes (corner setters).
   void (*apply)(ProjectionFrame& frame, float value, int w, int h);
 };
@@ -38,7 +41,8 @@ class FrameSetters : public QObject {
  public:
   explicit FrameSetters(TForm1& form);
 
-  // Ranges and start values for the preview's width (start-up and every rebuild).
+  // Ranges and start values of the setters sized by the preview's width
+  // (the corner setters), for a rebuilt preview; the others keep their values.
   void SetRanges(int w);
   TSetter* Setter(std::string_view name) const;
 
@@ -46,6 +50,7 @@ class FrameSetters : public QObject {
   void InitChange(const FrameSetterSpec& spec, TSetter& setter);
   void Change(const FrameSetterSpec& spec, TSetter& setter);
   void ShowCornerWarp();
+  void ApplyRange(std::size_t index, int w);
 
   TForm1& form_;
   std::vector<TSetter*> setters_;

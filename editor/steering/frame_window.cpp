@@ -14,8 +14,6 @@
 #include "editor/steering/steering.h"
 #include "engine/curve_sampling.h"
 #include "framework/notify_event.h"
-#include "framework/scope_exit.h"
-#include "framework/controls/setter.h"
 
 namespace plenvu {
 
@@ -209,14 +207,9 @@ void FrameWindow::pLTMouseDown(FrameHandle handle, Qt::MouseButton button, QPoin
   handles_[handle]->SetMoved(false);
   Place(handle, layout_.home[handle]);
   const FramePoint identity = IdentityPoint(handle, w, h);
+  // Only this handle's point: the corner setters and the other corners stay.
   FramePointOf(form_.Frame, handle) = identity;
-  if (IsCorner(handle)) {
-    // The vertical corner setters describe the corners again.
-    form_.FCornerDragLock = true;
-    ScopeExit unlock([this] { form_.FCornerDragLock = false; });
-    for (const char* name : {"Setter_LY", "Setter_RY"})
-      if (auto* s = form_.findChild<TSetter*>(name)) s->SetValue(50);
-  } else {
+  if (!IsCorner(handle)) {
     const EdgeBend bend = EdgeBendFor(handle, identity, w, h);
     SampleEdgeCurve(form_.Frame.Curves[bend.side], bend.length, bend.position, 0.0f);
   }

@@ -88,6 +88,7 @@ void RebuildPreview(TForm1& form) {
   for (Bitmap32* b : {&form.Bitmaps.WorkA, &form.Bitmaps.WorkB, &form.Bitmaps.WorkC, &form.FDragCopy})
     b->SetSize(w, h);
   form.UpdateSizeLabel();
+  form.FormShow();
   if (form.FrameWin) form.FrameWin->InicjujPanele();
 
   form.engine.Params.SaveNeeded = true;

@@ -43,6 +43,9 @@ constexpr int kMarkersTop = kStackTop + kPanelHeight + 6;
 constexpr int kPanelSettersTop = 2, kPanelBottomTop = 86;
 constexpr int kBandSetterWidth = 20, kSetterWidth = 25;
 
+// The colour temperature setter's hint: the kelvin value it stands at.
+QString KelvinHint(float kelvin) { return QString::number(std::nearbyint(kelvin), 'f', 0) + " K"; }
+
 const QColor clGray(0x80, 0x80, 0x80), clRed(0xFF, 0, 0), clGreen(0, 0x80, 0), clBlue(0, 0, 0xFF);
 
 QColor LineColourOf(LineColour c) {
@@ -78,7 +81,6 @@ ToolColumn::ToolColumn(TForm1& form) : form_(form), engine_(form.engine), column
   BuildModeGroups();
   BuildToggles();
   BuildButtons();
-  StartValues();
   histogram_ = std::make_unique<HistogramPanel>(Panel("PanelHis"), column_, kMarkersTop);
   levels_ = new TPanelRozhist(Panel("PanelHis"));
   levels_->setGeometry(6, 115, 198, 17);
@@ -173,6 +175,13 @@ void ToolColumn::BuildSetters() {
       if (band) AddBandCaption(*s);
     }
 
+    // The range and the start value before any handler: the parameter block
+    // starts neutral by itself, and a handler's formula at the start value
+    // need not give exactly the neutral value (the tint colour, the sky extent).
+    s->SetMin(spec.min);
+    s->SetMax(spec.max);
+    s->SetValue0(spec.value0);
+
     const std::string_view name = spec.name;
     if (name == "Setter_S_RGB") s->OnChange = [this, s](QObject*) { Setter_S_RGBChange(*s); };
     else if (name == "Setter_M_rgb") s->OnChange = [this, s](QObject*) { Setter_M_rgbChange(*s); };
@@ -183,9 +192,8 @@ void ToolColumn::BuildSetters() {
       const DragStart kind = spec.drag;
       s->OnInitChange = [this, kind](QObject* sender) { RunDragStart(kind, sender); };
     }
-    s->SetMin(spec.min);
-    s->SetMax(spec.max);
   }
+  Setter("Setter_Kelvin")->setToolTip(KelvinHint(engine_.Params.Kelvin));
 }
 
 void ToolColumn::AddBandCaption(const TSetter& setter) {
@@ -212,19 +220,13 @@ void ToolColumn::BuildSliders() {
     s->resize(12, kBandHeight);
     sliders_[spec.name] = s;
     Place(spec.panel, s, true);
+    s->SetValue0(spec.value0);
     s->OnChange = [this, &spec, s](QObject*) { SliderChange(spec, *s); };
     if (spec.drag != DragStart::None) {
       const DragStart kind = spec.drag;
       s->OnInitChange = [this, kind](QObject* sender) { RunDragStart(kind, sender); };
     }
   }
-}
-
-void ToolColumn::StartValues() {
-  // Each moves its control there and fires the handler, so the block starts
-  // neutral; the all-channel setters need their followers to exist first.
-  for (const SetterSpec& spec : SetterTable()) Setter(spec.name)->SetValue0(spec.value0);
-  for (const SliderSpec& spec : SliderTable()) Slider(spec.name)->SetValue0(spec.value0);
 }
 
 void ToolColumn::BuildModeGroups() {
@@ -478,7 +480,7 @@ void ToolColumn::Setter_M_rgbChange(TSetter& setter) {
 void ToolColumn::Setter_KelvinChange(TSetter& setter) {
   const SetterSpec& spec = *FindSetterSpec("Setter_Kelvin");
   spec.write(engine_, setter.Value());
-  setter.setToolTip(QString::number(std::nearbyint(engine_.Params.Kelvin), 'f', 0) + " K");
+  setter.setToolTip(KelvinHint(engine_.Params.Kelvin));
   Request(spec.render);
 }
 

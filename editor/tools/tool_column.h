@@ -89,7 +89,6 @@ class ToolColumn {
   void BuildModeGroups();
   void BuildToggles();
   void BuildButtons();
-  void StartValues();
 
   void SetterChange(const SetterSpec& spec, TSetter& setter);
   void SliderChange(const SliderSpec& spec, TSetterV& slider);

@@ -182,7 +182,8 @@ const std::vector<ToggleSpec> kToggles = {
      [](Engine& e, GeometryContext&, bool on) { e.Controls.sb_s1 = on; }, R::FULL, G::Always},
     {"sb_s2", "s2", "słońce: kolory ku zieleni", "PanelSun", T::SpeedButton, false,
      [](Engine& e, GeometryContext&, bool on) { e.Controls.sb_s2 = on; }, R::FULL, G::Always},
-    {"sbS_V", "V", "słońce także w wartości", "PanelSun", T::SpeedButton, false,
+    // Hidden, and down from the start: a group of one button, that one down.
+    {"sbS_V", "V", "słońce także w wartości", "PanelSun", T::SpeedButton, true,
      [](Engine& e, GeometryContext&, bool on) { e.Controls.sbS_V = on; }, R::FULL, G::SunActive, true},
     {"csN", "niebo", "niebo", "PanelHDRI", T::SpeedButton, true,
      [](Engine& e, GeometryContext&, bool on) { e.Controls.csN = on; }, R::FULL, G::Always},

@@ -112,6 +112,30 @@ TEST_F(FrameWindowTest, HandlesBendThePhotoAndRightClickPutsThemBack) {
   EXPECT_EQ(f.Dst->Bitmap(), before);
 }
 
+// The right button puts back that handle's point and nothing else: a later
+// press on a vertical setter must not move a corner the click never touched.
+TEST_F(FrameWindowTest, RightClickOnACornerPutsBackOnlyItsPoint) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  TSetter* ly = f.FrameSetterSet->Setter("Setter_LY");
+  TSetter* ry = f.FrameSetterSet->Setter("Setter_RY");
+  for (auto [setter, value] : {std::pair{ly, 60.0f}, {ry, 70.0f}}) {
+    Fire(setter->OnInitChange, setter);
+    setter->SetValue(value);
+    Fire(setter->OnFinishChange, setter);
+  }
+  const ProjectionFrame before = f.Frame;
+  Mouse(f.FrameWin->Handle(pLT), QEvent::MouseButtonPress, {6, 6}, Qt::RightButton, Qt::RightButton);
+  EXPECT_EQ(f.Frame.TL, (FramePoint{0, 0}));
+  EXPECT_EQ(f.Frame.TR, before.TR);
+  EXPECT_EQ(f.Frame.BL, before.BL);
+  EXPECT_EQ(f.Frame.BR, before.BR);
+  EXPECT_EQ(ly->Value(), 60);
+  EXPECT_EQ(ry->Value(), 70);
+  Fire(ly->OnInitChange, ly);
+  EXPECT_EQ(f.Frame.BL, before.BL);
+}
+
 TEST_F(FrameWindowTest, HandlesStayInTheirBoxes) {
   ScopedScriptedDialogs script;
   TForm1& f = Open();

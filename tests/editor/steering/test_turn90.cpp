@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QToolButton>
 
@@ -115,6 +117,36 @@ TEST_F(TurnWindow, WindowFollowsThePreviewBothWays) {
   SendKey(Qt::Key_P, Qt::NoModifier, "p");
   QCoreApplication::processEvents();
   EXPECT_EQ(f.size(), before);
+}
+
+// A rebuild puts back only the corner setters whose range follows the
+// preview's width; the fill angles and the vertical setters keep their values,
+// and the window is centred again on its monitor.
+TEST_F(TurnWindow, RebuildKeepsTheFillAnglesAndCentresTheWindow) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  f.show();
+  QCoreApplication::processEvents();
+  TSetter* fill = f.FrameSetterSet->Setter("SetterKUx0");
+  TSetter* ly = f.FrameSetterSet->Setter("Setter_LY");
+  TSetter* ln = f.FrameSetterSet->Setter("Setter_LN");
+  fill->SetValue(80);
+  ly->SetValue(60);
+  ln->SetValue(30);
+  const auto centred = [&f] {
+    const QRect g = f.frameGeometry();
+    return QPoint((1920 - g.width()) / 2, (1200 - g.height()) / 2);
+  };
+  for (QToolButton* command : {f.sbRotate90, f.sb_BS}) {
+    f.move(3, 7);
+    command->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fill->Value(), 80) << command->objectName().toStdString();
+    EXPECT_FLOAT_EQ(f.Geometry.FillSinLeft, float(std::sin(0.6)));
+    EXPECT_EQ(ly->Value(), 60);
+    EXPECT_EQ(ln->Value(), 0);
+    EXPECT_EQ(f.frameGeometry().topLeft(), centred()) << command->objectName().toStdString();
+  }
 }
 
 TEST_F(TurnWindow, SmallWindowMode) {

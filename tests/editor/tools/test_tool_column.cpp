@@ -115,6 +115,53 @@ TEST_F(ToolColumnTest, EveryControlExistsWithItsRangeInitialValueAndHint) {
   EXPECT_EQ(form_->width(), 640 + 220);
 }
 
+// The block holds its neutral values from the start: no handler's formula at
+// its setter's start value may leave a field off neutral (the tint colour at
+// 122 gives 191 and 46, the sky extent at 33 gives 0.67).
+TEST_F(ToolColumnTest, EveryParameterStartsNeutral) {
+  const TAdjustParams& p = P();
+  const GeometryContext& g = form_->Geometry;
+  struct Field {
+    const char* name;
+    double value, neutral;
+  } fields[] = {
+      {"SaveNeeded", double(p.SaveNeeded), 0},
+      {"ChannelGammaR", p.ChannelGammaR, 1}, {"ChannelGammaG", p.ChannelGammaG, 1}, {"ChannelGammaB", p.ChannelGammaB, 1},
+      {"Gamma0", p.Gamma0, 1}, {"Gamma", p.Gamma, 1}, {"GreyLift", p.GreyLift, 0},
+      {"Saturation", p.Saturation, 1}, {"Sun", p.Sun, 1}, {"SaturationRgbLock", double(p.SaturationRgbLock), 0},
+      {"SaturationR", p.SaturationR, 1}, {"SaturationG", p.SaturationG, 1}, {"SaturationB", p.SaturationB, 1},
+      {"ValueBySaturation", p.ValueBySaturation, 0}, {"ValueByGreen", p.ValueByGreen, 0},
+      {"ValueByHue", p.ValueByHue, 0}, {"GammaBySaturation", p.GammaBySaturation, 1},
+      {"GammaByGreen", p.GammaByGreen, 1}, {"SaturationByValue", p.SaturationByValue, 0},
+      {"Brightness", p.Brightness, 0}, {"Contrast", p.Contrast, 1}, {"Hdri", p.Hdri, 0},
+      {"HdriRedWeight", p.HdriRedWeight, 1}, {"HdriGreenWeight", p.HdriGreenWeight, 1}, {"HdriScale", p.HdriScale, 1},
+      {"NeonHue", p.NeonHue, 0}, {"NeonIntensity", p.NeonIntensity, 0}, {"GreyFilter", p.GreyFilter, 0},
+      {"ShadowLift", p.ShadowLift, 0}, {"TintAmount", p.TintAmount, 0},
+      {"TintColor.R", double(p.TintColor.R), 255}, {"TintColor.G", double(p.TintColor.G), 204}, {"TintColor.B", double(p.TintColor.B), 51},
+      {"TintPosition", p.TintPosition, 122}, {"Polarizer", p.Polarizer, 0},
+      {"FilterOpacityR", p.FilterOpacityR, 0}, {"FilterOpacityG", p.FilterOpacityG, 0},
+      {"FilterOpacityB", p.FilterOpacityB, 0}, {"SkyOn", double(p.SkyOn), 0}, {"SkyExtent", p.SkyExtent, 0.66f},
+      {"SkyThreshold", p.SkyThreshold, 200}, {"SkyShift", p.SkyShift, 0}, {"SkySaturation", p.SkySaturation, 1},
+      {"SkyTilt", p.SkyTilt, 0}, {"EdgeToneWeight", p.EdgeToneWeight, 0}, {"EdgeToneHue", p.EdgeToneHue, 0},
+      {"EdgeDarken", p.EdgeDarken, 0}, {"EdgeValueDarken", p.EdgeValueDarken, 0},
+      {"SharpenAmount", double(p.SharpenAmount), 0}, {"DetailAmount", p.DetailAmount, 0},
+      {"DetailCentreWeight", p.DetailCentreWeight, 30}, {"SquareBlend", p.SquareBlend, 100},
+      {"LogLift", p.LogLift, 0}, {"SquareBlendRgb", p.SquareBlendRgb, 0}, {"Equalization", p.Equalization, 0},
+      {"LevelsMid", p.LevelsMid, 128}, {"LevelsKnee", p.LevelsKnee, 128}, {"MidRgbLock", double(p.MidRgbLock), 0},
+      {"MidR", p.MidR, 128}, {"MidG", p.MidG, 128}, {"MidB", p.MidB, 128}, {"Hdr", p.Hdr, 0},
+      {"LogCorrection", p.LogCorrection, 100}, {"Multiply", p.Multiply, 0}, {"RotationDeg", p.RotationDeg, 0},
+      {"ProjectionX", double(p.ProjectionX), 0}, {"ProjectionY", double(p.ProjectionY), 0},
+      {"FillSinLeft", g.FillSinLeft, 0}, {"FillSinRight", g.FillSinRight, 0}, {"Kelvin", p.Kelvin, 6550},
+      {"WbGainR", form_->engine.WbGainR, 1}, {"WbGainG", form_->engine.WbGainG, 1},
+      {"WbGainB", form_->engine.WbGainB, 1},
+  };
+  for (const Field& f : fields) EXPECT_EQ(float(f.value), float(f.neutral)) << f.name;
+  EXPECT_EQ(p.SkyImageName, "");
+  // The hidden sun-in-value button is down from the start, like every group's first button.
+  EXPECT_TRUE(Button("sbS_V").isChecked());
+  EXPECT_TRUE(form_->engine.Controls.sbS_V);
+}
+
 TEST_F(ToolColumnTest, EachControlWritesItsFieldByItsFormula) {
   form_->Geometry.FRenderLock = true;  // the values only: a batch, as a macro replays it
   const auto p = [this] { return &P(); };
