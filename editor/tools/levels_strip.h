@@ -4,28 +4,65 @@
 
 namespace plenvu {
 
+enum class LevelsMarker { Minimum, Middle, Maximum };
+
+// The strip's markers in value units 0..255. The initial values are where a
+// right click puts a marker back; the current ones are where it stands.
+struct LevelsMarkers {
+  int initialMinimum = 0, initialMaximum = 255, initialMiddle = 128;
+  int minimum = 0, middle = 128, maximum = 255;
+  bool operator==(const LevelsMarkers&) const = default;
+};
+
+// Smallest gap a drag leaves between the middle and either other marker.
+inline constexpr int kLevelsGap = 20;
+
+// A left drag of one marker to `value`: the minimum stays at least the gap
+// below the middle, the middle at least the gap from both others, the maximum
+// at least the gap above the middle and at most 255.
+LevelsMarkers DragMarker(LevelsMarkers markers, LevelsMarker marker, int value);
+// A right click: the marker goes back to its initial value; the middle goes
+// back to 128 and pushes the others out to the gap when they are closer.
+LevelsMarkers ResetMarker(LevelsMarkers markers, LevelsMarker marker);
+
 // The levels strip under the histogram: three markers (minimum, middle,
 // maximum) kept in step with the preview's value range after every render.
 // The window creates it hidden and never shows it, so only the marker update
-// is live; its picture is kept for when it is shown.
+// is live; its picture and mouse handling are kept for when it is shown.
 class TPanelRozhist : public QWidget {
   Q_OBJECT
  public:
   explicit TPanelRozhist(QWidget* parent = nullptr);
 
-  // Each value, rounded half to even, becomes its marker's value; repaints
-  // only while visible.
+  // Each value, rounded half to even, becomes both the initial and the
+  // current value of its marker; repaints only while visible.
   void SetLevelsRange(float middle, float maximum, float minimum);
 
-  int Minimum() const { return minimum_; }
-  int Middle() const { return middle_; }
-  int Maximum() const { return maximum_; }
+  const LevelsMarkers& Markers() const { return markers_; }
+  int InitialMinimum() const { return markers_.initialMinimum; }
+  int InitialMiddle() const { return markers_.initialMiddle; }
+  int InitialMaximum() const { return markers_.initialMaximum; }
+  int Minimum() const { return markers_.minimum; }
+  int Middle() const { return markers_.middle; }
+  int Maximum() const { return markers_.maximum; }
+  bool Dragging(LevelsMarker marker) const { return dragging_[int(marker)]; }
+  float Scale() const { return scale_; }  // pixels per value unit
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  int minimum_ = 0, middle_ = 128, maximum_ = 255;
+  int MarkerX(int value) const;
+  // The marker whose 5-pixel zone holds x, or -1.
+  int MarkerAt(int x) const;
+  void UpdateScale() { scale_ = float(width() - 1) / 255.0f; }
+
+  LevelsMarkers markers_;
+  bool dragging_[3] = {false, false, false};
+  float scale_ = 0;
 };
 
 }  // namespace plenvu

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -86,20 +87,98 @@ class ToolColumnTest : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
+// The controls' ranges, initial values and design-time hints as the user meets them, written out here
+// rather than read from the table the column is built from, so that a wrong row in that table shows.
+struct ControlFacts {
+  const char* name;
+  float min, max, value0;
+  const char* hint;  // nullptr: the hint is computed (the Kelvin setter)
+};
+constexpr ControlFacts kSetterFacts[] = {
+    {"Setter_B", 0, 200, 100, "jasność"},
+    {"Setter_C", 0, 400, 200, "kontrast"},
+    {"Setter_S", 0, 200, 100, "saturacja"},
+    {"Setter_G", 1, 180, 50, "gamma"},
+    {"Setter_G0", 1, 180, 50, "gamma"},
+    {"Setter_L", 0, 200, 100, "korekta logarytmiczna"},
+    {"Setter_mnoz", 0, 100, 0, "mieszanie multiplikatywne"},
+    {"Setter_R", 0, 100, 0, "wyrównanie histogramu"},
+    {"Setter_M", 20, 235, 128, "przesunięcie histogramu"},
+    {"Setter_Rmin", 0, 100, 1, "rozciągnięcie histogramu"},
+    {"Setter_Rmax", 155, 255, 254, "rozciągnięcie histogramu"},
+    {"Setter_S_v", 0, 300, 0, ""},
+    {"Setter_V_B", 0, 100, 0, "Korekta V w szarościach"},
+    {"Setter_s1", 0, 100, 0, "słońce"},
+    {"Setter_Kelvin", 30, 300, 65.5f, nullptr},
+    {"Setter_gh", 0, 30, 0, "więcej koloru słońca"},
+    {"Setter_sc", 0, 255, 122, "barwa słońca"},
+    {"Setter_b_r", 0, 200, 100, ""},
+    {"Setter_b_g", 0, 200, 100, ""},
+    {"Setter_b_b", 0, 200, 100, ""},
+    {"Setter_pf", 0, 100, 0, "filtr polaryzacyjny"},
+    {"Setter_gray", 0, 50, 0, "filtr szary"},
+    {"Setter_kB", 0, 100, 0, "korekta k_B"},
+    {"Setter_SR", 0, 200, 100, "balans R"},
+    {"Setter_SG", 0, 200, 100, "balans G"},
+    {"Setter_SB", 0, 200, 100, "balans B"},
+    {"Setter_S_RGB", 0, 200, 100, "balans R+G+B"},
+    {"Setter_M_rgb", 0, 100, 50, "przesunięcie kolorów R+G+B"},
+    {"Setter_opacityRed", 0, 100, 0, "filtr czerwony"},
+    {"Setter_opacityGreen", 0, 100, 0, "filtr zielony"},
+    {"Setter_opacityBlue", 0, 100, 0, "filtr niebieski"},
+    {"SetterTH", 0, 255, 0, "HDR"},
+    {"Setter_Fg", 0, 100, 0, "Filtr górnoprzepustowy"},
+    {"Setter_O", 0, 100, 0, "ostrzenie gaussa"},
+    {"Setter_H", 0, 100, 50, "Restauracja światła"},
+    {"Setter_wspK", 0, 100, 0, "Restauracja kontrastu"},
+    {"Setter_wspC", 0, 100, 0, "Restauracja koloru"},
+    {"Setter_cs", 0, 100, 0, ""},
+    {"Setter_cs_r", 0, 100, 50, "proporcje kolorów"},
+    {"Setter_cs_a", 0, 100, 100, "współczynnik a"},
+    {"Setter_Wcb", 0, 100, 0, "Tonacja"},
+    {"Setter_Wk", 0, 100, 0, "Krawędzie B"},
+    {"Setter_Wc", 0, 100, 0, "Krawędzie V"},
+    {"Setter_nH", 0, 100, 0, "kolor"},
+    {"Setter_nI", 0, 255, 0, "intensywność"},
+    {"Setter_cj", 1, 99, 33, "horyzont jasności"},
+    {"Setter_kj", 0, 100, 50, "kąt"},
+    {"Setter_gj", 140, 255, 200, "granica kontrastu"},
+    {"Setter_dj", 0, 1000, 0, "dolna granica"},
+    {"Setter_sj", 0, 200, 100, "saturacja"},
+    {"SetterContN", 0, 100, 0, ""},
+    {"Setter_pk", 0, 100, 50, ""},
+    {"Setter2", 0, 16777215, 0, ""},
+};
+// Sliders run 0..1.
+constexpr ControlFacts kSliderFacts[] = {
+    {"Setter_Mf", 0, 1, 0.50232558f, ""},  {"Setter_Mr", 0, 1, 0.5f, ""},  {"Setter_Mg", 0, 1, 0.5f, ""},
+    {"Setter_Mb", 0, 1, 0.5f, ""},         {"Setter_C_s", 0, 1, 0, ""},    {"Setter_C_g", 0, 1, 0, ""},
+    {"Setter_C_h", 0, 1, 0, ""},           {"Setter_G_s", 0, 1, 0, ""},    {"Setter_G_g", 0, 1, 0, ""},
+    {"Setter_wagaFg", 0, 1, 1.0f / 3, "waga"}, {"Setter_Wcb_h", 0, 1, 0, ""},
+};
+
 TEST_F(ToolColumnTest, EveryControlExistsWithItsRangeInitialValueAndHint) {
-  for (const SetterSpec& spec : SetterTable()) {
-    TSetter& s = Setter(spec.name);
-    EXPECT_EQ(s.Min(), spec.min) << spec.name;
-    EXPECT_EQ(s.Max(), spec.max) << spec.name;
-    EXPECT_EQ(s.Value0(), spec.value0) << spec.name;
-    EXPECT_EQ(s.Value(), spec.value0) << spec.name;
-    if (std::string_view(spec.name) != "Setter_Kelvin") {
-      EXPECT_EQ(s.toolTip().toStdString(), spec.hint) << spec.name;
+  for (const ControlFacts& c : kSetterFacts) {
+    TSetter& s = Setter(c.name);
+    EXPECT_EQ(s.Min(), c.min) << c.name;
+    EXPECT_EQ(s.Max(), c.max) << c.name;
+    EXPECT_EQ(s.Value0(), c.value0) << c.name;
+    EXPECT_EQ(s.Value(), c.value0) << c.name;
+    if (c.hint) {
+      EXPECT_EQ(s.toolTip().toStdString(), c.hint) << c.name;
     }
-    EXPECT_EQ(s.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(s.focusPolicy(), Qt::NoFocus) << c.name;
   }
   EXPECT_EQ(Setter("Setter_Kelvin").toolTip().toStdString(), "6550 K");
-  for (const SliderSpec& spec : SliderTable()) EXPECT_EQ(Slider(spec.name).Value(), spec.value0) << spec.name;
+  for (const ControlFacts& c : kSliderFacts) {
+    TSetterV& s = Slider(c.name);
+    EXPECT_FLOAT_EQ(float(s.Value0()), c.value0) << c.name;
+    EXPECT_FLOAT_EQ(float(s.Value()), c.value0) << c.name;
+    EXPECT_EQ(s.toolTip().toStdString(), c.hint) << c.name;
+  }
+  // No control of the column beyond those listed.
+  EXPECT_EQ(SetterTable().size(), std::size(kSetterFacts));
+  EXPECT_EQ(SliderTable().size(), std::size(kSliderFacts));
   for (const ModeGroupSpec& g : ModeGroupTable())
     for (std::size_t i = 0; i < g.buttons.size(); ++i)
       EXPECT_EQ(Button(g.buttons[i].name).isChecked(), i == 0) << g.buttons[i].name;
@@ -361,6 +440,11 @@ TEST_F(ToolColumnTest, DraggingBrightnessChangesThePreviewAndTheReadoutsFollow) 
   EXPECT_EQ(strip.Maximum(), h.largestValue);
   EXPECT_EQ(strip.Minimum(), h.smallestValue);
   EXPECT_EQ(strip.Middle(), 128);
+  // Each render sets the initial values as well, whether or not the strip is shown.
+  EXPECT_EQ(strip.InitialMaximum(), h.largestValue);
+  EXPECT_EQ(strip.InitialMinimum(), h.smallestValue);
+  EXPECT_EQ(strip.InitialMiddle(), 128);
+  EXPECT_FLOAT_EQ(strip.Scale(), 197.0f / 255);
 
   // With the histogram page down, the panels and the strip stay as they were.
   Button("sbRgb").click();
@@ -416,6 +500,35 @@ TEST_F(ToolColumnTest, ButtonsAndCheckBoxesWithHandlersOfTheirOwn) {
   EXPECT_EQ(Setter("Setter_nH").Value(), 0);
   form_->Tools->PickNeonHue(x, y);
   EXPECT_FLOAT_EQ(Setter("Setter_nH").Value(), 100 * hsv(x, y).H);
+}
+
+TEST(LevelsStrip, MarkersMoveApartFromTheirInitialValues) {
+  using M = LevelsMarker;
+  TPanelRozhist strip;
+  strip.SetLevelsRange(127.5f, 200.5f, 10.4f);  // half to even
+  const LevelsMarkers set{10, 200, 128, 10, 128, 200};
+  EXPECT_EQ(strip.Markers(), set);
+  struct {
+    const char* what;
+    LevelsMarkers (*step)(const LevelsMarkers&);
+    LevelsMarkers expected;  // initial minimum, maximum, middle; minimum, middle, maximum
+  } cases[] = {
+      {"minimum dragged", [](const LevelsMarkers& m) { return DragMarker(m, M::Minimum, 50); }, {10, 200, 128, 50, 128, 200}},
+      {"minimum held 20 below the middle", [](const LevelsMarkers& m) { return DragMarker(m, M::Minimum, 120); }, {10, 200, 128, 108, 128, 200}},
+      {"minimum not below 0", [](const LevelsMarkers& m) { return DragMarker(m, M::Minimum, -5); }, {10, 200, 128, 0, 128, 200}},
+      {"middle held 20 from the maximum", [](const LevelsMarkers& m) { return DragMarker(m, M::Middle, 190); }, {10, 200, 128, 10, 180, 200}},
+      {"middle held 20 from the minimum", [](const LevelsMarkers& m) { return DragMarker(m, M::Middle, 0); }, {10, 200, 128, 10, 30, 200}},
+      {"maximum not past 255", [](const LevelsMarkers& m) { return DragMarker(m, M::Maximum, 300); }, {10, 200, 128, 10, 128, 255}},
+      {"maximum held 20 above the middle", [](const LevelsMarkers& m) { return DragMarker(m, M::Maximum, 0); }, {10, 200, 128, 10, 128, 148}},
+      {"minimum moved, then put back",
+       [](const LevelsMarkers& m) { return ResetMarker(DragMarker(m, M::Minimum, 90), M::Minimum); }, set},
+      {"maximum moved, then put back",
+       [](const LevelsMarkers& m) { return ResetMarker(DragMarker(m, M::Maximum, 160), M::Maximum); }, set},
+      {"middle put back alone", [](const LevelsMarkers& m) { return ResetMarker(DragMarker(m, M::Middle, 170), M::Middle); }, set},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.step(strip.Markers()), c.expected) << c.what;
+  // Putting the middle back pushes closer markers out to 20 from it.
+  EXPECT_EQ(ResetMarker({10, 200, 128, 120, 60, 130}, M::Middle), (LevelsMarkers{10, 200, 128, 108, 128, 148}));
 }
 
 TEST(HistogramPictures, BlackWhiteAndMixedDisplays) {
