@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 
@@ -70,17 +72,59 @@ TEST(MessageDialog, CaptionsButtonsAndCopy) {
 }
 
 TEST(MessageDialog, TypedCharactersSkipEnterAndEsc) {
-  auto form = BuildMessageForm("x", TMsgDlgType::mtInformation, mbOK | mbCancel);
-  QTest::keyClicks(form.get(), "ab");
-  EXPECT_EQ(form->TypedChars, "ab");
+  CursorSnap() = false;
+  // Keys go where the user's keys go: to whichever widget of the open dialog has the focus.
+  const auto typeInto = [](TMessageForm& form, const QString& text, int closingKey) {
+    QTimer::singleShot(0, &form, [&form, text, closingKey] {
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+      QTest::keyClicks(target, text);
+      QTest::keyClick(target, Qt::Key(closingKey));
+    });
+    return form.exec();
+  };
+  struct {
+    int closingKey;
+    int expected;
+  } cases[] = {{Qt::Key_Return, mrOk}, {Qt::Key_Enter, mrOk}, {Qt::Key_Escape, mrCancel}};
+  for (const auto& c : cases) {
+    auto form = BuildMessageForm("x", TMsgDlgType::mtInformation, mbOK | mbCancel);
+    EXPECT_EQ(typeInto(*form, "ab1", c.closingKey), c.expected) << c.closingKey;
+    EXPECT_EQ(form->TypedChars, "ab1") << c.closingKey;
+  }
+  // Enter and Esc between other characters are skipped too; the dialog stays open when no button takes them.
+  auto help = BuildMessageForm("x", TMsgDlgType::mtInformation, mbHelp);
+  QTest::keyClicks(help.get(), "a");
+  QTest::keyClick(help.get(), Qt::Key_Return);
+  QTest::keyClick(help.get(), Qt::Key_Escape);
+  QTest::keyClicks(help.get(), "b");
+  EXPECT_EQ(help->TypedChars, "ab");
 }
 
-TEST(MessageDialog, LongWordWidensTheText) {
+TEST(MessageDialog, LongTextWrapsAndALongWordWidensTheText) {
+  const int half = QApplication::primaryScreen()->geometry().width() / 2;
+  const int line = QFontMetrics(BuildMessageForm("a", TMsgDlgType::mtCustom, mbOK)->Message->font()).height();
   auto narrow = BuildMessageForm("a b", TMsgDlgType::mtCustom, mbOK);
-  auto wide = BuildMessageForm(std::string(400, 'W'), TMsgDlgType::mtCustom, mbOK);
-  EXPECT_GT(wide->width(), narrow->width());
-  auto wrapped = BuildMessageForm(std::string(2000, 'a') + " b", TMsgDlgType::mtWarning, mbOK);
+  EXPECT_EQ(narrow->Message->height(), line);
+
+  // Many short words: wrapped within half the screen's width, on several lines.
+  std::string words;
+  for (int i = 0; i < 200; ++i) words += "słowo ";
+  auto wrapped = BuildMessageForm(words, TMsgDlgType::mtWarning, mbOK);
   EXPECT_EQ(wrapped->windowTitle().toStdString(), "Uwaga");
+  EXPECT_LE(wrapped->Message->width(), half);
+  EXPECT_GT(wrapped->Message->width(), half / 2);
+  EXPECT_GE(wrapped->Message->height(), 4 * line);
+
+  // One word longer than half the screen is not broken: the text is as wide as the word, and the next
+  // word goes to a line of its own.
+  const std::string longWord(400, 'W');
+  auto wide = BuildMessageForm(longWord + " b", TMsgDlgType::mtCustom, mbOK);
+  const int wordWidth = QFontMetrics(wide->Message->font()).horizontalAdvance(QString::fromStdString(longWord));
+  ASSERT_GT(wordWidth, half);
+  EXPECT_GE(wide->Message->width(), wordWidth);
+  EXPECT_EQ(wide->Message->height(), 2 * line);
+  EXPECT_GT(wide->width(), wordWidth);
+  EXPECT_GT(wide->width(), narrow->width());
 }
 
 TEST(MessageDialog, WrappersThroughTheService) {

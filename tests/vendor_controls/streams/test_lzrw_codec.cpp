@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -90,17 +92,69 @@ TEST(Lzrw, DamagedStreamsAreRejected) {
   EXPECT_THROW(LzrwDecompressBlock(block, out), LzrwError);
 }
 
-TEST(Lzrw, RandomDamageNeverReadsOrWritesOutOfBounds) {
-  // Under the sanitizers this is the quick form of the fuzz target; here it checks no other exception leaks.
-  const Bytes good = LzrwCompress(Cat(Text("abcabcabc-abcabcabc"), Cat(Bytes(300, 4), Noise(200, 8))));
+// What decoding gave: the bytes and how much of the input a stream used, or the codec's refusal.
+struct Decoded {
+  bool refused = false;
+  Bytes output;
+  std::size_t consumed = 0;
+  bool operator==(const Decoded&) const = default;
+};
+
+// Decodes `input` (a whole stream, or one block) from a heap block of exactly its size followed by `guard`,
+// handing the decoder only the input: a read past it meets the guard bytes (and, in the sanitizer build, a
+// redzone right behind them). Any exception but the codec's own fails the test.
+Decoded DecodeGuarded(const Bytes& input, bool block, std::uint8_t guard) {
+  constexpr std::size_t GuardSize = 64;
+  const std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[input.size() + GuardSize]);
+  std::copy(input.begin(), input.end(), copy.get());
+  std::fill_n(copy.get() + input.size(), GuardSize, guard);
+  const std::span<const std::uint8_t> span(copy.get(), input.size());
+  Decoded result;
+  try {
+    if (block)
+      LzrwDecompressBlock(span, result.output);
+    else
+      result.output = LzrwDecompress(span, &result.consumed);
+  } catch (const LzrwError&) {
+    result.refused = true;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not the codec's error: " << e.what();
+  }
+  return result;
+}
+
+TEST(Lzrw, RandomDamageDecodesOrIsRefusedWithinItsInput) {
+  // In the sanitizer build this runs under the address and undefined-behaviour checks as a quick form of
+  // the fuzz target; in every build a decoder that looked past its input would answer differently for
+  // different bytes behind it.
+  const Bytes plain = Cat(Text("abcabcabc-abcabcabc"), Cat(Bytes(300, 4), Noise(200, 8)));
+  const struct {
+    const char* what;
+    Bytes good;
+    bool block;
+  } inputs[] = {{"stream", LzrwCompress(plain), false}, {"block", LzrwCompressBlock(plain), true}};
   std::mt19937 random(11);
-  for (int round = 0; round < 2000; ++round) {
-    Bytes damaged = good;
-    for (int k = 0; k < 3; ++k) damaged[4 + random() % (damaged.size() - 4)] = static_cast<std::uint8_t>(random());
-    try {
-      LzrwDecompress(damaged);
-    } catch (const LzrwError&) {
+  for (const auto& input : inputs) {
+    ASSERT_EQ(DecodeGuarded(input.good, input.block, 0x00).output, plain) << input.what;
+    int refused = 0, decoded = 0;
+    for (int round = 0; round < 2000; ++round) {
+      Bytes damaged = input.good;
+      // Every other input is cut short as well.
+      if (round % 2 == 0) damaged.resize(1 + random() % (damaged.size() - 1));
+      for (int k = 0; k < 3; ++k) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+      const Decoded low = DecodeGuarded(damaged, input.block, 0x00);
+      const Decoded high = DecodeGuarded(damaged, input.block, 0xFF);
+      EXPECT_EQ(low, high) << input.what << " round " << round;
+      if (low.refused) {
+        ++refused;
+      } else {
+        ++decoded;
+        EXPECT_LE(low.consumed, damaged.size()) << input.what << " round " << round;
+      }
     }
+    // Both outcomes occur, so the loop tests both paths.
+    EXPECT_GT(refused, 100) << input.what;
+    EXPECT_GT(decoded, 100) << input.what;
   }
 }
 
