@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 
 #include <cstdlib>
 #include <string>
@@ -7,9 +8,11 @@
 
 #include "editor/program.h"
 #include "editor/plenvu_application.h"
+#include "framework/scope_exit.h"
 #include "framework/settings/install.h"
 #include "platform/system.h"
 #include "vendor_controls/startup/vendor_startup.h"
+#include "vendor_controls/system/vnd_sysinfo.h"
 
 using namespace plenvu;
 
@@ -45,6 +48,12 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     PlenvuApplication app(argc, argv);
+    // The vendor library learns the display's depth through the platform only while there is one.
+    vendor::SetDisplayFormatQuery([] {
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      return vendor::DisplayFormat{screen ? screen->depth() : 0, 1};
+    });
+    const ScopeExit noDisplay([] { vendor::SetDisplayFormatQuery({}); });
     StartupOptions options;
     if (argc > 1) options.photoPath = argv[1];
     code = RunProgram(options);

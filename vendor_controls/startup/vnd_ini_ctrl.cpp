@@ -4,6 +4,7 @@
 
 #include "framework/text/file_names.h"
 #include "vendor_controls/system/vnd_paths.h"
+#include "vendor_controls/system/vnd_sysinfo.h"
 
 namespace plenvu::vendor {
 

@@ -75,4 +75,9 @@ std::span<const std::uint8_t> ByteReader::Raw(std::size_t count) {
   return data;
 }
 
+std::span<const std::uint8_t> ByteReader::Peek(std::size_t count) const {
+  Need(count);
+  return bytes_.subspan(pos_, count);
+}
+
 }  // namespace plenvu::vendor

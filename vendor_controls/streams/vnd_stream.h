@@ -35,6 +35,8 @@ class ByteReader {
   std::string ShortText();
   std::vector<std::uint8_t> Data(bool compressed);
   std::span<const std::uint8_t> Raw(std::size_t count);
+  // The next `count` bytes without moving past them.
+  std::span<const std::uint8_t> Peek(std::size_t count) const;
 
   bool AtEnd() const { return pos_ == bytes_.size(); }
   std::size_t Position() const { return pos_; }

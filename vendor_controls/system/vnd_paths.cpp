@@ -1,11 +1,6 @@
 #include "vendor_controls/system/vnd_paths.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 #include "framework/text/file_names.h"
 
@@ -50,24 +45,6 @@ std::string LogFileName(const std::string& given, FolderKind kind, const std::st
   const std::string name = given.empty() ? ChangeExtension(executablePath, ".LOG") : given;
   if (kind == FolderKind::AsGiven) return name;
   return FolderOfKind(kind, executablePath, true) + ExtractFileName(name);
-}
-
-std::string LoggedOnUserName() {
-  std::vector<char> buffer(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
-    return "(Unknown)";
-  return found->pw_name;
-}
-
-VndRect FitRect(const VndRect& source, const VndRect& target) {
-  if (source.Width() <= 0 || source.Height() <= 0) return {target.left, target.top, target.left, target.top};
-  const double scale = std::min(static_cast<double>(target.Width()) / source.Width(),
-                                static_cast<double>(target.Height()) / source.Height());
-  const int width = static_cast<int>(std::nearbyint(source.Width() * scale));
-  const int height = static_cast<int>(std::nearbyint(source.Height() * scale));
-  return {target.left, target.top, target.left + width, target.top + height};
 }
 
 }  // namespace plenvu::vendor

@@ -20,15 +20,4 @@ std::string FolderOfKind(FolderKind kind, const std::string& executablePath, boo
 // stands for the program's own name with ".LOG".
 std::string LogFileName(const std::string& given, FolderKind kind, const std::string& executablePath);
 
-std::string LoggedOnUserName();  // "(Unknown)" when the system cannot tell
-
-struct VndRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const VndRect&) const = default;
-};
-// Scales `source` by the smaller of the two ratios so that it fits `target`, anchored at its top-left corner.
-VndRect FitRect(const VndRect& source, const VndRect& target);
-
 }  // namespace plenvu::vendor

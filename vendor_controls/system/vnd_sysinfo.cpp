@@ -1,6 +1,34 @@
 #include "vendor_controls/system/vnd_sysinfo.h"
 
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <vector>
+
 namespace plenvu::vendor {
+
+namespace {
+
+constexpr std::size_t UserNameRoom = 62;  // a buffer of 63 characters with its terminating zero
+
+DisplayFormatQuery& DisplayQuery() {
+  static DisplayFormatQuery query;
+  return query;
+}
+
+// The leading number of `text`, and the rest after it and one following ".".
+int TakeNumber(std::string_view& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc()) return 0;
+  text.remove_prefix(std::size_t(end - text.data()));
+  if (!text.empty() && text.front() == '.') text.remove_prefix(1);
+  return value < 0 ? 0 : value;
+}
+
+}  // namespace
 
 PlatformFlags ComputePlatformFlags(const OsVersion& os) {
   PlatformFlags f;
@@ -22,6 +50,39 @@ PlatformFlags ComputePlatformFlags(const OsVersion& os) {
   return f;
 }
 
-OsVersion CurrentOsVersion() { return {}; }
+OsVersion OsVersionFromRelease(std::string_view release) {
+  OsVersion os;
+  os.major = TakeNumber(release);
+  if (os.major > 0) os.minor = TakeNumber(release);
+  return os;
+}
+
+OsVersion CurrentOsVersion() {
+  utsname names{};
+  if (uname(&names) != 0) return {};
+  return OsVersionFromRelease(names.release);
+}
+
+std::string UserNameOrUnknown(const std::optional<std::string>& name) {
+  if (!name || name->empty() || name->size() > UserNameRoom) return "(Unknown)";
+  return *name;
+}
+
+std::string LoggedOnUserName() {
+  std::vector<char> buffer(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+    return UserNameOrUnknown(std::nullopt);
+  return UserNameOrUnknown(std::string(found->pw_name));
+}
+
+void SetDisplayFormatQuery(DisplayFormatQuery query) { DisplayQuery() = std::move(query); }
+
+int DisplayColourDepth() {
+  if (!DisplayQuery()) return 0;
+  const DisplayFormat format = DisplayQuery()();
+  return format.bitsPerPixel * format.planes;
+}
 
 }  // namespace plenvu::vendor

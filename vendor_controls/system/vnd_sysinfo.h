@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace plenvu::vendor {
 
@@ -9,7 +13,7 @@ namespace plenvu::vendor {
 struct OsVersion {
   int platformId = 0;  // 1: the 9x family, 2: the NT family, 0: neither (this system)
   int major = 0, minor = 0;
-  int extendedCode = 0;     // code of the extended version query
+  int extendedCode = 0;     // code of the extended version query; this system has none
   bool spi92Answer = false;  // the 9x family's answer to its system parameter query 92
 };
 
@@ -22,6 +26,25 @@ struct PlatformFlags {
 };
 
 PlatformFlags ComputePlatformFlags(const OsVersion& os);
-OsVersion CurrentOsVersion();  // not Windows: platform 0
+// The running kernel's version as major and minor (platform 0).
+OsVersion CurrentOsVersion();
+// Major and minor of a kernel release text such as "6.1.0-18-amd64"; 0 for what is not there.
+OsVersion OsVersionFromRelease(std::string_view release);
+
+// The logged-on user's name. The library asks with room for 62 characters, so a longer name, like none at
+// all, reads "(Unknown)".
+std::string LoggedOnUserName();
+std::string UserNameOrUnknown(const std::optional<std::string>& name);
+
+// The display's pixel format comes from the windowing platform, which the library does not know: the
+// program hands it a query while it has a display.
+struct DisplayFormat {
+  int bitsPerPixel = 0;
+  int planes = 0;
+};
+using DisplayFormatQuery = std::function<DisplayFormat()>;
+void SetDisplayFormatQuery(DisplayFormatQuery query);  // an empty query: no display
+// Bits per pixel times planes; 0 without a display.
+int DisplayColourDepth();
 
 }  // namespace plenvu::vendor

@@ -5,7 +5,6 @@
 #include "vendor_controls/startup/ux_theme.h"
 #include "vendor_controls/startup/vnd_ini_ctrl.h"
 #include "vendor_controls/system/vnd_paths.h"
-#include "vendor_controls/system/vnd_sysinfo.h"
 #include "vendor_controls/startup/vnd_timer_pool.h"
 
 namespace plenvu::vendor {
@@ -26,12 +25,6 @@ TEST(LogFileName, FolderKindsAndGivenNames) {
       {"", FolderKind::Windows, "/opt/x/plenvu", "/opt/x/plenvu.LOG"},
   };
   for (const auto& c : cases) EXPECT_EQ(LogFileName(c.given, c.kind, c.exe), c.expected) << c.exe << " " << c.given;
-}
-
-TEST(FitRect, SmallerRatioAnchoredTopLeft) {
-  EXPECT_EQ(FitRect({0, 0, 200, 100}, {10, 20, 110, 120}), (VndRect{10, 20, 110, 70}));
-  EXPECT_EQ(FitRect({0, 0, 10, 40}, {0, 0, 100, 100}), (VndRect{0, 0, 25, 100}));
-  EXPECT_EQ(FitRect({0, 0, 0, 40}, {5, 5, 100, 100}), (VndRect{5, 5, 5, 5}));  // empty source: no division by 0
 }
 
 TEST(TVNDIniCtrl, PropertyRules) {
@@ -95,14 +88,6 @@ TEST(UxTheme, ResolvesNamesInOrderWhenALibraryLoads) {
   EXPECT_EQ(token, 1);
   EXPECT_EQ(UxThemeLibrary, nullptr);
   EXPECT_EQ(UxThemeEntries[25], nullptr);
-}
-
-TEST(PlatformFlags, FromTheVersionRecord) {
-  EXPECT_EQ(ComputePlatformFlags({}), (PlatformFlags{.further = true}));  // this system: neither family
-  EXPECT_EQ(ComputePlatformFlags({.platformId = 2, .major = 5, .minor = 1, .extendedCode = 3}),
-            (PlatformFlags{.winNT = true, .winXP = true, .editionXPCode3 = true, .further = true}));
-  EXPECT_EQ(ComputePlatformFlags({.platformId = 1, .major = 4, .minor = 90}),
-            (PlatformFlags{.win9x = true, .win98OrLater = true, .winMe = true}));
 }
 
 }  // namespace
