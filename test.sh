@@ -11,3 +11,11 @@ build "$ROOT/build"
 export QT_QPA_PLATFORM=offscreen
 cd "$ROOT/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+
+# The fuzz targets and the vendor library's tests under the address and undefined-behaviour sanitizers, in
+# a clang build of their own; each target replays its seed corpus, so the fuzz build cannot rot unseen.
+cmake -S "$ROOT" -B "$ROOT/build-fuzz" -DPLENVU_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$ROOT/build-fuzz" --target plenvu_fuzz_all -j"$(nproc)"
+cd "$ROOT/build-fuzz"
+ctest --output-on-failure -j"$(nproc)" --timeout 600

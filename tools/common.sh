@@ -3,7 +3,8 @@ set -euo pipefail
 
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libexiv2-dev libssl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core qt6-translations-l10n locales xsltproc poppler-utils libtiff-tools python3)
+  fonts-dejavu-core qt6-translations-l10n locales xsltproc poppler-utils libtiff-tools python3 imagemagick
+  clang libclang-rt-14-dev libomp-dev)
 
 install_missing() {
   local missing=()
