@@ -214,12 +214,14 @@ std::vector<MacroStep> PlanUndo(std::string_view text) {
 std::string MacroHint(std::string_view text) { return ReplaceAll(text, ";", "\n"); }
 
 std::string CleanMacroText(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   std::string out;
   out.reserve(text.size());
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= ' ') out += c;
-  return out;
+  // Only after the control characters are gone: a mark behind them, or a second one, would lead otherwise.
+  std::size_t marks = 0;
+  while (std::string_view(out).substr(marks, kByteOrderMark.size()) == kByteOrderMark) marks += kByteOrderMark.size();
+  return out.erase(0, marks);
 }
 
 }  // namespace plenvu

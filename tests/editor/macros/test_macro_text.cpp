@@ -225,6 +225,10 @@ TEST(MacroText, JunkNeverBreaksTheReader) {
 
 TEST(MacroText, StoredTextAndHint) {
   EXPECT_EQ(CleanMacroText("\xEF\xBB\xBF" "B=1;\r\nC=2;\0"), "B=1;C=2;");
+  // A mark behind line ends or control characters, or a doubled one, leads no stored macro either.
+  EXPECT_EQ(CleanMacroText(std::string("\x08\0\r\n" "\xEF\xBB\xBF" "B=1;", 11)), "B=1;");
+  EXPECT_EQ(CleanMacroText("\xEF\xBB\xBF" "\xEF\xBB\xBF" "B=1;"), "B=1;");
+  EXPECT_EQ(CleanMacroText("B=1;\xEF\xBB\xBF"), "B=1;\xEF\xBB\xBF");  // only a leading mark goes
   EXPECT_EQ(MacroHint(" R:1.5\u00B0;B=120;"), " R:1.5\u00B0\nB=120\n");
 }
 
