@@ -3,9 +3,12 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include "framework/notify_event.h"
 #include "framework/dialogs/input_dialogs.h"
+#include "framework/dialogs/message_dialog.h"
 #include "framework/controls/list_box.h"
 #include "framework/report/list_view.h"
 #include "framework/report/report_copy.h"
@@ -141,8 +144,22 @@ bool FindInListView(TQelListView& view) {
   return true;
 }
 
+bool FindInRichEdit(QTextEdit& edit) {
+  if (!HaveSearchText()) return false;
+  const QString what = Wanted();
+  const int from = edit.textCursor().selectionEnd();
+  QTextCursor found = edit.document()->find(what, from);
+  if (found.isNull() && from > 0 &&
+      AskYesNo("Nie znaleziono \"" + SearchText() + "\"\rSzukać od początku ?"))
+    found = edit.document()->find(what, 0);
+  if (found.isNull()) return false;
+  edit.setTextCursor(found);
+  return true;
+}
+
 bool FindInContent(QWidget& content) {
   if (auto* memo = qobject_cast<QPlainTextEdit*>(&content)) return FindInMemo(*memo);
+  if (auto* rich = qobject_cast<QTextEdit*>(&content)) return FindInRichEdit(*rich);
   if (auto* grid = qobject_cast<TQelValueListEditor*>(&content)) return FindInValueList(*grid);
   if (auto* box = qobject_cast<TQelListBox*>(&content)) return FindInListBox(*box);
   if (auto* view = qobject_cast<TQelListView*>(&content)) return FindInListView(*view);

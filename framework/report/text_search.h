@@ -7,6 +7,7 @@
 
 class QKeyEvent;
 class QPlainTextEdit;
+class QTextEdit;
 class QWidget;
 
 namespace plenvu {
@@ -26,6 +27,9 @@ bool FindInMemo(QPlainTextEdit& memo);
 bool FindInValueList(TQelValueListEditor& grid);
 bool FindInListBox(TQelListBox& box);
 bool FindInListView(TQelListView& view);
+// From the caret to the end; when nothing is found there and the caret is past
+// the start, asks whether to search again from the start.
+bool FindInRichEdit(QTextEdit& edit);
 // Searches whichever of the above `content` is.
 bool FindInContent(QWidget& content);
 

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
 
 #include "framework/report/rtf_text.h"
 
 namespace plenvu {
+
+void PrintTo(const TRtfRun& r, std::ostream* os) {
+  *os << '"' << r.text << "\" " << r.font.name << ' ' << r.font.size << " style " << int(r.font.style) << " colour "
+      << std::hex << r.font.color << std::dec;
+}
+
 namespace {
 
 TEST(RtfText, Table) {
@@ -20,17 +27,59 @@ TEST(RtfText, Table) {
       {R"({\rtf1 \{klamry\} i \\ uko\'9cnik})", "{klamry} i \\ ukośnik"},
       {R"({\rtf1 niedoko\'c)", "niedoko"},  // a cut escape
       {R"({\rtf1 }}}{{a)", "a"},             // unbalanced groups
+      {R"({\rtf1 x\u-10179?\u-8694?y\u-9000?})", "x\U0001F60Ay\uFFFD"},  // a surrogate pair, a lone half
+      {R"({\rtf1 a{\pict\bin4 }}{x}b})", "ab"},  // binary picture data may hold braces
       {"", ""},
   };
   for (auto& c : cases) EXPECT_EQ(RtfToText(c.rtf), c.text) << c.rtf;
 }
 
+// What the report's rich titles are drawn from: every run with its own font,
+// size, style and colour; every paragraph with its alignment and indents.
+TEST(RtfText, FormattedRuns) {
+  const char* rtf =
+      R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss\fcharset238 Arial;}{\f1\froman Times New Roman;}})"
+      R"({\colortbl ;\red255\green0\blue0;\red0\green0\blue255;})"
+      R"(\pard\qc\f0\fs32 Tytu\'b3 {\b\cf1 czerwony}\par)"
+      R"(\pard\qr\fi-200\li400\plain\f1\fs20\i kursywa \i0\ul pod\ulnone\strike skre\'9cl\strike0\cf2 niebieski\par)"
+      R"(\plain bazowy})";
+  const TDrkFont base{"DejaVu Sans", 9, fsBold, 0x112233};
+  const std::vector<TRtfParagraph> p = ReadRtf(rtf, base);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].align, taCenter);
+  EXPECT_EQ(p[0].runs, (std::vector<TRtfRun>{{"Tytuł ", {"Arial", 16, fsBold, 0x112233}},
+                                             {"czerwony", {"Arial", 16, fsBold, 0xFF0000}}}));
+  EXPECT_EQ(p[1].align, taRight);
+  EXPECT_EQ(p[1].firstIndentTwips, -200);
+  EXPECT_EQ(p[1].leftIndentTwips, 400);
+  const std::string tnr = "Times New Roman";
+  EXPECT_EQ(p[1].runs, (std::vector<TRtfRun>{{"kursywa ", {tnr, 10, fsBold | fsItalic, 0x112233}},
+                                             {"pod", {tnr, 10, fsBold | fsUnderline, 0x112233}},
+                                             {"skreśl", {tnr, 10, fsBold | fsStrikeOut, 0x112233}},
+                                             {"niebieski", {tnr, 10, fsBold, 0x0000FF}}}));
+  // \plain returns to the base font; the default font is the table's \deff.
+  EXPECT_EQ(p[2].runs, (std::vector<TRtfRun>{{"bazowy", {"Arial", 9, fsBold, 0x112233}}}));
+  EXPECT_TRUE(IsRichText("{\\RTF1 x}"));
+  EXPECT_FALSE(IsRichText(" {\\rtf1 x}"));
+}
+
 TEST(RtfText, LoaderPicksTheForm) {
-  QPlainTextEdit edit;
+  QTextEdit edit;
   LoadRichText(R"({\RTF1 tekst\par druga})", edit);
   EXPECT_EQ(edit.toPlainText(), "tekst\ndruga");
   LoadRichText(R"(zwykły {\b} tekst)", edit);
   EXPECT_EQ(edit.toPlainText(), R"(zwykły {\b} tekst)");
+
+  LoadRichText(R"({\rtf1{\colortbl;\red255\green0\blue0;}\qc a{\b\cf1\fs40 B}\line c\par d})", edit);
+  EXPECT_EQ(edit.document()->blockCount(), 2);
+  const QTextBlock first = edit.document()->firstBlock();
+  EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  QTextCursor c(first);
+  c.setPosition(2);  // after "aB": the format of "B"
+  EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_EQ(c.charFormat().fontPointSize(), 20);
+  EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(first.text(), QString("aB") + QChar::LineSeparator + "c");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include "framework/dialogs/dialog_service.h"
 #include "framework/controls/list_box.h"
 #include "framework/report/list_view.h"
+#include "framework/report/rtf_text.h"
 #include "framework/report/text_search.h"
 #include "framework/report/value_list_editor.h"
 
@@ -131,6 +133,44 @@ TEST(TextSearch, ValueListGridAndLists) {
   EXPECT_EQ(view.Selected(), view.Items()[2]);
   EXPECT_EQ(script->Unanswered(), 0);
   SearchText().clear();
+}
+
+// The rich-text editor: from the caret to the end, then, asked, from the start.
+TEST(TextSearch, RichEditFindsFromTheCaretAndAsksToStartOver) {
+  ScopedScriptedDialogs script;
+  QTextEdit edit;
+  LoadRichText(R"({\rtf1 Ala ma {\b KOTA}\par a kot ma Al\'ea})", edit);
+  SearchText() = "kot";
+  const auto ctrlL = [&] {
+    return HandleSearchKey(edit, QKeyEvent(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier, "\x0c"));
+  };
+  EXPECT_TRUE(ctrlL());
+  EXPECT_EQ(edit.textCursor().selectedText(), "KOT");
+  EXPECT_EQ(edit.textCursor().selectionStart(), 7);
+  EXPECT_TRUE(ctrlL());
+  EXPECT_EQ(edit.textCursor().selectionStart(), 14);
+  // Past the last one: asked; "Tak" starts over, "Nie" leaves the selection.
+  script->PushPress("Tak");
+  EXPECT_TRUE(ctrlL());
+  EXPECT_EQ(edit.textCursor().selectionStart(), 7);
+  ASSERT_EQ(script->Texts().size(), 1u);
+  EXPECT_EQ(script->Titles().at(0), "Pytanie");
+  EXPECT_EQ(script->Texts().at(0), "Nie znaleziono \"kot\"\rSzukać od początku ?");
+  EXPECT_TRUE(FindInRichEdit(edit));
+  script->PushPress("Nie");
+  EXPECT_FALSE(FindInRichEdit(edit));
+  EXPECT_EQ(edit.textCursor().selectionStart(), 14);
+  EXPECT_EQ(script->Pending(), 0u);
+
+  // From the very start nothing is asked; case is ignored, Polish letters too.
+  SearchText() = "ALĘ";
+  edit.setTextCursor(QTextCursor(edit.document()));
+  EXPECT_TRUE(FindInRichEdit(edit));
+  EXPECT_EQ(edit.textCursor().selectedText(), "Alę");
+  SearchText() = "pies";
+  edit.setTextCursor(QTextCursor(edit.document()));
+  EXPECT_FALSE(FindInRichEdit(edit));
+  EXPECT_EQ(script->Titles().size(), 2u);
 }
 
 }  // namespace
