@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "framework/settings/debug_log.h"
+#include "framework/report/drk_rich.h"
 #include "framework/report/drk_wrap.h"
+#include "framework/report/rtf_text.h"
 
 namespace plenvu {
 namespace {
@@ -29,6 +31,7 @@ struct TDrk::Band {
   int x0 = 0, x1 = 0;
   int inset = 0;
   StringList lines;
+  std::vector<TRichLine> rich;  // instead of `lines` for rich text
   TDrkAlign align = taLeft;
   TDrkFont font;
   int frameWidth = 0;
@@ -143,23 +146,38 @@ void TDrk::WriteAligned(std::string_view text, TDrkAlign align) {
 
 void TDrk::WriteText(std::string_view text) { WriteBlock(text, 0, taLeft, 0, true); }
 
-void TDrk::BreakPageForLine() {
-  if (y_ + lineHeight_ > BottomLimit() && y_ > TopLimit()) NewPage();
+void TDrk::BreakPageForLine(int height) {
+  if (y_ + height > BottomLimit() && y_ > TopLimit()) NewPage();
 }
 
 void TDrk::DrawBands(std::vector<Band>& bands, int lineCount) {
+  // Plain lines are one line height; rich lines as tall as their tallest font.
+  std::vector<int> heights(std::size_t(std::max(0, lineCount)), 0);
   for (int li = 0; li < lineCount; ++li) {
+    for (const Band& b : bands)
+      heights[li] = std::max(heights[li], b.rich.empty() ? lineHeight_
+                                          : li < int(b.rich.size()) ? b.rich[li].height
+                                                                    : 0);
+    if (heights[li] == 0) heights[li] = lineHeight_;
+  }
+  for (int li = 0; li < lineCount; ++li) {
+    const int height = heights[li];
     const int pageBefore = pages_;
-    BreakPageForLine();
+    BreakPageForLine(height);
     const bool top = li == 0 || pages_ != pageBefore;
-    const bool bottom = li == lineCount - 1 || (long long)y_ + 2LL * lineHeight_ > BottomLimit();
-    const int y1 = y_ + lineHeight_;
+    const bool bottom = li == lineCount - 1 || (long long)y_ + height + heights[li + 1] > BottomLimit();
+    const int y1 = y_ + height;
     for (const Band& b : bands)
       if (b.fill != kDrkWhite) {
         const int in = b.fillInside ? 1 : 0;
         canvas_->FillRect({b.x0 + in, y_, b.x1 - in, y1}, b.fill);
       }
     for (const Band& b : bands) {
+      if (li < int(b.rich.size()))
+        for (const TRichPiece& piece : b.rich[li].pieces) {
+          canvas_->SetFont(piece.font);
+          canvas_->Text(b.x0 + b.inset + piece.x, y_ + piece.y, piece.text);
+        }
       if (li >= int(b.lines.size())) continue;
       const std::string& line = b.lines[li];
       canvas_->SetFont(b.font);
@@ -194,12 +212,16 @@ void TDrk::WriteBlock(std::string_view text, int widthMm, TDrkAlign align, int f
   band.frameWidth = frameWidth;
   band.fill = backColor_;
   ApplyFont();
-  band.lines = WrapText(text, band.x1 - band.x0 - 2 * band.inset,
-                        [this](std::string_view s) { return canvas_->TextWidth(s); });
+  const int textWidth = band.x1 - band.x0 - 2 * band.inset;
+  if (IsRichText(text))
+    band.rich = LayoutRichText(ReadRtf(text, font_), textWidth, dpiX_, font_, *canvas_);
+  else
+    band.lines = WrapText(text, textWidth, [this](std::string_view s) { return canvas_->TextWidth(s); });
+  const int lineCount = int(band.rich.empty() ? band.lines.size() : band.rich.size());
   const int startY = y_;
   const int startPage = pages_;
   std::vector<Band> bands{std::move(band)};
-  DrawBands(bands, int(bands[0].lines.size()));
+  DrawBands(bands, lineCount);
   if (moveDown) {
     SetY(y_);
   } else {

@@ -64,7 +64,9 @@ class TDrk {
 
   void WriteAligned(std::string_view text, TDrkAlign align);
   void WriteText(std::string_view text);
-  // widthMm 0: the printable width less the line start.
+  // widthMm 0: the printable width less the line start. A text that begins
+  // with "{\rtf" is RTF: each run is drawn in its own font, size, style and
+  // colour, each paragraph by its own alignment and indents.
   void WriteBlock(std::string_view text, int widthMm, TDrkAlign align, int frameWidth, bool moveDown);
   // totalMm 0 (percent mode): the printable width in millimetres.
   void WriteRow(const std::vector<TDrkCell>& cells, TDrkWidthMode mode, int totalMm, bool deferLong);
@@ -89,7 +91,7 @@ class TDrk {
  private:
   struct Band;  // one column of text lines drawn side by side with others
   void DrawBands(std::vector<Band>& bands, int lineCount);
-  void BreakPageForLine();
+  void BreakPageForLine(int height);
   void ApplyFont();
 
   std::unique_ptr<TDrkCanvas> canvas_;

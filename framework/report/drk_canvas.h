@@ -39,6 +39,8 @@ class TDrkCanvas {
   virtual void SetFont(const TDrkFont& font) = 0;
   virtual int TextWidth(std::string_view text) = 0;
   virtual int TextHeight(std::string_view text) = 0;
+  // From the top of a line of the current font to its baseline.
+  virtual int TextAscent() = 0;
   // Draws `text` with its top left corner at (x, y) in the current font.
   virtual void Text(int x, int y, std::string_view text) = 0;
   virtual void FillRect(const TDrkRect& rect, std::uint32_t color) = 0;

@@ -57,6 +57,7 @@ class QtPaintCanvas : public TDrkCanvas {
     return QFontMetrics(painter_.font(), &device_).horizontalAdvance(Q(text));
   }
   int TextHeight(std::string_view) override { return QFontMetrics(painter_.font(), &device_).height(); }
+  int TextAscent() override { return QFontMetrics(painter_.font(), &device_).ascent(); }
   void Text(int x, int y, std::string_view text) override {
     painter_.drawText(QPoint(x, y + QFontMetrics(painter_.font(), &device_).ascent()), Q(text));
   }

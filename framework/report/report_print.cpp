@@ -4,6 +4,7 @@
 
 #include "framework/report/drk_qt_canvas.h"
 #include "framework/report/report_number.h"
+#include "framework/report/rtf_text.h"
 #include "framework/text/text_utils.h"
 
 namespace plenvu {
@@ -12,12 +13,17 @@ namespace {
 constexpr int kHiddenColumn = -1;
 
 // Tabs and carriage returns start lines; line feeds are dropped so that CR LF
-// counts once.
+// counts once. An RTF text keeps its own line breaks.
 std::string ReportLines(const std::string& text) {
+  if (IsRichText(text)) return text;
   return ReplaceAll(RemoveChars(ReplaceChars(text, "\t", '\r'), "\n"), "\r", "\r\n");
 }
 
 void WriteTitle(TDrk& drk, const std::string& title) {
+  if (IsRichText(title)) {  // one block, each run in its own style
+    drk.WriteText(title);
+    return;
+  }
   const std::string text = ReportLines(title);
   const std::size_t cr = text.find('\r');
   if (cr == std::string::npos) {

@@ -93,7 +93,7 @@ class RtfReader {
   std::vector<TRtfParagraph> Read(std::string_view rtf) {
     rtf_ = rtf;
     while (i_ < rtf_.size()) Step();
-    EndParagraph();
+    paragraphs_.push_back(std::move(paragraph_));  // as formatted at its last character
     std::vector<TRtfParagraph> out;
     for (ParagraphU& p : paragraphs_) {
       TRtfParagraph q{{}, p.align, p.firstIndent, p.leftIndent};
@@ -147,6 +147,10 @@ class RtfReader {
       case Destination::kText: break;
     }
     const TDrkFont font = CurrentFont();
+    const GroupState& s = State();
+    paragraph_.align = s.align;
+    paragraph_.firstIndent = s.firstIndent;
+    paragraph_.leftIndent = s.leftIndent;
     std::vector<RunU>& runs = paragraph_.runs;
     if (runs.empty() || !(runs.back().font == font)) runs.push_back({{}, font});
     runs.back().text += c;

@@ -8,7 +8,7 @@
 namespace plenvu::testing_support {
 
 // A canvas that measures every character as 5 pixels wide and a line as twice
-// the font size, and records what is drawn.
+// the font size (its baseline at one and a half), and records what is drawn.
 class RecordingCanvas : public TDrkCanvas {
  public:
   enum Kind { kText, kFill, kLine, kNewPage, kFinish };
@@ -34,6 +34,7 @@ class RecordingCanvas : public TDrkCanvas {
     return 5 * n;
   }
   int TextHeight(std::string_view) override { return 2 * font_.size; }
+  int TextAscent() override { return 3 * font_.size / 2; }
   void Text(int x, int y, std::string_view text) override {
     log_->push_back({kText, x, y, x + TextWidth(text), y, std::string(text), font_});
   }

@@ -7,8 +7,10 @@
 #include "framework/settings/debug_log.h"
 #include "framework/report/drk_markup.h"
 #include "framework/report/drk_qt_canvas.h"
+#include "framework/report/drk_rich.h"
 #include "framework/report/drk_wrap.h"
 #include "framework/report/report_print.h"
+#include "framework/report/rtf_text.h"
 #include "tests/framework/report/recording_canvas.h"
 #include "tests/framework/report/report_test_support.h"
 
@@ -294,6 +296,77 @@ TEST(ReportPrint, MarkupText) {
   EXPECT_TRUE(log.empty());
 }
 
+// Rich text on the recording canvas: 5 pixels a character, lines twice the
+// font size high with the baseline at one and a half.
+TEST(ReportPrint, RichTextLayout) {
+  std::vector<Op> log;
+  RecordingCanvas canvas(kDpi, 840, 1188, &log);
+  const TDrkFont base{"Arial", 10, 0, 0};
+  auto layout = [&](const char* rtf, int width) { return LayoutRichText(ReadRtf(rtf, base), width, 144, base, canvas); };
+  auto texts = [](const TRichLine& line) {
+    StringList out;
+    for (const TRichPiece& p : line.pieces) out.push_back(p.text);
+    return out;
+  };
+
+  // Words wrap at blanks; a word split over two runs stays whole; one baseline a line.
+  auto lines = layout(R"({\rtf1 aaaa bbbb {\fs40 cc}c{\b dd} e\par})", 60);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(texts(lines[0]), (StringList{"aaaa bbbb"}));  // the blank before the break takes no room
+  EXPECT_EQ(texts(lines[1]), (StringList{"cc", "c", "dd", " e"}));
+  EXPECT_EQ(lines[0].height, 20);
+  EXPECT_EQ(lines[1].height, 40);
+  EXPECT_EQ(lines[1].pieces[0].y, 0);   // size 20: ascent 30
+  EXPECT_EQ(lines[1].pieces[1].y, 15);  // size 10: ascent 15, on the same baseline
+  EXPECT_EQ(lines[1].pieces[2].font.style, fsBold);
+  EXPECT_EQ(lines[1].pieces[3].x, 25);
+
+  // Alignment, indents (144 dpi: 10 pixels are 100 twips), line breaks, long words.
+  lines = layout(R"({\rtf1\qr ab\par\qc abcd\par\pard\li100\fi200 xy zz\par\pard a\line\line b\par abcdefghijkl})", 50);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0].pieces[0].x, 40);        // right: ends at the width
+  EXPECT_EQ(lines[1].pieces[0].x, 15);        // centred
+  EXPECT_EQ(lines[2].pieces[0].x, 30);        // first line: left 10 + first 20
+  EXPECT_EQ(texts(lines[2]), (StringList{"xy"}));
+  EXPECT_EQ(lines[3].pieces[0].x, 10);        // the next ones: left 10 only
+  EXPECT_TRUE(lines[5].pieces.empty());       // an empty line between two breaks
+  EXPECT_EQ(lines[5].height, 20);
+  EXPECT_EQ(texts(lines[7]), (StringList{"abcdefghij"}));  // too long a word: broken between characters
+  EXPECT_EQ(texts(lines[8]), (StringList{"kl"}));
+  EXPECT_EQ(layout(R"({\rtf1 x\par})", 50).size(), 1u);  // a closing \par adds no line
+  EXPECT_EQ(layout(R"({\rtf1 })", 50).size(), 1u);
+}
+
+// A title and a footer that begin with "{\rtf" are drawn as rich text; the
+// table follows below the title's own line heights.
+TEST(ReportPrint, RichTitleAndFooter) {
+  Printed p;
+  const std::string title =
+      R"({\rtf1{\fonttbl{\f0 Times New Roman;}}{\colortbl;\red255\green0\blue0;})"
+      "\r\n"
+      R"(\f0\fs32 Wielki {\cf1\i czerwony}\par\fs16 ma\'b3y\par})";
+  const std::string footer = R"({\rtf1\qr\b0 stopka\tab tu})";
+  PrintStrings2D(p.Factory(), {title, "", footer, ""}, MakeTable({{"1"}}, {"A"}), false, true, 10);
+  const Op* big = p.Text("Wielki ");
+  const Op* red = p.Text("czerwony");
+  const Op* small = p.Text("mały");
+  ASSERT_TRUE(big && red && small);
+  EXPECT_EQ(big->font, (TDrkFont{"Times New Roman", 16, fsBold, 0}));
+  EXPECT_EQ(red->font, (TDrkFont{"Times New Roman", 16, fsBold | fsItalic, 0xFF0000}));
+  EXPECT_EQ(small->font.size, 8);
+  EXPECT_EQ(big->x1, 120);  // one margin inside, like a plain title
+  EXPECT_EQ(big->y1, 80);
+  EXPECT_EQ(small->y1, 80 + 32);
+  const Op* header = p.Text("A");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->y1, 80 + 32 + 16 + 20 + 20 + 20);  // title lines, then date line and two NewLines
+  const Op* foot = p.Text("stopka\ttu");
+  ASSERT_TRUE(foot);
+  EXPECT_EQ(foot->font.style, 0);
+  EXPECT_EQ(foot->x2, 780 - 60);  // right-aligned in a block one margin short of the right limit
+  EXPECT_FALSE(p.Text("Pozycji: 1"));
+}
+
 // The PDF road: a real file of A4 pages in the orientation of the column rule.
 TEST(ReportPrint, PdfFile) {
   TempDir dir;
@@ -325,6 +398,44 @@ TEST(ReportPrint, PdfFile) {
     }
   }
   EXPECT_THROW(PrintStrings2D({}, MakeTable({}, {"A"}), false, "/nonexistent-folder/r.pdf"), std::runtime_error);
+}
+
+// The PDF of a report with a rich title, read back by poppler: the text by
+// pdftotext, the red run by the pixels pdftoppm renders.
+TEST(ReportPrint, PdfWithARichTitle) {
+  if (!testing_support::HaveTool("pdftotext") || !testing_support::HaveTool("pdftoppm"))
+    GTEST_SKIP() << "poppler-utils not installed";
+  TempDir dir;
+  const std::string path = dir.File("bogaty.pdf");
+  const std::string title = R"({\rtf1\ansi\ansicpg1250{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}})"
+                            R"({\colortbl;\red255\green0\blue0;}\f1\fs48 Zdj\'eacie {\b\cf1 czerwone}\par)"
+                            R"(\f0\fs20\i kursywa pod tytu\'b3em\par})";
+  PrintStrings2D({title, "2024-05-06", "", "x"}, MakeTable({{"zażółć"}}, {"Kolumna"}), false, path);
+  const std::string text = testing_support::RunCommand("pdftotext -layout '" + path + "' -");
+  EXPECT_NE(text.find("Zdjęcie czerwone"), std::string::npos) << text;
+  EXPECT_NE(text.find("kursywa pod tytułem"), std::string::npos) << text;
+  EXPECT_EQ(text.find("rtf"), std::string::npos) << text;
+  EXPECT_NE(text.find("zażółć"), std::string::npos) << text;
+
+  int status = -1;
+  testing_support::RunCommand("pdftoppm -r 40 -f 1 -l 1 '" + path + "' '" + dir.File("strona") + "'", &status);
+  ASSERT_EQ(status, 0);
+  std::string ppm;
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("")))
+    if (e.path().extension() == ".ppm") ppm = FileToString(e.path().string());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(ppm, m, std::regex(R"(^P6\s+(\d+)\s+(\d+)\s+255\s)")));
+  const int w = std::stoi(m[1]), h = std::stoi(m[2]);
+  const std::size_t start = std::size_t(m.length(0));
+  ASSERT_GE(ppm.size(), start + std::size_t(w) * h * 3);
+  int redTop = 0, redElsewhere = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto* px = reinterpret_cast<const unsigned char*>(ppm.data() + start + (std::size_t(y) * w + x) * 3);
+      if (px[0] > 200 && px[1] < 80 && px[2] < 80) (y < h / 8 ? redTop : redElsewhere)++;
+    }
+  EXPECT_GT(redTop, 20);  // "czerwone" in red, near the top of the page
+  EXPECT_EQ(redElsewhere, 0);
 }
 
 // The printer road, with the printer writing to a PDF file.
