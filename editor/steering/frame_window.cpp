@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -140,8 +141,7 @@ class FrameHandlePanel : public QWidget {
 };
 
 FrameWindow::FrameWindow(TForm1& form)
-    : QWidget(&form, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      form_(form) {
+    : QWidget(&form, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), form_(form) {
   setObjectName("TformN");
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::black);
@@ -149,6 +149,43 @@ FrameWindow::FrameWindow(TForm1& form)
   setAutoFillBackground(true);
   for (int i = 0; i < kFrameHandles; ++i) handles_[i] = new FrameHandlePanel(*this, FrameHandle(i));
   InicjujPanele();
+  form_.installEventFilter(this);
+}
+
+// Minimising and restoring are the window manager's: it takes this transient
+// along with its main window. Qt reports them to the main window as
+// spontaneous hide and show events, which must not hide or show this window
+// on its own.
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &form_) return false;
+  switch (event->type()) {
+    case QEvent::Hide:
+      if (!event->spontaneous()) hide();
+      break;
+    case QEvent::Show:
+      if (event->spontaneous()) break;
+      // Laid over the view once the main window has its place.
+      QMetaObject::invokeMethod(
+          this, [this] { if (form_.isVisible() && !form_.isMinimized()) FormShow(); }, Qt::QueuedConnection);
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+      if (isVisible()) FollowView();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+// Shown while the window manager still counts it minimised (it was minimised
+// with its main window, then hidden), it would be mapped iconic, and the
+// window manager would minimise the main window with it again.
+void FrameWindow::setVisible(bool visible) {
+  if (visible && !isVisible() && (windowState() & Qt::WindowMinimized))
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  QWidget::setVisible(visible);
 }
 
 QWidget* FrameWindow::Handle(FrameHandle handle) const { return handles_[handle]; }
@@ -177,6 +214,8 @@ void FrameWindow::FollowView() {
 
 void FrameWindow::FormShow() {
   FollowView();
+  winId();  // the native window, to name its main window before it is mapped
+  if (form_.windowHandle()) windowHandle()->setTransientParent(form_.windowHandle());
   show();
   raise();
 }

@@ -55,6 +55,9 @@ class FrameHandlePanel;
 // laid over the preview with a margin on every side, cut to the union of its
 // eight handles so the view under it stays visible and clickable. Dragging a
 // handle moves its corner or bends its side live; a right click puts it back.
+// It is a transient of the main window: the window manager minimises,
+// restores, raises and lowers it with the main window, keeps it off the
+// taskbar and above its main window only.
 class FrameWindow : public QWidget {
   Q_OBJECT
  public:
@@ -77,8 +80,11 @@ class FrameWindow : public QWidget {
   void HandleMouseMove(FrameHandle handle, QPoint local);
   void pLTMouseUp();
 
+  void setVisible(bool visible) override;
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Place(FrameHandle handle, QPoint top_left);

@@ -380,35 +380,10 @@ bool Steering::FormKeyPress(const QString& text) {
   }
 }
 
-// A lost release (focus gone, a dialog up) must not keep the key loop running;
-// the frame window shows, hides and moves with the window.
+// A lost release (focus gone, a dialog up, the window minimised) must not keep
+// the key loop running; the frame window follows the main window by itself.
 void Steering::FollowForm(int type) {
-  FrameWindow* frame = form_.FrameWin;
-  switch (type) {
-    case QEvent::WindowDeactivate:
-      KeyReleased();
-      break;
-    case QEvent::Hide:
-      KeyReleased();
-      if (frame) frame->hide();
-      break;
-    case QEvent::Show:
-      // Laid over the view once the window has its place.
-      QMetaObject::invokeMethod(this, [this] {
-        if (form_.FrameWin && form_.isVisible() && !form_.isMinimized()) form_.FrameWin->FormShow();
-      }, Qt::QueuedConnection);
-      break;
-    case QEvent::Move:
-    case QEvent::Resize:
-      if (frame && frame->isVisible()) frame->FollowView();
-      break;
-    case QEvent::WindowStateChange:
-      if (frame && form_.isMinimized()) frame->hide();
-      else if (frame && form_.isVisible()) frame->FormShow();
-      break;
-    default:
-      break;
-  }
+  if (type == QEvent::WindowDeactivate || type == QEvent::Hide) KeyReleased();
 }
 
 void Steering::CloseWhenFree() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegion>
+#include <QTest>
+#include <QWindow>
 
 #include "editor/steering/frame_setters.h"
 #include "editor/steering/frame_window.h"
@@ -62,7 +64,12 @@ TEST_F(FrameWindowTest, WindowAndMask) {
   ASSERT_NE(f.FrameWin, nullptr);
   EXPECT_EQ(f.TformN, f.FrameWin);
   EXPECT_TRUE(f.FrameWin->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(f.FrameWin->windowFlags() & Qt::WindowStaysOnTopHint);
+  // Above its own main window only, as its transient (the X server tests check the window manager's side).
+  EXPECT_FALSE(f.FrameWin->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(f.FrameWin->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.FrameWin->isVisible(); }));
+  EXPECT_EQ(f.FrameWin->windowHandle()->transientParent(), f.windowHandle());
   EXPECT_EQ(f.FrameWin->size(), QSize(2 * 170 + 640, 2 * 130 + 480));
   QRegion handles;
   for (int i = 0; i < kFrameHandles; ++i) handles += QRect(f.FrameWin->Layout().home[i], QSize(13, 13));
