@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "framework/controls/gauge.h"
+#include "framework/show_painted.h"
 
 namespace plenvu {
 
@@ -25,7 +26,7 @@ TProgress::TProgress(QWidget* owner)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(gauge_);
   gauge_->SetShowAsValue(true);
-  form_->show();
+  ShowPainted(*form_);
 }
 
 TProgress::~TProgress() = default;

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "framework/dialogs/window_place.h"
+#include "framework/show_painted.h"
 
 namespace plenvu {
 
@@ -33,9 +34,7 @@ void TFormInfoNB::ShowText(const std::string& text) {
   l->setText(QString::fromStdString(text));
   l->resize(517, std::max(l->heightForWidth(517), l->fontMetrics().height()));
   resize(width(), l->height() + 40);
-  show();
-  raise();
-  repaint();
+  ShowPainted(*this);
 }
 
 void TFormInfoNB::showEvent(QShowEvent* e) {

@@ -1,0 +1,47 @@
+#include <QLabel>
+
+#include "framework/controls/gauge.h"
+#include "framework/controls/progress.h"
+#include "framework/dialogs/info_bar.h"
+#include "xserver/x_fixture.h"
+
+namespace plenvu {
+namespace {
+
+// What the X server shows of a window the moment its owner goes back to work,
+// without the event loop having run in between.
+QImage OnScreenNow(XProbe& x, const QWidget& window) {
+  XProbe::SyncQt();
+  return x.Grab(XProbe::Id(window));
+}
+
+TEST_F(RealWindows, ProgressWindowShowsItsGaugeBeforeThePassGoesOn) {
+  auto form = OpenMainWindow();
+  // The HDR pass of the preview: start, a few steps, and the screen read after each.
+  form->ProgressStart("HDR: ", 10);
+  TProgress& progress = *form->Progress->Current();
+  QImage shown = OnScreenNow(x, progress.Form());
+  Shot("progress-start", shown);
+  EXPECT_EQ(shown, progress.Gauge().Picture().convertToFormat(QImage::Format_RGB32)) << "HDR: 0/10 not on screen";
+  form->ProgressStep(3);
+  shown = OnScreenNow(x, progress.Form());
+  Shot("progress-3", shown);
+  EXPECT_EQ(progress.Gauge().Text(), "HDR: 3/10");
+  EXPECT_EQ(shown, progress.Gauge().Picture().convertToFormat(QImage::Format_RGB32)) << "HDR: 3/10 not on screen";
+  form->ProgressEnd();
+}
+
+TEST_F(RealWindows, InfoBarShowsItsTextBeforeTheWorkGoesOn) {
+  auto bar = ShowInfoBar("Obracam, proszę czekać <-<--<-----");
+  const QImage shown = OnScreenNow(x, *bar);
+  Shot("info-bar", shown);
+  // Compared with the bar's own rendering: yellow ground, the blue text on it.
+  EXPECT_EQ(shown, bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  int blue = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int xx = 0; xx < shown.width(); ++xx) blue += QColor(shown.pixel(xx, y)).blue() > 200 && QColor(shown.pixel(xx, y)).red() < 100;
+  EXPECT_GT(blue, 100) << "no text on the bar";
+}
+
+}  // namespace
+}  // namespace plenvu
