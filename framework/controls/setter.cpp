@@ -177,10 +177,17 @@ void TSetter::mouseReleaseEvent(QMouseEvent* e) {
   });
 }
 
+// One step per notch, up or down; a sideways scroll (no vertical delta) is not
+// the setter's and goes on to its parent.
 void TSetter::wheelEvent(QWheelEvent* e) {
-  e->accept();
   const int delta = e->angleDelta().y();
-  GuardEvent([&] { WheelStep(delta); });
+  if (delta == 0) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  const int steps = wheel_.Add(delta);
+  if (steps != 0) GuardEvent([&] { WheelStep(steps); });
 }
 
 void TSetter::imRotateMouseDown(Qt::MouseButton button, int row) {
@@ -232,10 +239,9 @@ float TSetter::BarValueAt(int row) const {
   return float((double(height()) - row) / ppu + min_);
 }
 
-void TSetter::WheelStep(int delta) {
+void TSetter::WheelStep(int steps) {
   Fire(OnInitChange, this);
-  const float step = SetterWheelStep(min_, max_);
-  SetValue(delta <= 0 ? value_ - step : value_ + step);
+  SetValue(value_ + float(steps) * SetterWheelStep(min_, max_));
   Fire(OnFinishChange, this);
 }
 

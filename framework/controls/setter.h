@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/notify_event.h"
+#include "framework/controls/wheel_steps.h"
 
 namespace plenvu {
 
@@ -64,7 +65,7 @@ class TSetter : public QWidget {
   void imValueMouseDown(Qt::MouseButton button, int row);
   void imValueMouseMove(Qt::MouseButtons buttons, int row);
   void imValueMouseUp();
-  void WheelStep(int delta);
+  void WheelStep(int steps);
 
   float Clamp(float v) const;
   float BarValueAt(int row) const;
@@ -84,6 +85,7 @@ class TSetter : public QWidget {
   QColor hColor_{255, 0, 0};
   Area pressed_ = Area::None;
   QImage drum_, bar_;
+  WheelSteps wheel_;
 };
 
 // The wheel's step: a hundredth of the range, rounded half to even.

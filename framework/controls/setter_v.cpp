@@ -123,13 +123,20 @@ void TSetterV::mouseReleaseEvent(QMouseEvent* e) {
   });
 }
 
+// As the value setter: one row per notch, a sideways scroll left to the parent.
 void TSetterV::wheelEvent(QWheelEvent* e) {
-  e->accept();
   const int delta = e->angleDelta().y();
+  if (delta == 0) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  const int steps = wheel_.Add(delta);
+  if (steps == 0) return;
   GuardEvent([&] {
     Fire(OnInitChange, this);
     const double step = Travel() > 0 ? 1.0 / Travel() : 0.0;
-    SetValue(delta <= 0 ? value_ - step : value_ + step);
+    SetValue(value_ + steps * step);
     Fire(OnFinishChange, this);
   });
 }

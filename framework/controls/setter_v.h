@@ -6,6 +6,7 @@
 
 #include "framework/notify_event.h"
 #include "framework/controls/props_panel.h"
+#include "framework/controls/wheel_steps.h"
 
 namespace plenvu {
 
@@ -61,6 +62,7 @@ class TSetterV : public TQelPropsPanel {
   TSetterOrientation direction_ = TSetterOrientation::so_up;
   bool grabbed_ = false;
   bool leftPressed_ = false;
+  WheelSteps wheel_;
 };
 
 }  // namespace plenvu

@@ -16,11 +16,16 @@ std::string& RecordEvents(Control& c, std::string& log) {
   return log;
 }
 
-// One notch of the wheel (QTest has no wheel events).
-inline void WheelNotch(QWidget& w, int delta, QPoint pos) {
-  QWheelEvent e(QPointF(pos), QPointF(w.mapToGlobal(pos)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                Qt::NoModifier, Qt::NoScrollPhase, false);
+// One wheel event of `angle` eighths of a degree (QTest has no wheel events);
+// true when the control took it.
+inline bool Wheel(QWidget& w, QPoint angle, QPoint pos) {
+  QWheelEvent e(QPointF(pos), QPointF(w.mapToGlobal(pos)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
   QApplication::sendEvent(&w, &e);
+  return e.isAccepted();
 }
+
+// One notch of the wheel, or `delta` of a smooth-scrolling one.
+inline void WheelNotch(QWidget& w, int delta, QPoint pos) { Wheel(w, QPoint(0, delta), pos); }
 
 }  // namespace plenvu

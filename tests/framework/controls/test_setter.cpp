@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "tests/framework/controls/control_events.h"
 #include "framework/dialogs/message_dialog.h"
 #include "framework/controls/setter.h"
+#include "framework/controls/wheel_steps.h"
 
 namespace plenvu {
 namespace {
@@ -183,7 +185,7 @@ TEST(Setter, WheelStepsByAHundredthOfTheRange) {
       {100, 120, 21}, {100, -120, 19}, {255, 120, 23},  // 2.55 rounds to 3
       {30, 120, 20},                                    // below 50 the step is 0
       {150, 120, 22}, {250, 120, 22},                   // 1.5 and 2.5 round half to even
-      {100, 0, 19},                                     // no delta counts as down
+      {100, 240, 22}, {100, -360, 17},                  // several notches in one event
   };
   for (auto& c : cases) {
     TSetter s;
@@ -194,6 +196,42 @@ TEST(Setter, WheelStepsByAHundredthOfTheRange) {
     EXPECT_EQ(s.Value(), c.expected) << c.max << " " << c.delta;
     EXPECT_EQ(log, "ICF");
   }
+}
+
+TEST(WheelSteps, OneStepPerNotchHoweverItIsSplit) {
+  struct {
+    std::vector<int> deltas;
+    std::vector<int> steps;  // after each delta
+  } cases[] = {
+      {{120, -120}, {1, -1}},
+      {{15, 15, 15, 15, 15, 15, 15, 15}, {0, 0, 0, 0, 0, 0, 0, 1}},  // a smooth-scrolling notch
+      {{-60, -60, -60}, {0, -1, 0}},
+      {{100, 100, 40}, {0, 1, 1}},  // the remainder carries over
+      {{90, -30, -90}, {0, 0, -1}},  // turning back drops what went the other way
+      {{360}, {3}},
+  };
+  for (auto& c : cases) {
+    WheelSteps wheel;
+    std::vector<int> got;
+    for (int d : c.deltas) got.push_back(wheel.Add(d));
+    EXPECT_EQ(got, c.steps) << ::testing::PrintToString(c.deltas);
+  }
+}
+
+// A touchpad's notch arrives as many small events, and its sideways scroll
+// has no vertical part at all: neither may move the setter more than the notch.
+TEST(Setter, WheelCountsNotchesNotEvents) {
+  TSetter s;
+  Configure(s, 0, 200, 20);  // a step of 2
+  std::string log;
+  RecordEvents(s, log);
+  for (int i = 0; i < 8; ++i) WheelNotch(s, 15, QPoint(kDrumX, 40));
+  EXPECT_EQ(s.Value(), 22);
+  EXPECT_EQ(log, "ICF");
+  log.clear();
+  EXPECT_FALSE(Wheel(s, QPoint(-120, 0), QPoint(kDrumX, 40)));  // left for the parent
+  EXPECT_EQ(s.Value(), 22);
+  EXPECT_EQ(log, "");
 }
 
 bool AllTransparent(const QImage& image) {

@@ -120,6 +120,20 @@ TEST(SetterV, WheelStepsOneRow) {
   }
 }
 
+TEST(SetterV, WheelCountsNotchesNotEvents) {
+  TSetterV s;
+  s.SetValue(0.5);
+  std::string log;
+  RecordEvents(s, log);
+  for (int i = 0; i < 8; ++i) WheelNotch(s, -15, QPoint(kX, 10));
+  EXPECT_NEAR(s.Value(), 0.49, 1e-12);
+  EXPECT_EQ(log, "ICF");
+  log.clear();
+  EXPECT_FALSE(Wheel(s, QPoint(120, 0), QPoint(kX, 10)));
+  EXPECT_NEAR(s.Value(), 0.49, 1e-12);
+  EXPECT_EQ(log, "");
+}
+
 TEST(SetterV, TooShortSliderDrawsNothingAndGivesZero) {
   TSetterV s;
   s.resize(12, 6);
