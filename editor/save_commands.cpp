@@ -93,7 +93,12 @@ std::string KeyHelpText() {
       "  Shift + w prawo\tkorekta projekcji: \"idziemy\" na lewo",
       "  do góry\tkorekta projekcji: \"idziemy\" na dół",
       "  na dół\tkorekta projekcji: \"idziemy\" do góry",
-      "  R, B, C, S, G, L      zwiększenie odpowiednich filtrów o 1",
+      // The letters as the window's key handling has them.
+      "  L\tobrót zdjęcia o 90 stopni w lewo",
+      "  P, R\tobrót zdjęcia o 90 stopni w prawo",
+      "  \t(obrót o 90 stopni zeruje obrót, korektę projekcji, narożniki i kadr)",
+      "  K\tkadr automatyczny: odcina brzegi uzupełnione odbiciem",
+      "  M (przycisk)\tmałe okno programu (podgląd najwyżej 600 pikseli wysoki)",
       "",
       "  esc\tzapis i koniec programu",
       "  esc esc\twyjście bez zapisu",
@@ -141,6 +146,7 @@ void TForm1::BuildOutputBar() {
     outputRows_[i] = row;
   }
   PanelGamma->installEventFilter(this);
+  PanelOutput->installEventFilter(this);
   QWidget* bar = PanelOutput;
   LabelSize = new QLabel(bar);
   LabelSize->setObjectName("LabelSize");
@@ -418,7 +424,11 @@ void TForm1::Wicejuserdata1Click() {
 void TForm1::ZachowajEXIF1Click() { Settings().SetValue("ZachowajEXIF", BoolToTN(ZachowajEXIF1->isChecked())); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PanelGamma && event->type() == QEvent::Resize) PlaceOutputPanel();
+  // The panel stands on the column's foot: placed again when the column
+  // resizes or a row needs another height (a label wrapping to a new text).
+  if ((watched == PanelGamma && event->type() == QEvent::Resize) ||
+      (watched == PanelOutput && event->type() == QEvent::LayoutRequest))
+    PlaceOutputPanel();
   if (watched == sbPodp && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     // The right button opens the signature window and leaves the button as it is.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -75,23 +76,33 @@ void MacroTool::BuildControls() {
   sbPlay = form_.findChild<QToolButton*>("sbPlay");
   LabelRcv = form_.findChild<QLabel*>("LabelRcv");
   if (!sbRcv || !sbPlay || !LabelRcv) {
-    // The tool column has no place for them: a small panel in the status bar.
+    // The tool column has no place for them: a small panel at its foot, the
+    // two buttons in a row and the label under them across the column.
     auto* panel = new QWidget(form_.PanelOutput);
     panel->setObjectName("PanelRcv");
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    auto make = [&](auto*& control, const char* name) {
+    rows->addLayout(row);
+    auto make = [&](auto*& control, const char* name, QBoxLayout* into) {
       if (control) return;
       control = new std::remove_reference_t<decltype(*control)>(panel);
       control->setObjectName(name);
-      row->addWidget(control);
+      into->addWidget(control);
     };
-    make(sbRcv, "sbRcv");
-    make(sbPlay, "sbPlay");
-    make(LabelRcv, "LabelRcv");
+    make(sbRcv, "sbRcv", row);
+    make(sbPlay, "sbPlay", row);
+    row->addStretch();
+    make(LabelRcv, "LabelRcv", rows);
     form_.AddToOutputRow(4, panel);
+    // The label may use the whole width of the column.
+    for (QBoxLayout* r : form_.PanelOutput->findChildren<QBoxLayout*>())
+      if (r->setStretchFactor(panel, 1)) break;
   }
+  // A file's name may be longer than the column is wide: the label wraps.
+  LabelRcv->setWordWrap(true);
   sbRcv->setIcon(RecordImage());
   sbRcv->setToolTip(Q("Zapamiętaj przekształcenia..."));
   sbRcv->setFocusPolicy(Qt::NoFocus);

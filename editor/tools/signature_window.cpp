@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QStyle>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "framework/text/file_names.h"
 #include "framework/settings/install.h"
 #include "framework/dialogs/message_dialog.h"
+#include "framework/dialogs/window_place.h"
 
 namespace plenvu {
 namespace {
@@ -145,6 +147,8 @@ void TFormPodp::RefreshPreview() {
 }
 
 void TFormPodp::showEvent(QShowEvent* e) {
+  // Over the main window wherever that stands, and never partly off the screen.
+  if (!e->spontaneous() && parentWidget()) CentreOver(*this, *parentWidget());
   QWidget::showEvent(e);
   RefreshPreview();
 }

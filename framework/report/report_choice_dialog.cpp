@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <iterator>
 #include <tuple>
 
 #include "framework/settings/debug_log.h"
@@ -35,6 +37,7 @@ constexpr Control kOptions[] = {
     {"XLST", "komórki tekstowe", 204, 192, 113},
 };
 constexpr int kWidth = 341, kHeight = 425, kListHeight = 161, kRowHeight = 17;
+constexpr int kGap = 7, kMargin = 20;  // between a radio button and its option; at the right edge
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -53,12 +56,9 @@ TExportChoice ExportChoiceFrom(const std::vector<bool>& ticked, std::string_view
 
 TExportChoiceForm::TExportChoiceForm(const std::vector<TExportColumn>& columns) {
   setWindowTitle(QStringLiteral("Kolumny raportu"));
-  setFixedSize(kWidth, kHeight);
-  CentreOnScreen(*this);
 
   list_ = new QListWidget(this);
   list_->setObjectName("CLB");
-  list_->setGeometry(0, 0, kWidth, kListHeight);
   for (const TExportColumn& c : columns) {
     auto* item = new QListWidgetItem(Q(c.name), list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -74,17 +74,33 @@ TExportChoiceForm::TExportChoiceForm(const std::vector<TExportColumn>& columns) 
     list_->addAction(action);
   }
 
+  // Each caption gets at least the room its text needs in this font: the
+  // options move right of the widest radio button beside them, and the
+  // window widens to the widest row.
+  int right = kWidth;
+  auto place = [&right](QAbstractButton* b, int left, int top, int width) {
+    b->setGeometry(left, top, std::max(width, b->sizeHint().width()), kRowHeight);
+    right = std::max(right, b->geometry().right() + 1 + kMargin);
+  };
+  int optionsLeft = 0;
   for (const Control& c : kRadios) {
     auto* radio = new QRadioButton(QString::fromUtf8(c.caption), this);
     radio->setObjectName(Q(c.name));
-    radio->setGeometry(c.left, c.top, c.width, kRowHeight);
     radio->setChecked(c.name == "PDF");
+    place(radio, c.left, c.top, c.width);
+    const bool besideAnOption = std::any_of(std::begin(kOptions), std::end(kOptions),
+                                            [&c](const Control& o) { return o.top == c.top; });
+    if (besideAnOption) optionsLeft = std::max(optionsLeft, radio->geometry().right() + 1 + kGap);
   }
   for (const Control& c : kOptions) {
     auto* box = new QCheckBox(QString::fromUtf8(c.caption), this);
     box->setObjectName(Q(c.name));
-    box->setGeometry(c.left, c.top, c.width, kRowHeight);
+    place(box, std::max(c.left, optionsLeft), c.top, c.width);
   }
+  setFixedSize(right, kHeight);
+  list_->setGeometry(0, 0, right, kListHeight);
+  CentreOnScreen(*this);
+
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setGeometry(76, 336, 75, 25);
   ok->setDefault(true);

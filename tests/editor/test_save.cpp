@@ -243,10 +243,27 @@ TEST_F(SaveTest, UnwritableTargetKeepsTheWindowOpen) {
   EXPECT_FALSE(form->FBusy);
 }
 
-TEST(KeyHelp, TwentyEightLinesEndingWithThePage) {
+TEST(KeyHelp, ThirtyTwoLinesEndingWithThePage) {
   const StringList lines = SplitToList(KeyHelp(), "\r", false);
-  EXPECT_EQ(lines.size(), 28u);
+  EXPECT_EQ(lines.size(), 32u);
   EXPECT_EQ(lines.back(), std::string("  Więcej na ") + kProductWebPage);
+}
+
+// The letters do what the window's key handling does: L, P and R turn the
+// photo, K crops; no letter raises a filter.
+TEST(KeyHelp, LettersTellWhatTheKeysDo) {
+  const StringList lines = SplitToList(KeyHelp(), "\r", false);
+  auto line = [&lines](const std::string& start) {
+    for (const std::string& l : lines)
+      if (l.starts_with(start)) return l;
+    return std::string();
+  };
+  EXPECT_EQ(line("  L\t"), "  L\tobrót zdjęcia o 90 stopni w lewo");
+  EXPECT_EQ(line("  P, R\t"), "  P, R\tobrót zdjęcia o 90 stopni w prawo");
+  EXPECT_NE(line("  \t(obrót o 90 stopni zeruje").find("kadr"), std::string::npos);
+  EXPECT_EQ(line("  K\t"), "  K\tkadr automatyczny: odcina brzegi uzupełnione odbiciem");
+  EXPECT_EQ(line("  M (przycisk)\t"), "  M (przycisk)\tmałe okno programu (podgląd najwyżej 600 pikseli wysoki)");
+  for (const std::string& l : lines) EXPECT_EQ(l.find("filtrów o 1"), std::string::npos) << l;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QToolButton>
 
@@ -176,6 +178,34 @@ TEST_F(MacroWindow, LabelClickWithoutFilesOnlyBeeps) {
   Tool().ListMacroMenu();
   EXPECT_NO_THROW(Tool().LabelRcvClick());
   Tool().pmLabelRcv->hide();
+}
+
+}  // namespace
+}  // namespace plenvu
+
+namespace plenvu {
+namespace {
+
+// The macro label shows its whole text inside the tool column: the unsaved
+// macro's caption and a long file name alike.
+TEST_F(MacroWindow, LabelShowsItsWholeTextInsideTheColumn) {
+  CountingForm& f = Open();
+  f.show();
+  QLabel& label = *Tool().LabelRcv;
+  for (const std::string& text : {std::string("[---] __nie zapisane makro__"),
+                                  std::string("[---] makro do zdjęć zrobionych pod światło wieczorem")}) {
+    label.setText(QString::fromStdString(text));
+    QApplication::sendPostedEvents();
+    f.layout()->activate();
+    f.PanelOutput->layout()->activate();
+    const QRect inColumn(label.mapTo(f.PanelGamma, QPoint(0, 0)), label.size());
+    EXPECT_TRUE(f.PanelGamma->rect().contains(inColumn)) << text << ": right edge " << inColumn.right();
+    const QRect room = label.contentsRect();
+    const QRect needed =
+        label.fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label.text());
+    EXPECT_LE(needed.width(), room.width()) << text;
+    EXPECT_LE(needed.height(), room.height()) << text;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "framework/dialogs/file_dialogs.h"
 #include "framework/text/file_names.h"
 #include "framework/dialogs/message_dialog.h"
+#include "framework/dialogs/window_place.h"
 
 namespace plenvu {
 namespace {
@@ -251,6 +252,25 @@ TEST(FileHelpers, FindFilesAndNames) {
   EXPECT_TRUE(SafeDeleteFile((dir / "b.txt").string()));
   EXPECT_EQ(UniqueId().size(), 12u);
   fs::remove_all(dir);
+}
+
+// A window centred over another, but never partly off the available area.
+TEST(WindowPlace, CentredInsideTheArea) {
+  const QRect area(0, 0, 1920, 1050);  // a screen less a panel at the bottom
+  struct {
+    QSize size;
+    QRect over;
+    QPoint expected;
+  } cases[] = {
+      {{300, 260}, {400, 200, 900, 600}, {700, 370}},     // whole over its owner
+      {{301, 261}, {400, 200, 900, 600}, {699, 369}},     // halves toward zero
+      {{300, 260}, {700, 900, 900, 600}, {1000, 790}},    // owner half below: up to the area's foot
+      {{300, 260}, {-800, -500, 900, 600}, {0, 0}},       // owner off the top left
+      {{300, 260}, {1700, 100, 900, 600}, {1620, 270}},   // owner past the right edge
+      {{2000, 1200}, {400, 200, 900, 600}, {0, 0}},       // larger than the area: its top left shows
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(CentredInside(c.size, c.over, area), c.expected) << c.over.x() << "," << c.over.y();
 }
 
 }  // namespace

@@ -66,8 +66,17 @@ TEST(ReportExport, FormatsAndProposedNames) {
 TEST(ReportExport, DialogControlsAndTickMenu) {
   TExportChoiceForm form({{"Klucz", true}, {"Wartość", false}});
   EXPECT_EQ(form.windowTitle(), "Kolumny raportu");
-  EXPECT_EQ(form.width(), 341);
+  // 341 wide at least, wider where the captions need it: every one shows whole.
+  EXPECT_GE(form.width(), 341);
   EXPECT_EQ(form.height(), 425);
+  for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
+    if (!qobject_cast<QRadioButton*>(b) && !qobject_cast<QCheckBox*>(b)) continue;
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    EXPECT_LE(b->geometry().right(), form.width() - 20) << b->objectName().toStdString();
+  }
+  // The options stand right of the radio buttons beside them.
+  for (auto [radio, option] : {std::pair{"PDF", "oPDF"}, std::pair{"XLS", "XLST"}})
+    EXPECT_GT(form.findChild<QCheckBox*>(option)->x(), form.findChild<QRadioButton*>(radio)->geometry().right());
   for (std::string_view key : kExportFormatKeys)
     EXPECT_TRUE(form.findChild<QRadioButton*>(QString::fromUtf8(key.data(), key.size()))) << key;
   EXPECT_TRUE(form.findChild<QRadioButton*>("PDF")->isChecked());
