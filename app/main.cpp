@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
 
 #include "editor/program.h"
 #include "editor/plenvu_application.h"
@@ -24,17 +23,6 @@ void PreferX11() {
   const char* session = std::getenv("XDG_SESSION_TYPE");
   if ((session && std::string(session) == "wayland") || std::getenv("WAYLAND_DISPLAY"))
     if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-}
-
-// Idle OpenMP threads must sleep, not spin: spinning threads starve the one
-// user-interface thread on a busy desktop and make the live preview stutter.
-// The OpenMP runtime reads the policy before main, so the program restarts
-// itself once with it set.
-void PreferPassiveThreads(char** argv) {
-  if (std::getenv("OMP_WAIT_POLICY")) return;
-  setenv("OMP_WAIT_POLICY", "passive", 1);
-  execv("/proc/self/exe", argv);
-  // Restarting failed: carry on with spinning threads.
 }
 
 }  // namespace

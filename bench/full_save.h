@@ -2,11 +2,12 @@
 
 #include "editor/full_render.h"
 #include "editor/preview_size.h"
+#include "editor/tools/tool_column.h"
 
 namespace plenvu {
 
 // What the window sets up for a photo before "Zapisz jako": the preview it
-// would show on a 1920x1200 monitor, the frame at its identity, no crop and
+// would show on a 1920x1200 monitor beside its tool column, the frame at its identity, no crop and
 // no scaling, and a host that, as the window does, answers "full
 // resolution" from the geometry flag the render sets. Geometry values then
 // are preview pixels, as the window sets them. Stays where it is made: the
@@ -19,7 +20,7 @@ struct FullSaveSetup {
 
   explicit FullSaveSetup(const Bitmap32& full) {
     const PreviewSize preview =
-        ComputePreviewSize(full.Width(), full.Height(), {{0, 0, 1920, 1200}}, "", 30, false);
+        ComputePreviewSize(full.Width(), full.Height(), {{0, 0, 1920, 1200}}, "", 30, false, ToolColumn::kWidth);
     ctx.PreviewWidth = preview.width ? preview.width : full.Width();
     ctx.PreviewHeight = preview.height ? preview.height : full.Height();
     ctx.FPreviewToFullScale = float(double(full.Width()) / ctx.PreviewWidth);

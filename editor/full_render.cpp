@@ -77,16 +77,12 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
   // opaque; without them the geometry's transparent fill is made opaque,
   // since files are.
   Bitmap32& result = current == &work[0] ? work[0] : current == &work[1] ? work[1] : freeWork();
+  // An earlier step's picture is not read again: its memory goes to the tone stages.
+  for (Bitmap32& spare : work)
+    if (&spare != current && &spare != &result) spare = Bitmap32();
   if (engine.AnyToneAdjustmentActive()) {
     progress(250, ToneStepCaption(engine.Params).c_str());
-    if (engine.ToneChainWorksPerPixel()) {
-      engine.RenderToneChain(*current, result);
-    } else {
-      engine.ApplySourceStage(*current);
-      if (engine.Params.SkyOn && !engine.SkyImage.Empty()) engine.LoadSkyImage();
-      engine.ApplyToneStage();
-      engine.RenderHsvToBitmap(result);
-    }
+    engine.RenderTones(*current, result);
   } else {
     AssignOpaque(*current, result);
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "engine/adjust_params.h"
 #include "engine/bitmap32.h"
@@ -113,11 +115,20 @@ class Engine {
   // effects, whose clamp looks at the largest value), and no render lock.
   bool ToneChainWorksPerPixel() const;
 
+  // The three stages for a picture no window shows, whatever is set: the
+  // same result pixels, tables, histogram, range and host calls as
+  // ApplySourceStage, ApplyToneStage and RenderHsvToBitmap. The one-sweep
+  // chain where it serves; otherwise one float plane of the picture, with
+  // the neighbourhood filters and the edge terms a band of rows at a time.
+  // The preview's planes keep what they held. `result` may be `source`.
+  void RenderTones(const Bitmap32& source, Bitmap32& result);
+
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
   // plane into EdgePlane.
   void ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre);
 
-  // (Re)builds SkyImage from Params.SkyImageName at the size of SourceHsv.
+  // (Re)builds SkyImage from Params.SkyImageName at the size of SourceHsv
+  // (the tone stage: of the plane it works on).
   // Returns false (and clears SkyImage) when the picture cannot be read.
   bool LoadSkyImage();
 
@@ -131,6 +142,23 @@ class Engine {
   void ApplySky();
 
  private:
+  // The source stage into `hsv` and, when given, `rgb`, with the histogram and range.
+  void ConvertSource(const Bitmap32& bitmap, TmatrixHSV& hsv, TmatrixRGB* rgb);
+  // `out` may be `in`.
+  void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;
+  // The tone stage after the tables: effects, filters, sky, histogram.
+  void ApplyToneSteps();
+  bool LoadSkyImage(int width, int height);
+  // Rows y0..y1-1 of the render; `edgeRow(y, row)` fills in the edge
+  // plane's row y when `haveEdges`. Counts the means into `means` when given.
+  void RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
+                     const std::function<void(int, float*)>& edgeRow, MeanCounter* means);
+  // The source stage's edge plane of `source`, made a band of rows at a time
+  // from the rows as they were: sink(y0, y1, rows y0..y1-1 one after another).
+  template <class Sink>
+  void EdgeBands(const Bitmap32& source, Sink&& sink) const;
+  void ShowMeans(const MeanCounter& means);
+
   bool ToneTablesNeedLevelsRange() const;
   // The table steps with the levels range taken from V lowestV..highestV.
   void BuildToneTables(float lowestV, float highestV);

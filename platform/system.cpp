@@ -72,4 +72,11 @@ void Beep() { QApplication::beep(); }
 
 void UseCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
+void PreferPassiveThreads(char** argv) {
+  if (std::getenv("OMP_WAIT_POLICY")) return;
+  setenv("OMP_WAIT_POLICY", "passive", 1);
+  execv("/proc/self/exe", argv);
+  // Restarting failed: carry on with spinning threads.
+}
+
 }  // namespace plenvu

@@ -32,4 +32,11 @@ void Beep();
 // is built, so this runs after it and keeps LC_NUMERIC at "C" for the run.
 void UseCNumericLocale();
 
+// Idle OpenMP threads must sleep, not spin: spinning threads starve the one
+// user-interface thread on a busy desktop and make the live preview stutter.
+// The OpenMP runtime reads the policy when it loads, so without
+// OMP_WAIT_POLICY set this restarts the program once with it "passive".
+// Call first thing in main.
+void PreferPassiveThreads(char** argv);
+
 }  // namespace plenvu

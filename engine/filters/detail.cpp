@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <vector>
+
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
-#include "engine/weight_curves.h"
 #include "engine/parallel.h"
+#include "engine/row_bands.h"
+#include "engine/weight_curves.h"
 
 namespace plenvu {
 
@@ -22,19 +26,44 @@ float DetailWeight(DetailButton weighting, float s) {
 void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailButton weighting,
                    bool kuwahara) {
   if (!(amount > 0) || plane.Empty()) return;
-  TMatrix conv;
-  ConvolveValuePlane(plane, conv, SymmetricKernel3x3(-3.0f, -2.0f, centreWeight));
-  if (kuwahara) KuwaharaFilter(conv, conv);
   const int w = plane.Width(), h = plane.Height();
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h))
-  for (int y = 0; y < h; ++y) {
-    THsvF* px = plane.Row(y);
-    const float* c = conv.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const double wgt = double(amount) * DetailWeight(weighting, px[x].S);
-      px[x].V = float(px[x].V + (c[x] - double(px[x].V)) * wgt);
+  const RowConvolution kernel(SymmetricKernel3x3(-3.0f, -2.0f, centreWeight), w);
+  // A band of rows at a time. The convolution reads V as it was before the
+  // band changed it; the smoothing reads the convolution two rows around.
+  const int reach = kuwahara ? 2 : 0;
+  RowHalo<float> before(w, h, 1 + reach);
+  const int bandRows = BandRows(w, h);
+  std::vector<float> conv(std::size_t(w) * (bandRows + 2 * reach));
+  std::vector<float> smoothed(kuwahara ? std::size_t(w) * bandRows : 0);
+  ForEachBand(w, h, [&](int y0, int y1) {
+    before.Advance(y0, y1, [&](int y, float* v) {
+      const THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+    });
+    // Convolution rows c0..c1-1, the ones the band's rows read.
+    const int c0 = std::max(0, y0 - reach), c1 = std::min(h, y1 + reach);
+    const auto convRow = [&](int y) { return conv.data() + std::size_t(std::clamp(y, 0, h - 1) - c0) * w; };
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (c1 - c0)))
+    for (int y = c0; y < c1; ++y) {
+      const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
+      kernel.Floats(rows, convRow(y));
     }
-  }
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    for (int y = y0; y < y1; ++y) {
+      const float* c = convRow(y);
+      if (kuwahara) {
+        const float* rows[5] = {convRow(y - 2), convRow(y - 1), convRow(y), convRow(y + 1), convRow(y + 2)};
+        float* s = smoothed.data() + std::size_t(y - y0) * w;
+        KuwaharaRow(rows, w, s);
+        c = s;
+      }
+      THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const double wgt = double(amount) * DetailWeight(weighting, px[x].S);
+        px[x].V = float(px[x].V + (c[x] - double(px[x].V)) * wgt);
+      }
+    }
+  });
 }
 
 }  // namespace plenvu

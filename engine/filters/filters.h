@@ -14,6 +14,9 @@ namespace plenvu {
 // lower-left, lower-right block in that order). Neighbours clamped.
 float KuwaharaPixel(const TMatrix& plane, int x, int y);
 void KuwaharaFilter(const TMatrix& in, TMatrix& out);
+// One row of KuwaharaFilter from the five rows around it, top to bottom,
+// already clamped into the picture.
+void KuwaharaRow(const float* const* rows, int width, float* out);
 
 // Moves V away from its smoothed neighbourhood by `amount` percent (six
 // times for darker, three times for lighter pixels), limited to 0..255.

@@ -48,44 +48,84 @@ double KernelDivisor(const TKernel& kernel) {
   return std::fabs(sum) < 1e-4 || !std::isfinite(sum) ? 1.0 : sum;
 }
 
-namespace {
+RowConvolution::RowConvolution(const TKernel& kernel, int width)
+    : kernel_(kernel), width_(std::max(width, 0)) {
+  // Only a square kernel of odd size has a centre cell.
+  valid_ = !kernel.Empty() && kernel.Width() == kernel.Height() && kernel.Width() % 2 == 1;
+  if (!valid_) return;
+  n_ = kernel.Width();
+  divisor_ = KernelDivisor(kernel);
+  // Column of every tap: xs_[x + i] is the clamped column of x - n/2 + i.
+  xs_.resize(std::size_t(width_) + n_);
+  for (int k = 0; k < width_ + n_ - 1; ++k) xs_[k] = std::clamp(k - n_ / 2, 0, width_ - 1);
+}
 
 // The shared loop of the three convolutions: `Channels` accumulators per
 // pixel, read by `read(row pointer, x, channel)`, merged by `store`.
 template <int Channels, class Pixel, class Read, class Store>
-void Convolve(const Plane<Pixel>& in, TMatrix& out, const TKernel& kernel, Read read, Store store) {
+void RowConvolution::Run(const Pixel* const* rows, float* out, Read read, Store store) const {
+  if (!valid_) {
+    std::fill(out, out + width_, 0.0f);
+    return;
+  }
+  const int n = n_;
+  for (int x = 0; x < width_; ++x) {
+    double acc[Channels] = {};
+    for (int i = 0; i < n; ++i) {
+      const int xi = xs_[x + i];
+      for (int j = 0; j < n; ++j) {
+        const double kv = kernel_(i, j);
+        for (int ch = 0; ch < Channels; ++ch) acc[ch] += read(rows[j], xi, ch) * kv;
+      }
+    }
+    float limited[Channels];
+    for (int ch = 0; ch < Channels; ++ch) limited[ch] = float(Limit255(acc[ch] / divisor_));
+    out[x] = store(limited);
+  }
+}
+
+void RowConvolution::Floats(const float* const* rows, float* out) const {
+  Run<1>(
+      rows, out, [](const float* row, int x, int) { return double(row[x]); },
+      [](const float* v) { return v[0]; });
+}
+
+void RowConvolution::Values(const THsvF* const* rows, float* out) const {
+  Run<1>(
+      rows, out, [](const THsvF* row, int x, int) { return double(row[x].V); },
+      [](const float* v) { return v[0]; });
+}
+
+void RowConvolution::Rgb(const TRgbF* const* rows, float* out) const {
+  Run<3>(
+      rows, out,
+      [](const TRgbF* row, int x, int ch) {
+        return double(ch == 0 ? row[x].R : ch == 1 ? row[x].G : row[x].B);
+      },
+      // The V of the convolved colour is its largest channel.
+      [](const float* v) { return std::max(v[0], std::max(v[1], v[2])); });
+}
+
+namespace {
+
+// Every row of the plane through `convolve(rows, out row)`.
+template <class Pixel, class Convolve>
+void ConvolveRows(const Plane<Pixel>& in, TMatrix& out, const TKernel& kernel, Convolve convolve) {
   const int w = in.Width(), h = in.Height();
   out.Resize(w, h);
-  // Only a square kernel of odd size has a centre cell.
-  if (in.Empty() || kernel.Empty() || kernel.Width() != kernel.Height() || kernel.Width() % 2 == 0) {
+  const RowConvolution conv(kernel, w);
+  if (in.Empty() || !conv.Valid()) {
     out.Fill(0.0f);
     return;
   }
-  const int n = kernel.Width(), c = n / 2;
-  const double divisor = KernelDivisor(kernel);
-  // Column of every tap: xs[x + i] is the clamped column of x - c + i.
-  std::vector<int> xs(std::size_t(w) + n);
-  for (int k = 0; k < w + n - 1; ++k) xs[k] = std::clamp(k - c, 0, w - 1);
+  const int n = conv.Size(), c = n / 2;
 #pragma omp parallel if (WorthThreads(std::int64_t(w) * h * n * n))
   {
     std::vector<const Pixel*> rows(n);
 #pragma omp for schedule(static)
     for (int y = 0; y < h; ++y) {
       for (int j = 0; j < n; ++j) rows[j] = in.Row(std::clamp(y - c + j, 0, h - 1));
-      float* dst = out.Row(y);
-      for (int x = 0; x < w; ++x) {
-        double acc[Channels] = {};
-        for (int i = 0; i < n; ++i) {
-          const int xi = xs[x + i];
-          for (int j = 0; j < n; ++j) {
-            const double kv = kernel(i, j);
-            for (int ch = 0; ch < Channels; ++ch) acc[ch] += read(rows[j], xi, ch) * kv;
-          }
-        }
-        float limited[Channels];
-        for (int ch = 0; ch < Channels; ++ch) limited[ch] = float(Limit255(acc[ch] / divisor));
-        dst[x] = store(limited);
-      }
+      convolve(conv, rows.data(), out.Row(y));
     }
   }
 }
@@ -99,25 +139,15 @@ void ConvolvePlane(const TMatrix& in, TMatrix& out, const TKernel& kernel) {
     out = std::move(result);
     return;
   }
-  Convolve<1>(
-      in, out, kernel, [](const float* row, int x, int) { return double(row[x]); },
-      [](const float* v) { return v[0]; });
+  ConvolveRows(in, out, kernel, [](const RowConvolution& c, const float* const* rows, float* o) { c.Floats(rows, o); });
 }
 
 void ConvolveValuePlane(const TmatrixHSV& in, TMatrix& out, const TKernel& kernel) {
-  Convolve<1>(
-      in, out, kernel, [](const THsvF* row, int x, int) { return double(row[x].V); },
-      [](const float* v) { return v[0]; });
+  ConvolveRows(in, out, kernel, [](const RowConvolution& c, const THsvF* const* rows, float* o) { c.Values(rows, o); });
 }
 
 void ConvolveRgb(const TmatrixRGB& in, TMatrix& out, const TKernel& kernel) {
-  Convolve<3>(
-      in, out, kernel,
-      [](const TRgbF* row, int x, int ch) {
-        return double(ch == 0 ? row[x].R : ch == 1 ? row[x].G : row[x].B);
-      },
-      // The V of the convolved colour is its largest channel.
-      [](const float* v) { return std::max(v[0], std::max(v[1], v[2])); });
+  ConvolveRows(in, out, kernel, [](const RowConvolution& c, const TRgbF* const* rows, float* o) { c.Rgb(rows, o); });
 }
 
 void GaussianBlurPlane(const TMatrix& in, TMatrix& out, std::uint8_t s) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/planes.h"
 
@@ -31,6 +32,31 @@ void ConvolvePlane(const TMatrix& in, TMatrix& out, const TKernel& kernel);
 void ConvolveValuePlane(const TmatrixHSV& in, TMatrix& out, const TKernel& kernel);
 // R, G and B separately; stores the largest of the three limited results.
 void ConvolveRgb(const TmatrixRGB& in, TMatrix& out, const TKernel& kernel);
+
+// One row of the convolutions above, for filters that keep only a band of
+// rows: `rows` holds the n rows the kernel covers, top to bottom, already
+// clamped into the picture; `out` gets `width` cells (all 0 for a kernel that
+// is not square of odd size).
+class RowConvolution {
+ public:
+  RowConvolution(const TKernel& kernel, int width);
+  bool Valid() const { return valid_; }
+  int Size() const { return n_; }
+  void Floats(const float* const* rows, float* out) const;
+  void Values(const THsvF* const* rows, float* out) const;
+  void Rgb(const TRgbF* const* rows, float* out) const;
+
+ private:
+  template <int Channels, class Pixel, class Read, class Store>
+  void Run(const Pixel* const* rows, float* out, Read read, Store store) const;
+
+  TKernel kernel_;
+  int width_;
+  bool valid_ = false;
+  int n_ = 0;
+  double divisor_ = 1.0;
+  std::vector<int> xs_;
+};
 
 // A 3 x 3 Gaussian of parameter s over the plane.
 void GaussianBlurPlane(const TMatrix& in, TMatrix& out, std::uint8_t s);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 #include "engine/parallel.h"
+#include "engine/row_bands.h"
 
 namespace plenvu {
 
@@ -122,12 +124,16 @@ class LineExtremes {
   int last_ = 0;
 };
 
+// How a walk ended, in a byte: kNoStop, the distance 1..kLongestWeightedWalk
+// of its stopping cell, or kFarStop beyond that, where the weight is 0.
+constexpr std::uint8_t kNoStop = 0;
+constexpr std::uint8_t kFarStop = kLongestWeightedWalk + 1;
+
 // One walk along a line of n cells from cell p in direction dir (-1 or +1),
 // over cells 1..n-2. The weighted stretch (up to kLongestWeightedWalk steps)
 // is searched for its first stopping cell only when it holds one; beyond it
 // only whether some cell stops the walk matters.
-inline void Walk(const float* a, int n, int p, int dir, const Threshold& th,
-                 const LineExtremes& ext, const float* weights, WalkSum& acc) {
+inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Threshold& th, const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
   if (steps > 0) {
@@ -143,12 +149,7 @@ inline void Walk(const float* a, int n, int p, int dir, const Threshold& th,
           k += dir * kBlock;
           continue;
         }
-        const double d = th.v0 - double(a[k]);
-        if (d > th.upper || d < th.lower) {
-          acc.sum += double(weights[dir * (k - p)]) * d;
-          ++acc.count;
-          return;
-        }
+        if (th.Stops(a[k])) return std::uint8_t(dir * (k - p));
         k += dir;
       }
     }
@@ -157,8 +158,28 @@ inline void Walk(const float* a, int n, int p, int dir, const Threshold& th,
   // count only.
   if (available > kLongestWeightedWalk) {
     const int far = p + dir * (kLongestWeightedWalk + 1);
-    if (ext.RangeStops(dir < 0 ? 1 : far, dir < 0 ? far : n - 2, th)) ++acc.count;
+    if (ext.RangeStops(dir < 0 ? 1 : far, dir < 0 ? far : n - 2, th)) return kFarStop;
   }
+  return kNoStop;
+}
+
+// A walk's share of the pixel's sum, as the step-by-step walk adds it;
+// `stop(distance)` is the value of the stopping cell.
+template <class Stop>
+inline void AddWalk(std::uint8_t end, Stop&& stop, const Threshold& th, const float* weights, WalkSum& acc) {
+  if (end == kNoStop) return;
+  if (end != kFarStop) acc.sum += double(weights[end]) * (th.v0 - double(stop(int(end))));
+  ++acc.count;
+}
+
+// The left and right walks of a pixel, kept in the cell of the contrast plane
+// until the up and down walks have been added.
+inline float PackRowWalks(std::uint8_t left, std::uint8_t right) {
+  return std::bit_cast<float>(std::uint32_t(left) | std::uint32_t(right) << 8);
+}
+inline void UnpackRowWalks(float cell, std::uint8_t& left, std::uint8_t& right) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(cell);
+  left = std::uint8_t(bits), right = std::uint8_t(bits >> 8);
 }
 
 constexpr int kTileColumns = 16;
@@ -220,19 +241,9 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   const int tiles = (w + kTileColumns - 1) / kTileColumns;
   const bool threads = WorthThreads(std::int64_t(w) * h);
 
-  // Left and right walks, row by row; their sum is kept as the first half of
-  // every pixel's sum so that the additions come in the step-by-step order.
-  std::vector<double> sumLR(plane.Size());
-  std::vector<std::uint8_t> countLR(plane.Size());
-  // V of every column, contiguous, for the up and down walks; copied in
-  // small squares so that neither side is written across the whole plane.
-  TMatrix columns(h, w);
-  constexpr int kSquare = 64;
-#pragma omp parallel for schedule(static) collapse(2) if (threads)
-  for (int y0 = 0; y0 < h; y0 += kSquare)
-    for (int x0 = 0; x0 < w; x0 += kSquare)
-      for (int x = x0; x < std::min(w, x0 + kSquare); ++x)
-        for (int y = y0; y < std::min(h, y0 + kSquare); ++y) columns(y, x) = plane(x, y).V;
+  // Left and right walks, row by row. How each ended is kept in the pixel's
+  // own cell of `out`: the sum is made in the step-by-step order later, with
+  // no plane of partial sums beside the picture.
   SharedProgress rowsDone(progress, 0, h + tiles);
 #pragma omp parallel if (threads)
   {
@@ -243,36 +254,47 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
       const THsvF* row = plane.Row(y);
       for (int x = 0; x < w; ++x) line[x] = row[x].V;
       ext.Build(line.data(), w);
+      float* cells = out.Row(y);
       for (int x = 0; x < w; ++x) {
         const Threshold th(line[x]);
-        WalkSum acc;
-        Walk(line.data(), w, x, -1, th, ext, weights, acc);
-        Walk(line.data(), w, x, +1, th, ext, weights, acc);
-        sumLR[std::size_t(y) * w + x] = acc.sum;
-        countLR[std::size_t(y) * w + x] = std::uint8_t(acc.count);
+        cells[x] = PackRowWalks(WalkEnd(line.data(), w, x, -1, th, ext), WalkEnd(line.data(), w, x, +1, th, ext));
       }
       rowsDone.ItemDone();
     }
   }
   rowsDone.Finish(h);
 
-  // Up and down walks, a tile of columns at a time.
+  // Up and down walks, a tile of columns at a time, each column copied out
+  // contiguous for its walks.
   SharedProgress tilesDone(progress, h, h + tiles);
 #pragma omp parallel if (threads)
   {
     std::vector<LineExtremes> ext(kTileColumns);
+    std::vector<float> columns(std::size_t(kTileColumns) * h);
 #pragma omp for schedule(dynamic, 1)
     for (int t = 0; t < tiles; ++t) {
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
-      for (int x = x0; x < x1; ++x) ext[x - x0].Build(columns.Row(x), h);
+      const auto column = [&](int x) { return columns.data() + std::size_t(x - x0) * h; };
       for (int y = 0; y < h; ++y) {
+        const THsvF* row = plane.Row(y);
+        for (int x = x0; x < x1; ++x) column(x)[y] = row[x].V;
+      }
+      for (int x = x0; x < x1; ++x) ext[x - x0].Build(column(x), h);
+      for (int y = 0; y < h; ++y) {
+        const THsvF* row = plane.Row(y);
+        float* cells = out.Row(y);
         for (int x = x0; x < x1; ++x) {
-          const float* col = columns.Row(x);
+          const float* col = column(x);
           const Threshold th(col[y]);
-          WalkSum acc{sumLR[std::size_t(y) * w + x], countLR[std::size_t(y) * w + x]};
-          Walk(col, h, y, -1, th, ext[x - x0], weights, acc);
-          Walk(col, h, y, +1, th, ext[x - x0], weights, acc);
-          out(x, y) = acc.Mean();
+          std::uint8_t left, right;
+          UnpackRowWalks(cells[x], left, right);
+          WalkSum acc;
+          AddWalk(left, [&](int d) { return row[x - d].V; }, th, weights, acc);
+          AddWalk(right, [&](int d) { return row[x + d].V; }, th, weights, acc);
+          const LineExtremes& e = ext[x - x0];
+          AddWalk(WalkEnd(col, h, y, -1, th, e), [&](int d) { return col[y - d]; }, th, weights, acc);
+          AddWalk(WalkEnd(col, h, y, +1, th, e), [&](int d) { return col[y + d]; }, th, weights, acc);
+          cells[x] = acc.Mean();
         }
       }
       tilesDone.ItemDone();
@@ -309,18 +331,27 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
                      : 0.0f;
     }
   }
-  GaussianBlurPlane(contrast, blurPlane, 4);
-  contrast = TMatrix();
 
-#pragma omp parallel for schedule(static) if (threads)
-  for (int y = 0; y < h; ++y) {
-    THsvF* px = plane.Row(y);
-    const float* f = blurPlane.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const double bump = WeightPowerBump(px[x].V);
-      px[x].V = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+  // The smoothing goes into the contrast plane itself, a band of rows at a
+  // time with the rows around the band kept as they were, and each smoothed
+  // row moves V at once.
+  const RowConvolution smooth(BuildGaussKernel(3, 4), w);
+  RowHalo<float> before(w, h, 1);
+  ForEachBand(w, h, [&](int y0, int y1) {
+    before.Advance(y0, y1, [&](int y, float* row) { std::copy_n(contrast.Row(y), w, row); });
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    for (int y = y0; y < y1; ++y) {
+      const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
+      float* f = contrast.Row(y);
+      smooth.Floats(rows, f);
+      THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const double bump = WeightPowerBump(px[x].V);
+        px[x].V = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+      }
     }
-  }
+  });
+  blurPlane = std::move(contrast);
   host.ProgressStep(2 * w);
   ClampValuePlane(plane, 255.0f);
 

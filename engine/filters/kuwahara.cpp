@@ -25,13 +25,10 @@ inline BlockStats Block(const float (&n)[5][5], int c0, int r0) {
   return {m, sq / 9.0};
 }
 
-inline float KuwaharaAt(const TMatrix& plane, const int (&xs)[5], int y) {
-  const int h = plane.Height();
+inline float KuwaharaAt(const float* const* rows, const int (&xs)[5]) {
   float n[5][5];
-  for (int r = 0; r < 5; ++r) {
-    const float* row = plane.Row(std::clamp(y - 2 + r, 0, h - 1));
-    for (int c = 0; c < 5; ++c) n[r][c] = row[xs[c]];
-  }
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) n[r][c] = rows[r][xs[c]];
   // Upper-left, upper-right, lower-left, lower-right: each has the pixel as
   // a corner. Strict comparisons keep the lower-numbered block on a tie.
   const BlockStats blocks[4] = {Block(n, 0, 0), Block(n, 2, 0), Block(n, 0, 2), Block(n, 2, 2)};
@@ -45,12 +42,26 @@ inline void Columns(int x, int w, int (&xs)[5]) {
   for (int c = 0; c < 5; ++c) xs[c] = std::clamp(x - 2 + c, 0, w - 1);
 }
 
+void RowsAround(const TMatrix& plane, int y, const float* (&rows)[5]) {
+  for (int r = 0; r < 5; ++r) rows[r] = plane.Row(std::clamp(y - 2 + r, 0, plane.Height() - 1));
+}
+
 }  // namespace
 
 float KuwaharaPixel(const TMatrix& plane, int x, int y) {
   int xs[5];
   Columns(x, plane.Width(), xs);
-  return KuwaharaAt(plane, xs, y);
+  const float* rows[5];
+  RowsAround(plane, y, rows);
+  return KuwaharaAt(rows, xs);
+}
+
+void KuwaharaRow(const float* const* rows, int width, float* out) {
+  for (int x = 0; x < width; ++x) {
+    int xs[5];
+    Columns(x, width, xs);
+    out[x] = KuwaharaAt(rows, xs);
+  }
 }
 
 void KuwaharaFilter(const TMatrix& in, TMatrix& out) {
@@ -64,12 +75,9 @@ void KuwaharaFilter(const TMatrix& in, TMatrix& out) {
   out.Resize(w, h);
 #pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h * 25))
   for (int y = 0; y < h; ++y) {
-    float* dst = out.Row(y);
-    for (int x = 0; x < w; ++x) {
-      int xs[5];
-      Columns(x, w, xs);
-      dst[x] = KuwaharaAt(in, xs, y);
-    }
+    const float* rows[5];
+    RowsAround(in, y, rows);
+    KuwaharaRow(rows, w, out.Row(y));
   }
 }
 

@@ -1,27 +1,39 @@
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
 #include "engine/parallel.h"
+#include "engine/row_bands.h"
 #include "engine/value_clamp.h"
 
 namespace plenvu {
 
 void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
   if (amount == 0 || plane.Empty()) return;
-  TMatrix smooth;
-  ConvolveValuePlane(plane, smooth, SmoothKernel());
   const double darker = 6.0 * amount / 100.0, lighter = 3.0 * amount / 100.0;
   const int w = plane.Width(), h = plane.Height();
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h))
-  for (int y = 0; y < h; ++y) {
-    THsvF* px = plane.Row(y);
-    const float* s = smooth.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const double v = px[x].V;
-      const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
-      // Darker pixels can be pushed below black as well as lighter ones past white.
-      px[x].V = float(Limit255(moved));
+  // The smoothing reads the neighbours as they were: a band of rows at a
+  // time, with the rows around it kept from before the band changed them.
+  const RowConvolution smooth(SmoothKernel(), w);
+  RowHalo<float> before(w, h, 1);
+  std::vector<float> smoothed(std::size_t(w) * BandRows(w, h));
+  ForEachBand(w, h, [&](int y0, int y1) {
+    before.Advance(y0, y1, [&](int y, float* v) {
+      const THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+    });
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    for (int y = y0; y < y1; ++y) {
+      const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
+      float* s = smoothed.data() + std::size_t(y - y0) * w;
+      smooth.Floats(rows, s);
+      THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const double v = px[x].V;
+        const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
+        // Darker pixels can be pushed below black as well as lighter ones past white.
+        px[x].V = float(Limit255(moved));
+      }
     }
-  }
+  });
 }
 
 }  // namespace plenvu

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/tone/render_pixel.h"
 
@@ -7,32 +10,44 @@ void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
   const int w = ResultHsv.Width(), h = ResultHsv.Height();
   if (bitmap.Width() != w || bitmap.Height() != h) bitmap.SetSizeForOverwrite(w, h);
   const bool haveEdges = !ResultHsv.Empty() && EdgePlane.Width() == w && EdgePlane.Height() == h;
-  const RenderPlan plan = MakeRenderPlan(Params, haveEdges);
   // The mean read-outs of a preview are counted in the same pass.
-  const bool measure = !host_->FullResolution();
-  MeanCounter means;
+  std::optional<MeanCounter> means;
+  if (!host_->FullResolution()) means.emplace();
+  RenderHsvRows(
+      bitmap, 0, h, haveEdges, [&](int y, float* edge) { std::copy_n(EdgePlane.Row(y), w, edge); },
+      means ? &*means : nullptr);
+  if (means) ShowMeans(*means);
+}
+
+void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
+                           const std::function<void(int, float*)>& edgeRow, MeanCounter* means) {
+  const int w = ResultHsv.Width();
+  const RenderPlan plan = MakeRenderPlan(Params, haveEdges);
 #pragma omp parallel
   {
-    MeanCounter local;
+    std::optional<MeanCounter> local;
+    if (means) local.emplace();
+    std::vector<float> edges(haveEdges ? std::size_t(w) : 0);
 #pragma omp for schedule(dynamic, 16)
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y1; ++y) {
       const THsvF* in = ResultHsv.Row(y);
-      const float* edges = haveEdges ? EdgePlane.Row(y) : nullptr;
+      if (haveEdges) edgeRow(y, edges.data());
       Color32* out = bitmap.Scanline(y);
       for (int x = 0; x < w; ++x) {
-        out[x] = RenderPixel(plan, in[x], edges ? edges[x] : 0.0f);
-        if (measure) local.Add(out[x]);
+        out[x] = RenderPixel(plan, in[x], haveEdges ? edges[x] : 0.0f);
+        if (local) local->Add(out[x]);
       }
     }
-    if (measure) {
+    if (means) {
 #pragma omp critical(plenvu_render_means_merge)
-      means.Merge(local);
+      means->Merge(*local);
     }
   }
-  if (measure) {
-    LastMeans = means.Result();
-    host_->ShowMeanIndicators(LastMeans.meanBrightness, LastMeans.meanSaturation);
-  }
+}
+
+void Engine::ShowMeans(const MeanCounter& means) {
+  LastMeans = means.Result();
+  host_->ShowMeanIndicators(LastMeans.meanBrightness, LastMeans.meanSaturation);
 }
 
 }  // namespace plenvu

@@ -21,9 +21,11 @@ TRgbF Resaturate(const TRgbF& c, float factor) {
 
 }  // namespace
 
-bool Engine::LoadSkyImage() {
+bool Engine::LoadSkyImage() { return LoadSkyImage(SourceHsv.Width(), SourceHsv.Height()); }
+
+bool Engine::LoadSkyImage(int width, int height) {
   SkyImage = Bitmap32();
-  if (Params.SkyImageName.empty() || SourceHsv.Empty()) return false;
+  if (Params.SkyImageName.empty() || width <= 0 || height <= 0) return false;
   Bitmap32 picture;
   try {
     if (!host_->LoadSkyPicture(Params.SkyImageName, picture) || picture.Empty()) return false;
@@ -32,7 +34,7 @@ bool Engine::LoadSkyImage() {
     host_->ShowError(std::string(error.what()) + ": " + Params.SkyImageName);
     return false;
   }
-  SkyImage = ScaleAreaAverage(picture, SourceHsv.Width(), SourceHsv.Height());
+  SkyImage = ScaleAreaAverage(picture, width, height);
   return !SkyImage.Empty();
 }
 
@@ -50,7 +52,7 @@ void Engine::ApplySky() {
   if (c.skyPanel == kOwnSkyPanel) {
     if (p.SkyImageName.empty()) return;
     if (SkyImage.Width() != w || SkyImage.Height() != h) {
-      if (!LoadSkyImage()) return;
+      if (!LoadSkyImage(w, h)) return;
     }
     const bool flipX = c.horzNiebo, flipY = c.vertNiebo;
     const double contrast = c.SetterContN;

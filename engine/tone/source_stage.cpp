@@ -67,9 +67,15 @@ TRgbF ComputeKelvinGains(float kelvin) {
 
 void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   if (host_->RenderLocked()) return;
+  ConvertSource(bitmap, SourceHsv, &SourceRgb);
+  if (!bitmap.Empty() && (Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f))
+    ConvolveLaplacian3x3(SourceRgb, 9.0f);
+}
+
+void Engine::ConvertSource(const Bitmap32& bitmap, TmatrixHSV& hsv, TmatrixRGB* rgb) {
   const int w = bitmap.Width(), h = bitmap.Height();
-  SourceRgb.Resize(w, h);
-  SourceHsv.Resize(w, h);
+  if (rgb) rgb->Resize(w, h);
+  hsv.Resize(w, h);
   SourceTally total;
   if (bitmap.Empty()) {
     total.StoreIn(*this);
@@ -85,21 +91,19 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
       const Color32* in = bitmap.Scanline(y);
-      TRgbF* rgb = SourceRgb.Row(y);
-      THsvF* hsv = SourceHsv.Row(y);
+      THsvF* out = hsv.Row(y);
+      TRgbF* outRgb = rgb ? rgb->Row(y) : nullptr;
       for (int x = 0; x < w; ++x) {
         const THsvF o = SourcePixel(plan, in[x]);
-        hsv[x] = o;
+        out[x] = o;
         local.Add(o.V);
-        HsvToRgb(o.H, o.S, o.V, rgb[x].R, rgb[x].G, rgb[x].B);
+        if (outRgb) HsvToRgb(o.H, o.S, o.V, outRgb[x].R, outRgb[x].G, outRgb[x].B);
       }
     }
 #pragma omp critical(plenvu_source_merge)
     local.MergeInto(total);
   }
   total.StoreIn(*this);
-
-  if (Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f) ConvolveLaplacian3x3(SourceRgb, 9.0f);
 }
 
 void Engine::ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre) {

@@ -47,15 +47,20 @@ void Engine::BuildToneTables(float lowestV, float highestV) {
 }
 
 void Engine::MapThroughTables() {
-  const int w = SourceHsv.Width(), h = SourceHsv.Height();
-  ResultHsv.Resize(w, h);
+  ResultHsv.Resize(SourceHsv.Width(), SourceHsv.Height());
+  MapThroughTables(SourceHsv, ResultHsv);
+}
+
+void Engine::MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const {
+  const int w = in.Width(), h = in.Height();
   const ToneTable& vl = ValueLut;
   const ToneTable& sl = SaturationLut;
+  // Pixel by pixel, so `out` may be `in`.
 #pragma omp parallel for schedule(dynamic, 16)
   for (int y = 0; y < h; ++y) {
-    const THsvF* in = SourceHsv.Row(y);
-    THsvF* out = ResultHsv.Row(y);
-    for (int x = 0; x < w; ++x) out[x] = MapPixelThroughTables(in[x], vl, sl);
+    const THsvF* from = in.Row(y);
+    THsvF* to = out.Row(y);
+    for (int x = 0; x < w; ++x) to[x] = MapPixelThroughTables(from[x], vl, sl);
   }
 }
 
@@ -87,9 +92,13 @@ void Engine::ApplyLogCorrection() {
 }
 
 void Engine::ApplyToneStage() {
-  const TAdjustParams& p = Params;
   BuildToneTables();
   MapThroughTables();
+  ApplyToneSteps();
+}
+
+void Engine::ApplyToneSteps() {
+  const TAdjustParams& p = Params;
   ApplyPixelEffects();
   if (p.DetailAmount > 0.0f)
     DetailFilterV(ResultHsv, p.DetailAmount, p.DetailCentreWeight, Controls.detail, Controls.sbKowahar);

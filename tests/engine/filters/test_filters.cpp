@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/filters/filters.h"
+#include "engine/filters/gaussian.h"
+#include "engine/row_bands.h"
+#include "engine/value_clamp.h"
+#include "engine/weight_curves.h"
 
 namespace plenvu {
 namespace {
@@ -132,6 +137,103 @@ TEST(DetailFilterV, NearZeroKernelSumCountsAsZero) {
   p.Fill(THsvF{0.1f, 0.0f, 100});
   DetailFilterV(p, 0.5f, 20.00005f, DetailButton::sb_fg, false);
   for (std::size_t i = 0; i < p.Size(); ++i) EXPECT_NEAR(p.Data()[i].V, 50.0f, 1e-2);
+}
+
+// Values with edges, flat stretches and noise, saturation varying.
+TmatrixHSV Textured(int w, int h) {
+  TmatrixHSV p(w, h);
+  unsigned state = 11;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const float v = (x / 5 + y / 4) % 3 == 0 ? 30.0f + float(state >> 28) : 180.0f + float(y) + float(state >> 30);
+      p(x, y) = THsvF{0.3f, float(x) / float(w), v};
+    }
+  return p;
+}
+
+struct BandSize {
+  explicit BandSize(int pixels) : saved(BandPixels()) { BandPixels() = pixels; }
+  ~BandSize() { BandPixels() = saved; }
+  int saved;
+};
+
+bool SamePlane(const TmatrixHSV& a, const TmatrixHSV& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (std::size_t i = 0; i < a.Size(); ++i)
+    if (a.Data()[i].V != b.Data()[i].V || a.Data()[i].S != b.Data()[i].S || a.Data()[i].H != b.Data()[i].H)
+      return false;
+  return true;
+}
+
+// The neighbourhood filters run a band of rows at a time and keep the rows
+// around a band as they were: any band size gives the whole-plane result.
+TEST(NeighbourhoodFilters, SameResultForAnyBandSize) {
+  const int w = 37, h = 23;
+  const struct {
+    const char* name;
+    std::function<void(TmatrixHSV&)> run;
+  } filters[] = {
+      {"sharpen", [](TmatrixHSV& p) { SharpenValue(p, 60); }},
+      {"detail", [](TmatrixHSV& p) { DetailFilterV(p, 0.7f, 26, DetailButton::sb_fgL10, false); }},
+      {"detail smoothed", [](TmatrixHSV& p) { DetailFilterV(p, 0.9f, 30, DetailButton::sb_fgE10b, true); }},
+      {"HDR", [](TmatrixHSV& p) {
+         TMatrix blur;
+         EngineHost host;
+         HdrTonePass(p, 1.7f, blur, host);
+       }},
+  };
+  for (const auto& f : filters) {
+    TmatrixHSV whole = Textured(w, h);
+    {
+      const BandSize one(1 << 30);
+      f.run(whole);
+    }
+    for (int rows : {1, 2}) {
+      const BandSize bands(w * rows);
+      TmatrixHSV banded = Textured(w, h);
+      f.run(banded);
+      EXPECT_TRUE(SamePlane(banded, whole)) << f.name << ", bands of " << rows << " rows";
+    }
+  }
+}
+
+// The banded filters against their definition on whole planes.
+TEST(NeighbourhoodFilters, AgreeWithTheWholePlaneConvolutions) {
+  const BandSize bands(37 * 2);
+  const TmatrixHSV start = Textured(37, 23);
+  for (bool kuwahara : {false, true}) {
+    TmatrixHSV p = start;
+    DetailFilterV(p, 0.6f, 27, DetailButton::sb_fg, kuwahara);
+    TMatrix conv;
+    ConvolveValuePlane(start, conv, SymmetricKernel3x3(-3, -2, 27));
+    if (kuwahara) KuwaharaFilter(conv, conv);
+    for (std::size_t i = 0; i < p.Size(); ++i) {
+      const double v = start.Data()[i].V;
+      ASSERT_EQ(p.Data()[i].V, float(v + (conv.Data()[i] - v) * 0.6f)) << i;
+    }
+  }
+  TmatrixHSV p = start;
+  SharpenValue(p, 45);
+  TMatrix smooth;
+  ConvolveValuePlane(start, smooth, SmoothKernel());
+  for (std::size_t i = 0; i < p.Size(); ++i) {
+    const double v = start.Data()[i].V, s = smooth.Data()[i];
+    ASSERT_EQ(p.Data()[i].V, float(Limit255(v - (s - v) * (v <= s ? 6.0 * 45 / 100.0 : 3.0 * 45 / 100.0)))) << i;
+  }
+  // The HDR pass leaves the smoothing of its weighted contrast behind.
+  TmatrixHSV h = start;
+  TMatrix blur, contrast, expected;
+  EngineHost host;
+  HdrTonePass(h, 1.0f, blur, host);
+  LocalContrastPlane(start, contrast);
+  for (std::size_t i = 0; i < contrast.Size(); ++i) {
+    const double c = contrast.Data()[i];
+    contrast.Data()[i] = c < 0 ? float(c) : c > 0 ? float(double(WeightLogDownMirrored(start.Data()[i].V)) * c * 3.0) : 0.0f;
+  }
+  GaussianBlurPlane(contrast, expected, 4);
+  ASSERT_EQ(blur.Size(), expected.Size());
+  for (std::size_t i = 0; i < blur.Size(); ++i) ASSERT_EQ(blur.Data()[i], expected.Data()[i]) << i;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/row_bands.h"
 
 namespace plenvu {
 namespace {
@@ -227,6 +228,102 @@ TEST(ToneChain, StepsThatNeedMoreThanThePixelItself) {
   host.locked = true;
   EXPECT_FALSE(Engine(&host).ToneChainWorksPerPixel());
   EXPECT_TRUE(Engine().ToneChainWorksPerPixel());
+}
+
+// A photo-like picture: smooth gradients, a dark block and a bright stripe,
+// with a little noise, so that the HDR walks run long and stop on edges.
+Bitmap32 PhotoLike(int w, int h) {
+  Bitmap32 b(w, h);
+  unsigned state = 7;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int n = int(state >> 29) - 4;
+      int v = 60 + 150 * y / h + n;
+      if (x > w / 3 && x < w / 2 && y > h / 4 && y < h * 3 / 4) v = 25 + n;
+      if (x % 97 < 3) v = 250;
+      const auto c = [](int k) { return unsigned(std::clamp(k, 0, 255)); };
+      b.SetPixel(x, y, MakeColor32(c(v + 20), c(v), c(v * 3 / 4)));
+    }
+  return b;
+}
+
+// Small bands, so that a small picture goes through many of them and a short last one.
+struct SmallBands {
+  explicit SmallBands(int pixels) : saved(BandPixels()) { BandPixels() = pixels; }
+  ~SmallBands() { BandPixels() = saved; }
+  int saved;
+};
+
+TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
+  const Setting kFilters[] = {
+      {"sharpening", [](Engine& e) { e.Params.SharpenAmount = 70; }},
+      {"detail", [](Engine& e) { e.Params.DetailAmount = 0.6f; e.Controls.detail = DetailButton::sb_fgL10; }},
+      {"detail smoothed", [](Engine& e) {
+         e.Params.DetailAmount = 0.8f;
+         e.Params.DetailCentreWeight = 24;
+         e.Controls.sbKowahar = true;
+       }},
+      {"HDR", [](Engine& e) { e.Params.Hdr = 2.2f; }},
+      {"edges", [](Engine& e) { e.Params.EdgeDarken = 0.6f, e.Params.EdgeValueDarken = 0.5f; }},
+      {"everything with effects and sky", [](Engine& e) {
+         Everyday(e);
+         e.Params.Hdr = 1.2f;
+         e.Params.SharpenAmount = 30;
+         e.Params.DetailAmount = 0.4f;
+         e.Controls.sbKowahar = true;
+         e.Params.EdgeDarken = 0.3f;
+         e.Params.Sun = 1.3f;
+         e.Params.Equalization = 0.3f;
+         e.Params.SkyOn = true;
+       }},
+  };
+  const Bitmap32 src = PhotoLike(300, 61);
+  const Bitmap32 preview = Mixed(40, 30);
+  const SmallBands bands(300 * 6);
+  struct Run {
+    const Setting& setting;
+    bool inPlace, full;
+  };
+  const Run runs[] = {{kFilters[0], false, true}, {kFilters[1], false, true}, {kFilters[2], false, true},
+                      {kFilters[3], false, true}, {kFilters[3], true, true},  {kFilters[4], false, true},
+                      {kFilters[4], true, true},  {kFilters[5], false, true}, {kFilters[5], true, false}};
+  for (const auto& [setting, inPlace, full] : runs) {
+    SCOPED_TRACE(testing::Message() << setting.name << (inPlace ? ", in place" : "")
+                                    << (full ? ", full resolution" : ", preview"));
+    RecordingHost stagesHost, lowHost;
+    stagesHost.full = lowHost.full = full;
+    Engine stages(&stagesHost), low(&lowHost);
+    setting.apply(stages);
+    setting.apply(low);
+    ASSERT_FALSE(low.ToneChainWorksPerPixel());
+    // The preview's planes, which the picture's render leaves alone.
+    low.ApplySourceStage(preview);
+    low.ApplyToneStage();
+    const TmatrixHSV previewSource = low.SourceHsv, previewResult = low.ResultHsv;
+    const TmatrixRGB previewRgb = low.SourceRgb;
+    lowHost.calls.clear();
+
+    stages.ApplySourceStage(src);
+    stages.ApplyToneStage();
+    Bitmap32 expected;
+    stages.RenderHsvToBitmap(expected);
+    Bitmap32 separate, picture = src;
+    Bitmap32& actual = inPlace ? picture : separate;
+    low.RenderTones(picture, actual);
+
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(low.ValueLut, stages.ValueLut);
+    EXPECT_EQ(low.ValueHistogram, stages.ValueHistogram);
+    EXPECT_EQ(low.MaxValue, stages.MaxValue);
+    EXPECT_EQ(low.MinValue, stages.MinValue);
+    EXPECT_EQ(lowHost.calls, stagesHost.calls);
+    EXPECT_EQ(low.SourceHsv.Size(), previewSource.Size());
+    EXPECT_TRUE(std::equal(previewSource.Data(), previewSource.Data() + previewSource.Size(),
+                           low.SourceHsv.Data(), [](THsvF a, THsvF b) { return a.V == b.V && a.S == b.S; }));
+    EXPECT_EQ(low.ResultHsv.Size(), previewResult.Size());
+    EXPECT_EQ(low.SourceRgb.Size(), previewRgb.Size());
+  }
 }
 
 }  // namespace

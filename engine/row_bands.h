@@ -1,0 +1,72 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/parallel.h"
+
+namespace plenvu {
+
+// Pixels per band of a neighbourhood filter that runs a band of rows at a
+// time. A full-size photo keeps only a few dozen rows of scratch beside its
+// plane; a picture of up to eight bands, such as any preview, goes in one
+// band and so in a few sweeps. Tests make it small to see many bands on
+// small pictures.
+inline int& BandPixels() {
+  static int pixels = 1 << 18;
+  return pixels;
+}
+
+// Rows per band: BandPixels() worth, and never fewer than a 16384th of it.
+inline int BandRows(int width, int height) {
+  const std::int64_t pixels = BandPixels();
+  if (std::int64_t(width) * height <= 8 * pixels) return std::max(height, 1);
+  const int rows = int(std::max(pixels >> 14, pixels / std::max(width, 1)));
+  return std::max(1, std::min(rows, height));
+}
+
+// Calls band(y0, y1) for consecutive bands of rows covering 0..height-1.
+template <class Band>
+void ForEachBand(int width, int height, Band&& band) {
+  const int rows = BandRows(width, height);
+  for (int y0 = 0; y0 < height; y0 += rows) band(y0, std::min(height, y0 + rows));
+}
+
+// The rows of a picture as they were before an in-place neighbourhood filter
+// changed any, for bands taken top to bottom: while a band y0..y1-1 is
+// written, rows y0-radius .. y1-1+radius (within the picture) read as they
+// were. Row r lives at slot r mod capacity; each row is loaded once, while
+// it is still untouched, by load(y, row) filling `width` cells.
+template <class T>
+class RowHalo {
+ public:
+  RowHalo(int width, int height, int radius)
+      : width_(width), height_(height), radius_(radius),
+        capacity_(BandRows(width, height) + 2 * radius),
+        rows_(std::size_t(std::max(width, 0)) * std::size_t(capacity_)) {}
+
+  // Loads the rows that band y0..y1-1 reads and no earlier band did.
+  template <class Load>
+  void Advance(int y0, int y1, Load&& load) {
+    const int from = std::max(loadedTo_, std::max(0, y0 - radius_));
+    const int to = std::min(height_, y1 + radius_);
+    const int w = width_;
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (to - from)))
+    for (int y = from; y < to; ++y) load(y, Slot(y));
+    loadedTo_ = std::max(loadedTo_, to);
+  }
+
+  // Row y clamped into the picture; it must lie in the current band's reach.
+  const T* Row(int y) const { return const_cast<RowHalo*>(this)->Slot(std::clamp(y, 0, height_ - 1)); }
+
+ private:
+  T* Slot(int y) { return rows_.data() + std::size_t(y % capacity_) * std::size_t(width_); }
+
+  int width_, height_, radius_, capacity_;
+  std::vector<T> rows_;
+  int loadedTo_ = 0;
+};
+
+}  // namespace plenvu

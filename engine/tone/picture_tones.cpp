@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/colour/colour_convert.h"
+#include "engine/engine.h"
+#include "engine/filters/gaussian.h"
+#include "engine/row_bands.h"
+#include "engine/tone/source_pixel.h"
+
+namespace plenvu {
+
+namespace {
+
+// The planes of the preview, set aside while a picture no window shows goes
+// through the stages, and given back however the render ends; the picture's
+// own planes go with it. The sky picture stays at the picture's size, as
+// the stages leave it.
+class PreviewPlanesAside {
+ public:
+  explicit PreviewPlanesAside(Engine& e) : e_(e) { Swap(); }
+  ~PreviewPlanesAside() { Swap(); }
+  PreviewPlanesAside(const PreviewPlanesAside&) = delete;
+  PreviewPlanesAside& operator=(const PreviewPlanesAside&) = delete;
+
+ private:
+  void Swap() {
+    std::swap(e_.SourceRgb, rgb_);
+    std::swap(e_.SourceHsv, source_);
+    std::swap(e_.ResultHsv, result_);
+    std::swap(e_.EdgePlane, edges_);
+    std::swap(e_.BlurPlane, blur_);
+  }
+
+  Engine& e_;
+  TmatrixRGB rgb_;
+  TmatrixHSV source_, result_;
+  TMatrix edges_, blur_;
+};
+
+}  // namespace
+
+void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
+  if (ToneChainWorksPerPixel()) {
+    RenderToneChain(source, result);
+    return;
+  }
+  if (host_->RenderLocked()) {
+    // The source stage keeps its planes under the lock: the stages run on them as they are.
+    if (Params.SkyOn && !SkyImage.Empty()) LoadSkyImage();
+    ApplyToneStage();
+    RenderHsvToBitmap(result);
+    return;
+  }
+  const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
+  const bool inPlace = &result == &source;
+  PreviewPlanesAside aside(*this);
+  // One plane of the picture: the source stage's, mapped in place. No RGB
+  // plane and no edge plane beside it.
+  ConvertSource(source, SourceHsv, nullptr);
+  const int w = SourceHsv.Width(), h = SourceHsv.Height();
+  if (edges) {
+    if (inPlace) {
+      // The source is read for the last time: the edge plane goes into its
+      // memory, a float in place of each pixel, until the render replaces it.
+      static_assert(sizeof(Color32) == sizeof(float));
+      EdgeBands(source, [&](int y0, int y1, const float* band) {
+        for (int y = y0; y < y1; ++y)
+          std::memcpy(result.Scanline(y), band + std::size_t(y - y0) * w, sizeof(float) * w);
+      });
+    }
+  } else if (inPlace) {
+    result = Bitmap32();  // not read again; made anew by the render
+  }
+  if (Params.SkyOn && !SkyImage.Empty()) LoadSkyImage();
+  BuildToneTables();
+  ResultHsv = std::move(SourceHsv);
+  SourceHsv = TmatrixHSV();
+  MapThroughTables(ResultHsv, ResultHsv);
+  ApplyToneSteps();
+  BlurPlane = TMatrix();
+
+  if (result.Width() != w || result.Height() != h) result.SetSizeForOverwrite(w, h);
+  std::optional<MeanCounter> means;
+  if (!host_->FullResolution()) means.emplace();
+  MeanCounter* counter = means ? &*means : nullptr;
+  if (!edges) {
+    RenderHsvRows(result, 0, h, false, {}, counter);
+  } else if (inPlace) {
+    RenderHsvRows(
+        result, 0, h, true, [&](int y, float* edge) { std::memcpy(edge, result.Scanline(y), sizeof(float) * w); },
+        counter);
+  } else {
+    // The source is not ours to write: its edges are made again, a band of
+    // rows at a time, as the render reaches them.
+    EdgeBands(source, [&](int y0, int y1, const float* band) {
+      RenderHsvRows(
+          result, y0, y1, true,
+          [&](int y, float* edge) { std::copy_n(band + std::size_t(y - y0) * w, w, edge); }, counter);
+    });
+  }
+  if (means) ShowMeans(*means);
+}
+
+template <class Sink>
+void Engine::EdgeBands(const Bitmap32& source, Sink&& sink) const {
+  const int w = source.Width(), h = source.Height();
+  const SourcePlan plan = MakeSourcePlan(*this);
+  const RowConvolution laplacian(SymmetricKernel3x3(-1.0f, -1.0f, 9.0f), w);
+  RowHalo<TRgbF> rgb(w, h, 1);
+  std::vector<float> edges(std::size_t(w) * BandRows(w, h));
+  ForEachBand(w, h, [&](int y0, int y1) {
+    rgb.Advance(y0, y1, [&](int y, TRgbF* row) {
+      const Color32* in = source.Scanline(y);
+      for (int x = 0; x < w; ++x) {
+        const THsvF o = SourcePixel(plan, in[x]);
+        HsvToRgb(o.H, o.S, o.V, row[x].R, row[x].G, row[x].B);
+      }
+    });
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    for (int y = y0; y < y1; ++y) {
+      const TRgbF* rows[3] = {rgb.Row(y - 1), rgb.Row(y), rgb.Row(y + 1)};
+      laplacian.Rgb(rows, edges.data() + std::size_t(y - y0) * w);
+    }
+    sink(y0, y1, edges.data());
+  });
+}
+
+}  // namespace plenvu
