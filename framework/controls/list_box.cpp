@@ -1,15 +1,43 @@
 #include "framework/controls/list_box.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "framework/controls/hint_window.h"
+#include "framework/report/drk_markup.h"
+#include "framework/report/drk_qt_canvas.h"
 
 namespace plenvu {
 namespace {
 
 constexpr int kGroupRole = Qt::UserRole + 1;
+
+// The painter's font and pen as the markup drawer's starting font.
+TDrkFont MarkupFont(const QPainter& p) {
+  const QFont& f = p.font();
+  const int points = f.pointSize() > 0 ? f.pointSize() : std::max(1, f.pixelSize() * 72 / p.device()->logicalDpiY());
+  const QColor c = p.pen().color();
+  return {f.family().toStdString(), points,
+          std::uint8_t((f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) | (f.underline() ? fsUnderline : 0) |
+                       (f.strikeOut() ? fsStrikeOut : 0)),
+          std::uint32_t(c.red() << 16 | c.green() << 8 | c.blue())};
+}
+
+// One line of an item, its markup drawn (bold, italic, underline, colours) or
+// its text as it stands, vertically centred in `r`.
+void DrawItemText(QPainter& p, const QRect& r, const QString& text, bool markup) {
+  if (!markup) {
+    p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text);
+    return;
+  }
+  p.save();
+  p.setClipRect(r, Qt::IntersectClip);
+  const int top = r.top() + (r.height() - p.fontMetrics().height()) / 2;
+  DrawMarkupText(*MakePainterCanvas(p), MarkupFont(p), r.left(), top, text.toStdString());
+  p.restore();
+}
 
 class ListBoxDelegate : public QStyledItemDelegate {
  public:
@@ -23,7 +51,9 @@ class ListBoxDelegate : public QStyledItemDelegate {
     if (!box_->doubleWidthSelect) o.rect.setWidth(std::min(o.rect.width(), o.fontMetrics.horizontalAdvance(text) + 8));
     const bool group = box_->groupping && index.data(kGroupRole).toBool();
     if (group) o.state &= ~QStyle::State_Selected;
-    QStyledItemDelegate::paint(p, o, index);
+    // The frame and selection only: the text is drawn below, once.
+    const QWidget* w = option.widget;
+    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
 
     p->save();
     if (o.state & QStyle::State_Selected) p->setPen(o.palette.color(QPalette::HighlightedText));
@@ -36,15 +66,14 @@ class ListBoxDelegate : public QStyledItemDelegate {
       p->setPen(option.palette.color(QPalette::Text));
     }
     p->setFont(f);
-    if (box_->HTMLformatting) text = QString::fromStdString(StripMarkup(text.toStdString()));
     QRect r = option.rect.adjusted(2, 0, -2, 0);
     const int tab = text.indexOf('\t');
     if (box_->gidAsTwoColumn && tab >= 0) {
-      p->drawText(r.adjusted(r.width() / 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text.mid(tab + 1));
+      DrawItemText(*p, r.adjusted(r.width() / 2, 0, 0, 0), text.mid(tab + 1), box_->HTMLformatting);
       text = text.left(tab);
       r.setWidth(r.width() / 2 - 4);
     }
-    p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text);
+    DrawItemText(*p, r, text, box_->HTMLformatting);
     p->restore();
   }
 

@@ -10,8 +10,9 @@ namespace plenvu {
 
 // The framework's owner-drawn list box: fixed item height, optional group
 // headers (bold, underlined, a grey line above), an optional second column
-// (the text after a tab), markup-free display, an incremental search typed by
-// the user and shown in the top-right corner, and a hint with an item's text.
+// (the text after a tab), items whose markup ("<b>", "<color=\"red\">"...) is
+// drawn with HTMLformatting, an incremental search typed by the user and shown
+// in the top-right corner, and a hint with an item's text without its markup.
 class TQelListBox : public QListWidget {
   Q_OBJECT
  public:

@@ -18,25 +18,11 @@ namespace {
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 QColor Rgb(std::uint32_t c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 
-class QtPaintCanvas : public TDrkCanvas {
+// Draws with a painter that is already drawing on its device: one page.
+class PainterCanvas : public TDrkCanvas {
  public:
-  // `owned` is the device when the canvas owns it (PDF, default printer).
-  QtPaintCanvas(QPagedPaintDevice& device, std::unique_ptr<QPagedPaintDevice> owned, int dpiX, int dpiY,
-                int pageWidth, int pageHeight, double scale, std::string failure)
-      : device_(device),
-        owned_(std::move(owned)),
-        dpiX_(dpiX),
-        dpiY_(dpiY),
-        pageWidth_(pageWidth),
-        pageHeight_(pageHeight),
-        scale_(scale),
-        failure_(std::move(failure)) {
-    if (!painter_.begin(&device_)) throw std::runtime_error(failure_);
-    painter_.scale(scale_, scale_);
-  }
-  ~QtPaintCanvas() override {
-    if (painter_.isActive()) painter_.end();
-  }
+  PainterCanvas(QPainter& painter, QPaintDevice& device, int dpiX, int dpiY, int pageWidth, int pageHeight)
+      : painter_(painter), device_(device), dpiX_(dpiX), dpiY_(dpiY), pageWidth_(pageWidth), pageHeight_(pageHeight) {}
 
   int DpiX() const override { return dpiX_; }
   int DpiY() const override { return dpiY_; }
@@ -70,8 +56,40 @@ class QtPaintCanvas : public TDrkCanvas {
     painter_.drawLine(x1, y1, x2, y2);
     painter_.setPen(text);
   }
+  void NewPage() override {}
+  void Finish() override {}
+
+ protected:
+  QPainter& painter_;
+  QPaintDevice& device_;
+
+ private:
+  int dpiX_, dpiY_, pageWidth_, pageHeight_;
+};
+
+struct OwnedPainter {
+  QPainter painter;
+};
+
+// A document of pages that the canvas begins and ends itself.
+class QtPaintCanvas : private OwnedPainter, public PainterCanvas {
+ public:
+  // `owned` is the device when the canvas owns it (PDF, default printer).
+  QtPaintCanvas(QPagedPaintDevice& device, std::unique_ptr<QPagedPaintDevice> owned, int dpiX, int dpiY,
+                int pageWidth, int pageHeight, double scale, std::string failure)
+      : PainterCanvas(OwnedPainter::painter, device, dpiX, dpiY, pageWidth, pageHeight),
+        pages_(device),
+        owned_(std::move(owned)),
+        failure_(std::move(failure)) {
+    if (!painter_.begin(&device)) throw std::runtime_error(failure_);
+    painter_.scale(scale, scale);
+  }
+  ~QtPaintCanvas() override {
+    if (painter_.isActive()) painter_.end();
+  }
+
   void NewPage() override {
-    if (!device_.newPage()) throw std::runtime_error(failure_);
+    if (!pages_.newPage()) throw std::runtime_error(failure_);
   }
   void Finish() override {
     if (!painter_.end()) Fail();
@@ -79,13 +97,10 @@ class QtPaintCanvas : public TDrkCanvas {
 
  protected:
   virtual void Fail() { throw std::runtime_error(failure_); }
-  QPagedPaintDevice& device_;
 
  private:
+  QPagedPaintDevice& pages_;
   std::unique_ptr<QPagedPaintDevice> owned_;
-  QPainter painter_;
-  int dpiX_, dpiY_, pageWidth_, pageHeight_;
-  double scale_;
   std::string failure_;
 };
 
@@ -123,6 +138,12 @@ class PrinterCanvas : public QtPaintCanvas {
 };
 
 }  // namespace
+
+std::unique_ptr<TDrkCanvas> MakePainterCanvas(QPainter& painter) {
+  QPaintDevice& device = *painter.device();
+  return std::make_unique<PainterCanvas>(painter, device, device.logicalDpiX(), device.logicalDpiY(), device.width(),
+                                         device.height());
+}
 
 std::unique_ptr<TDrkCanvas> MakePdfCanvas(const std::string& path, bool landscape, int dpi) {
   auto writer = std::make_unique<QPdfWriter>(Q(path));

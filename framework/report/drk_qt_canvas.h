@@ -5,9 +5,14 @@
 
 #include "framework/report/drk_canvas.h"
 
+class QPainter;
 class QPrinter;
 
 namespace plenvu {
+
+// Draws with a painter that is drawing now (a widget's paint event); the
+// caller keeps it drawing while the canvas lives.
+std::unique_ptr<TDrkCanvas> MakePainterCanvas(QPainter& painter);
 
 // The screen-like resolution the PDF reports are laid out at.
 constexpr int kPdfDpi = 96;

@@ -33,6 +33,43 @@ TEST(ListBox, IncrementalSearchAndGroups) {
   EXPECT_EQ(box.TypedSearch(), "");
 }
 
+// With HTMLformatting the items' markup is drawn (here a red word), not
+// stripped; without it the tags are plain text.
+TEST(ListBox, MarkupIsDrawn) {
+  auto redPixels = [](bool markup) {
+    TQelListBox box;
+    box.HTMLformatting = markup;
+    box.resize(300, 80);
+    box.AddItem("<b>Tytuł</b> <color=\"red\">czerwony</color> tekst");
+    box.AddItem("zwykły\t<i>druga</i>");
+    box.gidAsTwoColumn = true;
+    const QImage image = box.grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        red += c.red() > 200 && c.green() < 90 && c.blue() < 90;
+      }
+    return red;
+  };
+  EXPECT_GT(redPixels(true), 10);
+  EXPECT_EQ(redPixels(false), 0);
+
+  // An all-red item: nothing else is drawn in its row, the raw text least of all.
+  TQelListBox box;
+  box.HTMLformatting = true;
+  box.resize(300, 80);
+  box.AddItem("<color=\"red\">czerwony</color>");
+  const QImage all = box.grab().toImage();  // lays the items out first
+  const QRect rect = box.visualItemRect(box.item(0)).translated(box.viewport()->pos());
+  ASSERT_GT(rect.width(), 50);
+  const QImage row = all.copy(rect);
+  int dark = 0;
+  for (int y = 0; y < row.height(); ++y)
+    for (int x = 0; x < row.width(); ++x) dark += row.pixelColor(x, y).lightness() < 100 && row.pixelColor(x, y).red() < 150;
+  EXPECT_EQ(dark, 0);
+}
+
 TEST(HintWindow, SizedToItsLines) {
   TMyHint& hint = Hint();
   hint.ShowAt({10, 10}, "jedna\ndruga dłuższa linia");
