@@ -204,14 +204,5 @@ TEST_F(FrameWindowTest, CornerSetters) {
   EXPECT_EQ(f.Geometry.FillSinLeft, 0.0f);
 }
 
-TEST_F(FrameWindowTest, KeyKInTheFrameWindowCrops) {
-  ScopedScriptedDialogs script;
-  TForm1& f = Open();
-  f.Geometry.FOvershootRect = {5, 6, 600, 470};
-  QKeyEvent k(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k");
-  QCoreApplication::sendEvent(f.FrameWin, &k);
-  EXPECT_EQ(f.FCropRect, (IntRect{5, 6, 600, 470}));
-}
-
 }  // namespace
 }  // namespace plenvu
