@@ -57,41 +57,53 @@ bool SameText(std::string_view a, std::string_view b) { return UpperText(a) == U
 
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
+namespace {
+
+// The text and the pattern as they are compared: folded once for a search
+// that ignores case. Folding keeps every letter's UTF-8 length for the
+// scripts we meet, so positions in the folded copies are positions in the
+// text; when it would not, the search falls back to exact bytes.
+class Comparable {
+ public:
+  Comparable(std::string_view text, std::string_view pattern, bool ignore_case) : text_(text), pattern_(pattern) {
+    if (!ignore_case) return;
+    std::string t = UpperText(text), p = UpperText(pattern);
+    if (t.size() != text.size()) return;
+    folded_text_ = std::move(t);
+    folded_pattern_ = std::move(p);
+    text_ = folded_text_;
+    pattern_ = folded_pattern_;
+  }
+  // 0-based index of the next occurrence at or after `from`; npos when none.
+  std::size_t Find(std::size_t from) const { return text_.find(pattern_, from); }
+
+ private:
+  std::string folded_text_, folded_pattern_;
+  std::string_view text_, pattern_;
+};
+
+}  // namespace
+
 std::size_t PosFrom(std::string_view pattern, std::string_view text, std::size_t start, bool ignore_case) {
   if (pattern.empty() || start < 1 || start > text.size()) return 0;
-  std::string t, p;
-  if (ignore_case) {
-    // Folding keeps every letter's UTF-8 length for the scripts we meet, so
-    // positions in the folded copies are positions in the text.
-    t = UpperText(text);
-    p = UpperText(pattern);
-    if (t.size() != text.size()) t = std::string(text), p = std::string(pattern);
-  } else {
-    t = std::string(text);
-    p = std::string(pattern);
-  }
-  const std::size_t at = t.find(p, start - 1);
+  const std::size_t at = Comparable(text, pattern, ignore_case).Find(start - 1);
   return at == std::string::npos ? 0 : at + 1;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view old_text, std::string_view new_text,
                        unsigned flags) {
   if (old_text.empty() || old_text == new_text) return std::string(text);
-  const bool ignore_case = flags & kIgnoreCase;
-  std::vector<std::size_t> hits;
-  std::size_t from = 1;
-  while (std::size_t p = PosFrom(old_text, text, from, ignore_case)) {
-    hits.push_back(p - 1);
-    if (!(flags & kReplaceAll)) break;
-    from = p + old_text.size();
-  }
+  // One search over one (folded) copy: the work grows with the text, not with
+  // the text times the number of occurrences.
+  const Comparable haystack(text, old_text, flags & kIgnoreCase);
   std::string out;
-  out.reserve(text.size() + hits.size() * new_text.size());
+  out.reserve(text.size());
   std::size_t copied = 0;
-  for (std::size_t h : hits) {
-    out.append(text.substr(copied, h - copied));
+  for (std::size_t at = haystack.Find(0); at != std::string_view::npos; at = haystack.Find(copied)) {
+    out.append(text.substr(copied, at - copied));
     out.append(new_text);
-    copied = h + old_text.size();
+    copied = at + old_text.size();
+    if (!(flags & kReplaceAll)) break;
   }
   out.append(text.substr(copied));
   return out;

@@ -8,6 +8,7 @@
 #include "framework/text/cp1250.h"
 #include "framework/text/file_names.h"
 #include "framework/text/text_utils.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -26,6 +27,37 @@ TEST(TextUtils, ReplaceAll) {
       {"ŁódźŁÓDŹ", "łódź", "x", kReplaceAll | kIgnoreCase, "xx"},
   };
   for (auto& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.old_text, c.new_text, c.flags), c.expected) << c.text;
+}
+
+// A stored macro of a megabyte is replaced through at every start: the work
+// must grow with the text, not copy the whole text once per occurrence.
+TEST(TextUtils, ReplaceAllCopiesTheTextOnce) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "B=120.5;g;";
+  const std::size_t megabyte = text.size() / 2;
+  struct {
+    const char *old_text, *new_text;
+    unsigned flags;
+    const char* begins;
+    std::size_t size;
+  } cases[] = {
+      {";", "\r\n", kReplaceAll, "B=120.5\r\ng\r\nB=", 1200000},
+      {";", "", kReplaceAll, "B=120.5gB=120.5g", 800000},
+      {"G;", "x", kReplaceAll | kIgnoreCase, "B=120.5;xB=120.5;x", 900000},
+  };
+  for (auto& c : cases) {
+    std::string out;
+    {
+      test::AllocationProbe probe(megabyte);
+      out = ReplaceAll(text, c.old_text, c.new_text, c.flags);
+      EXPECT_LE(probe.Counted(), 6) << c.begins;
+    }
+    EXPECT_TRUE(out.starts_with(c.begins)) << c.begins;
+    EXPECT_EQ(out.size(), c.size) << c.begins;
+  }
+  test::AllocationProbe probe(megabyte);
+  EXPECT_EQ(PosFrom("B=", text, text.size() - 20), text.size() - 19);
+  EXPECT_EQ(probe.Counted(), 0);
 }
 
 TEST(TextUtils, SplittingAndTokens) {
