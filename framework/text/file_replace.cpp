@@ -1,4 +1,7 @@
+#include "framework/text/file_replace.h"
+
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,13 @@
 namespace plenvu {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinkHops = 40;
+// Fresh random names collide only when someone created them on purpose.
+constexpr int kNameAttempts = 100;
 
 struct ErrorReason {
   int number;
@@ -31,6 +41,7 @@ constexpr ErrorReason kErrorReasons[] = {
     {ENAMETOOLONG, "za długa nazwa pliku"},
     {EIO, "błąd wejścia-wyjścia"},
     {ENOMEM, "za mało pamięci"},
+    {ELOOP, "za dużo dowiązań symbolicznych"},
 };
 
 // Closes on every way out.
@@ -54,8 +65,12 @@ class FileDescriptor {
   int fd_;
 };
 
+[[noreturn]] void ThrowSaveError(const std::string& path, const std::string& reason) {
+  throw std::runtime_error("Nie można zapisać pliku \"" + path + "\": " + reason);
+}
+
 [[noreturn]] void ThrowSaveError(const std::string& path, int errorNumber) {
-  throw std::runtime_error("Nie można zapisać pliku \"" + path + "\": " + FileErrorReason(errorNumber));
+  ThrowSaveError(path, FileErrorReason(errorNumber));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -70,15 +85,127 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A symbolic link is replaced at the file it names, not by a plain file.
-std::string ResolvedTarget(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    auto target = std::filesystem::canonical(path, ec);
-    if (!ec) return target.string();
-  }
-  return path;
+// Only a link of the user's own or of its folder's owner may be written
+// through: one that someone else planted in a shared folder would otherwise
+// make the save replace any file the user may write.
+bool MayFollowLink(uid_t link_owner, uid_t folder_owner, uid_t user) {
+  return link_owner == user || link_owner == folder_owner;
 }
+
+fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+// The file a save replaces: the path itself, or the file that its chain of
+// symbolic links names, each link checked as the kernel's protected-symlinks
+// rule would, whether or not that rule is switched on.
+fs::path ResolvedTarget(const std::string& path) {
+  fs::path current(path);
+  for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+    struct stat link {};
+    if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
+    const fs::path folder = FolderOf(current);
+    struct stat owner {};
+    if (::stat(folder.c_str(), &owner) != 0) ThrowSaveError(path, errno);
+    if (!MayFollowLink(link.st_uid, owner.st_uid, ::geteuid()))
+      ThrowSaveError(path, "dowiązanie symboliczne należy do innego użytkownika");
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(current, ec);
+    if (ec) ThrowSaveError(path, ec.value());
+    current = to.is_absolute() ? to : folder / to;
+  }
+  ThrowSaveError(path, ELOOP);
+}
+
+// A hidden name no one can guess ahead of the save.
+std::string RandomTemporaryName() {
+  unsigned char random[8];
+  std::size_t got = 0;
+  while (got < sizeof random) {
+    const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("Brak liczb losowych w systemie");
+    got += std::size_t(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = ".plenvu-";
+  for (unsigned char b : random) name += {kHex[b >> 4], kHex[b & 15]};
+  return name + ".tmp";
+}
+
+// Errors that mean "this file system has no unnamed files", not "cannot write here".
+bool NoUnnamedFiles(int errorNumber) {
+  return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL || errorNumber == ENOSYS;
+}
+
+// Where the new content goes and how it ends up under the target's name.
+class Replacement {
+ public:
+  Replacement(const std::string& path, int folder, std::string name, const struct stat* old)
+      : path_(path), folder_(folder), name_(std::move(name)), old_(old) {}
+
+  // False when the file system cannot give the file a name afterwards; the
+  // caller then goes the named way.
+  bool ThroughUnnamed(std::string_view bytes) {
+    FileDescriptor file(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+      if (NoUnnamedFiles(errno)) return false;
+      ThrowSaveError(path_, errno);
+    }
+    Fill(file.get(), bytes, {});
+    // Named only now, complete and synced, under a fresh name of its own,
+    // then moved over the target in one step.
+    const std::string proc = "/proc/self/fd/" + std::to_string(file.get());
+    std::string temporary;
+    for (int attempt = 0;; ++attempt) {
+      temporary = RandomTemporaryName();
+      if (::linkat(AT_FDCWD, proc.c_str(), folder_, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      if (errno == ENOENT && ::linkat(file.get(), "", folder_, temporary.c_str(), AT_EMPTY_PATH) == 0) break;
+      if (errno == EEXIST && attempt < kNameAttempts) continue;
+      if (errno == ENOENT || errno == EPERM || errno == EXDEV) return false;  // no /proc, or not allowed
+      ThrowSaveError(path_, errno);
+    }
+    Finish(file, temporary);
+    return true;
+  }
+
+  void ThroughNamed(std::string_view bytes) {
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+      temporary = RandomTemporaryName();
+      fd = ::openat(folder_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && (errno != EEXIST || attempt >= kNameAttempts)) ThrowSaveError(path_, errno);
+    }
+    FileDescriptor file(fd);
+    Fill(file.get(), bytes, temporary);
+    Finish(file, temporary);
+  }
+
+ private:
+  [[noreturn]] void Fail(int errorNumber, const std::string& temporary) {
+    if (!temporary.empty()) ::unlinkat(folder_, temporary.c_str(), 0);
+    ThrowSaveError(path_, errorNumber);
+  }
+
+  void Fill(int fd, std::string_view bytes, const std::string& temporary) {
+    // A replaced file keeps its permissions.
+    if (old_) (void)::fchmod(fd, old_->st_mode & 07777);
+    if (!WriteAll(fd, bytes)) Fail(errno, temporary);
+    if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno, temporary);
+  }
+
+  void Finish(FileDescriptor& file, const std::string& temporary) {
+    if (file.Close() != 0) Fail(errno, temporary);
+    if (::renameat(folder_, temporary.c_str(), folder_, name_.c_str()) != 0) Fail(errno, temporary);
+    // The new name itself survives a power cut only once the folder is synced.
+    FileDescriptor folder(::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) (void)::fsync(folder.get());
+  }
+
+  const std::string& path_;
+  int folder_;
+  std::string name_;
+  const struct stat* old_;
+};
 
 }  // namespace
 
@@ -88,39 +215,26 @@ std::string FileErrorReason(int errorNumber) {
   return std::strerror(errorNumber);
 }
 
-void StringToFile(std::string_view bytes, const std::string& path) {
-  const std::filesystem::path target(ResolvedTarget(path));
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec)) ThrowSaveError(path, EISDIR);
-  // Renaming would replace even a read-only file; its protection is respected.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) ThrowSaveError(path, EACCES);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-
-  // O_EXCL on a fresh name: the umask applies as for any new file, and two saves
-  // never share a temporary file.
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                           std::to_string(attempt) + ".tmp"))
-                    .string();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) ThrowSaveError(path, errno);
-  FileDescriptor file(fd);
-
-  auto fail = [&](int errorNumber) {
-    ::unlink(temporary.c_str());
-    ThrowSaveError(path, errorNumber);
-  };
-  // A replaced file keeps its permissions.
+void ReplaceFileContent(std::string_view bytes, const std::string& path, TemporaryFile kind) {
+  const fs::path target = ResolvedTarget(path);
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") ThrowSaveError(path, EISDIR);
+  FileDescriptor folder(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) ThrowSaveError(path, errno);
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) (void)::fchmod(file.get(), old.st_mode & 07777);
-  if (!WriteAll(file.get(), bytes)) fail(errno);
-  if (::fsync(file.get()) != 0 && errno != EINVAL) fail(errno);
-  if (file.Close() != 0) fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
+  const bool replacing = ::fstatat(folder.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) ThrowSaveError(path, EISDIR);
+  // Renaming would replace even a read-only file; its protection is respected,
+  // also by an administrator, whom the access test lets write anything.
+  if (replacing && ((old.st_mode & 0222) == 0 || ::faccessat(folder.get(), name.c_str(), W_OK, 0) != 0))
+    ThrowSaveError(path, EACCES);
+  Replacement replacement(path, folder.get(), name, replacing ? &old : nullptr);
+  if (kind == TemporaryFile::Unnamed && replacement.ThroughUnnamed(bytes)) return;
+  replacement.ThroughNamed(bytes);
+}
+
+void StringToFile(std::string_view bytes, const std::string& path) {
+  ReplaceFileContent(bytes, path, TemporaryFile::Unnamed);
 }
 
 }  // namespace plenvu

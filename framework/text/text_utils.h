@@ -80,9 +80,11 @@ DateTime ParseDateTime(std::string_view text);
 std::string FileToString(const std::string& path);
 // Writes to a temporary file in the target's folder and renames it over the
 // target only when complete, so a failed write never leaves a half-written file
-// in place of a good one. A replaced file keeps its permissions, a read-only one
-// is refused, a symbolic link is written through. Throws std::runtime_error
-// ("Nie można zapisać pliku ...: <reason>").
+// in place of a good one. The temporary file has no name until it is complete,
+// so a save killed half-way leaves nothing behind. A replaced file keeps its
+// permissions, a read-only one is refused; a symbolic link is written through
+// only when it belongs to the user or to its folder's owner. Throws
+// std::runtime_error ("Nie można zapisać pliku ...: <reason>").
 void StringToFile(std::string_view bytes, const std::string& path);
 // Polish reason for a file system error number ("brak uprawnień", ...).
 std::string FileErrorReason(int errorNumber);
