@@ -89,9 +89,10 @@ void TForm1::FormCreate(const StartupOptions& options) {
   Geometry.FFullResolution = false;
   engine.Params.RotationDeg = 0;
   engine.Params.ProjectionX = engine.Params.ProjectionY = 0;
-  // Output size: shown and switched on from 100 pixels on.
-  SetResizeValue(int(StrToIntDef(settings.GetValue("resize"), 0)));
-  sbMax->SetChecked(ResizeValue() >= 100);
+  // Output size: shown from 100 pixels on, switched on as it was left.
+  const OutputSizeSetting output_size = ReadOutputSizeSetting(settings.GetValue("resize"));
+  SetResizeValue(output_size.size);
+  sbMax->SetChecked(output_size.on);
   engine.WbGainR = engine.WbGainG = engine.WbGainB = 1.0f;
   FKeyReleased = true;
 

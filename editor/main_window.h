@@ -209,6 +209,13 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   QHBoxLayout* outputRows_[kOutputRows] = {};
   bool FormClose();
   int NearestMonitor() const;
+  struct OutputRequest {
+    bool toClipboard = false;
+    std::string target;  // the file to write
+    int longerSide = 0;  // 100 or more: scale to it
+  };
+  // The render and its output; throws on any failure, out of memory included.
+  void WriteOutput(const OutputRequest& request);
   void FormCreate(const StartupOptions& options);
   void LoadPhoto();
   void MakePreviewSource(int width, int height);

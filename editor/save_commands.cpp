@@ -19,6 +19,10 @@
 #include <QVBoxLayout>
 #include <QUrl>
 
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
 #include "editor/full_render.h"
 #include "editor/image_io/image_files.h"
 #include "editor/steering/image_view.h"
@@ -44,6 +48,20 @@ namespace plenvu {
 namespace {
 
 constexpr const char* kSaveFilter = "Pliki jpg, jpeg|*.jpg;*.jpeg;|Pliki tif, tiff|*.tif;*.tiff|Pliki png|*.png";
+
+std::string OutOfMemoryMessage(bool to_clipboard) {
+  return to_clipboard ? "Za mało pamięci, by skopiować zdjęcie w tym rozmiarze.\r"
+                        "Pomoże mniejszy rozmiar: podaj mniejszy dłuższy bok, np. 2000."
+                      : "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r"
+                        "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.";
+}
+
+// The writers name the file and the reason; one short of memory gets the same
+// advice as a render that was.
+std::string OutputFailureMessage(const std::string& error, bool to_clipboard) {
+  if (error.ends_with(FileErrorReason(ENOMEM))) return error + "\r" + NthToken(2, OutOfMemoryMessage(to_clipboard), "\r");
+  return error;
+}
 
 // The white strip with a shrinking blue bar that names the running step.
 class RenderProgressPanel : public QWidget {
@@ -291,7 +309,7 @@ bool TForm1::FormClose() {
   bool may_close = true;
   if (PhotoChanged()) may_close = RenderAndSave(false, true);
   TProps& settings = Settings();
-  const std::string resize = L_resize->text().toStdString();
+  const std::string resize = OutputSizeSettingText(ResizeValue(), sbMax->Checked());
   if (settings.GetValue("resize") != resize) settings.SetValue("resize", resize);
   if ((settings.GetValue("sbMiddleNar") == "T") != Geometry.sbMiddleNar)
     settings.SetValue("sbMiddleNar", Geometry.sbMiddleNar ? "T" : "N");
@@ -325,43 +343,61 @@ void TForm1::ShowRenderProgress(int width, const std::string& caption) {
 
 bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
   if (FBusy) return false;
-  FBusy = true;
-  bool result = true;
-  if (TformN) TformN->hide();
-  setEnabled(false);
-  // However the call ends, the window is usable again.
-  ScopeExit restore([this] {
-    FBusy = false;
-    Geometry.FFullResolution = false;
-    PanelPost0->hide();
-    if (TformN) TformN->show();
-    setEnabled(true);
-    QApplication::restoreOverrideCursor();
-  });
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  std::string failure;
+  {
+    FBusy = true;
+    if (TformN) TformN->hide();
+    setEnabled(false);
+    // However the call ends, the window is usable again, before any message.
+    ScopeExit restore([this] {
+      FBusy = false;
+      Geometry.FFullResolution = false;
+      PanelPost0->hide();
+      if (TformN) TformN->show();
+      setEnabled(true);
+      QApplication::restoreOverrideCursor();
+    });
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
 
-  std::string target;
-  int longer_side = 0;
-  if (!to_clipboard) {
-    target = SaveFileDialog(kSaveFilter, SaveTargetName(FFileName, sbMax->Checked(), L_resize->text().toStdString()));
-    if (target.empty()) {
-      if (closing) result = AskYesNo("Zamknąć program bez zapisywania?");
-      return result;
+    OutputRequest request;
+    request.toClipboard = to_clipboard;
+    if (!to_clipboard) {
+      request.target =
+          SaveFileDialog(kSaveFilter, SaveTargetName(FFileName, sbMax->Checked(), L_resize->text().toStdString()));
+      if (request.target.empty()) return closing ? AskYesNo("Zamknąć program bez zapisywania?") : true;
+      if (sbMax->Checked()) request.longerSide = ResizeValue();
+    } else {
+      TProps& settings = Settings();
+      long long fallback = StrToIntDef(L_resize->text().toStdString(), 600);
+      const int asked = InputInteger("Dłuższy bok:", int(StrToIntDef(settings.GetValue("clipResize"), fallback)));
+      if (asked == -1) return true;
+      if (asked >= 100) {
+        request.longerSide = asked;
+        if (settings.GetValue("clipResize") != std::to_string(asked))
+          settings.SetValue("clipResize", std::to_string(asked));
+      }
     }
-    if (sbMax->Checked()) longer_side = ResizeValue();
-  } else {
-    TProps& settings = Settings();
-    long long fallback = StrToIntDef(L_resize->text().toStdString(), 600);
-    const int asked = InputInteger("Dłuższy bok:", int(StrToIntDef(settings.GetValue("clipResize"), fallback)));
-    if (asked == -1) return true;
-    if (asked >= 100) {
-      longer_side = asked;
-      if (settings.GetValue("clipResize") != std::to_string(asked)) settings.SetValue("clipResize", std::to_string(asked));
+    // Whatever fails, out of memory included, ends here: the work buffers are
+    // gone by now, the window and every adjustment stay as they were, and the
+    // user can try again, at a smaller size when memory was short.
+    try {
+      WriteOutput(request);
+    } catch (const std::bad_alloc&) {
+      failure = OutOfMemoryMessage(to_clipboard);
+    } catch (const std::length_error&) {
+      failure = OutOfMemoryMessage(to_clipboard);
+    } catch (const std::exception& e) {
+      failure = OutputFailureMessage(e.what(), to_clipboard);
     }
   }
+  if (failure.empty()) return true;
+  plenvu::ShowError(failure);
+  return false;
+}
 
+void TForm1::WriteOutput(const OutputRequest& request) {
   // The source's EXIF is read before anything is written: the target may be the photo itself.
-  const SourceExif source_exif = to_clipboard ? SourceExif() : ReadSourceExif(FFileName);
+  const SourceExif source_exif = request.toClipboard ? SourceExif() : ReadSourceExif(FFileName);
 
   PanelPost0->move(0, (sb->height() - PanelPost0->height()) / 2);
   PanelPost0->raise();
@@ -371,31 +407,28 @@ bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
   options.crop = FCropRect;
   options.viewWidth = Dst->Bitmap().Width();
   options.viewHeight = Dst->Bitmap().Height();
-  options.longerSide = longer_side;
+  options.longerSide = request.longerSide;
   options.progress = [this](int width, const std::string& caption) { ShowRenderProgress(width, caption); };
   Bitmap32 out = RenderFullResolution(FFullSource, engine, Geometry, Frame, options);
 
   static_cast<RenderProgressPanel*>(PanelPost0)
-      ->Set(PanelPost0->width(), to_clipboard ? "Kopiuję do schowka ..." : "Zapisuję ...");
+      ->Set(PanelPost0->width(), request.toClipboard ? "Kopiuję do schowka ..." : "Zapisuję ...");
   if (SignatureStampOn()) StampSignature(out);
-  if (to_clipboard) {
-    QApplication::clipboard()->setImage(ImageOf(out).convertToFormat(QImage::Format_RGB32));
+  if (request.toClipboard) {
+    const QImage copy = ImageOf(out).convertToFormat(QImage::Format_RGB32);
+    // Qt reports a picture it had no memory for as an empty one.
+    if (copy.isNull()) throw std::bad_alloc();
+    out = Bitmap32();
+    QApplication::clipboard()->setImage(copy);
     FlashMessage("Skopiowane", 0.5);
-    return result;
+    return;
   }
   ExifSettings exif;
   exif.keepExif = ZachowajEXIF1->isChecked();
   exif.artist = Settings().GetValue("Artist");
   exif.copyright = Settings().GetValue("Copyright");
   exif.shortVersion = Install().shortVersion;
-  try {
-    SaveImageFile(target, out, source_exif, exif);
-  } catch (const std::exception& e) {
-    // Nothing was replaced; a failure while closing keeps the window open.
-    plenvu::ShowError(e.what());
-    return false;
-  }
-  return result;
+  SaveImageFile(request.target, out, source_exif, exif);
 }
 
 void TForm1::SpeedButton5Click() { RenderAndSave(false, false); }

@@ -76,6 +76,17 @@ std::string SizeLabelText(int full_width, int full_height, const IntRect& crop, 
 
 int OutputSizeFromAnswer(long long answer) { return (answer < 100 || answer > 10000) ? 0 : int(answer); }
 
+OutputSizeSetting ReadOutputSizeSetting(std::string_view stored) {
+  const long long n = StrToIntDef(stored, 0);
+  const int size = OutputSizeFromAnswer(n >= 0 ? n : n < -10000 ? 0 : -n);
+  return {size, size > 0 && n > 0};
+}
+
+std::string OutputSizeSettingText(int size, bool on) {
+  const int n = OutputSizeFromAnswer(size);
+  return std::to_string(on ? n : -n);
+}
+
 std::string ToneStepCaption(const TAdjustParams& p) {
   std::string c;
   if (p.Gamma0 != 1.0f) c += "gamma0 ";

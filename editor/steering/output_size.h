@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/adjust_params.h"
 
@@ -40,6 +41,19 @@ std::string SizeLabelText(int full_width, int full_height, const IntRect& crop, 
 
 // The output size dialog's answer: 100..10000, anything else means no scaling (0).
 int OutputSizeFromAnswer(long long answer);
+
+// The output size as the "resize" setting keeps it between runs: the longer
+// side when "max" is checked, the same number negative when it is not (so the
+// size is remembered and the box starts as the user left it), "0" for none.
+// A reader that knows only the positive form takes a negative number as no
+// scaling, which is what an unchecked box means.
+struct OutputSizeSetting {
+  int size = 0;  // 100..10000, or 0
+  bool on = false;
+  bool operator==(const OutputSizeSetting&) const = default;
+};
+OutputSizeSetting ReadOutputSizeSetting(std::string_view stored);  // anything else reads as 0
+std::string OutputSizeSettingText(int size, bool on);
 
 // The step caption of the tone stages at full resolution ("gamma brig. ...").
 std::string ToneStepCaption(const TAdjustParams& p);

@@ -4,9 +4,12 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QDialog>
+#include <QSpinBox>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include "framework/settings/install.h"
 #include "framework/controls/props_check_box.h"
 #include "framework/text/text_utils.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -64,6 +68,20 @@ TEST(OutputSize, NamesAndLabels) {
   p.Brightness = 5;
   p.SaturationR = 0.5f;
   EXPECT_EQ(ToneStepCaption(p), "gamma sat. brig. ...");
+}
+
+TEST(OutputSize, StoredSetting) {
+  const std::pair<const char*, OutputSizeSetting> read[] = {
+      {"1600", {1600, true}},  {"-1600", {1600, false}}, {"10000", {10000, true}}, {"100", {100, true}},
+      {"0", {0, false}},       {"", {0, false}},          {"abc", {0, false}},      {"99", {0, false}},
+      {"-99", {0, false}},     {"10001", {0, false}},     {"99999999999", {0, false}},
+      {"-99999999999", {0, false}}, {"-9223372036854775808", {0, false}},
+  };
+  for (const auto& [stored, expected] : read) EXPECT_EQ(ReadOutputSizeSetting(stored), expected) << stored;
+  const std::tuple<int, bool, const char*> written[] = {
+      {1600, true, "1600"}, {1600, false, "-1600"}, {0, true, "0"}, {0, false, "0"}, {50, true, "0"},
+  };
+  for (const auto& [size, on, expected] : written) EXPECT_EQ(OutputSizeSettingText(size, on), expected) << size;
 }
 
 // A photo copied into a folder of its own, opened in the main window.
@@ -114,6 +132,49 @@ TEST_F(SaveTest, NothingChangedClosesAtOnce) {
   EXPECT_FALSE(again->L_resize->isVisibleTo(again.get()));
 }
 
+// The "max" box starts as it was left: an unchecked box keeps its number but
+// does not come back checked, where a later Esc would save scaled.
+TEST_F(SaveTest, OutputSizeStartsAsItWasLeft) {
+  ScopedScriptedDialogs script;
+  Settings().SetValue("resize", "1600");
+  auto form = Open();
+  EXPECT_TRUE(form->sbMax->Checked());
+  EXPECT_TRUE(form->PhotoChanged());
+  form->sbMax->SetChecked(false);
+  form->sbMaxClick();
+  EXPECT_FALSE(form->PhotoChanged());
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(Settings().GetValue("resize"), "-1600");
+
+  auto again = Open();
+  EXPECT_FALSE(again->sbMax->Checked());
+  EXPECT_EQ(again->ResizeValue(), 1600);
+  EXPECT_FALSE(again->PhotoChanged());
+  // Checking it again offers the remembered size.
+  int offered = 0;
+  script->Push([&offered](QDialog& d) {
+    offered = d.findChild<QSpinBox*>()->value();
+    d.accept();
+    return int(QDialog::Accepted);
+  });
+  again->sbMax->SetChecked(true);
+  again->sbMaxClick();
+  EXPECT_EQ(offered, 1600);
+  EXPECT_EQ(again->ResizeValue(), 1600);
+  script->PushFile("");
+  script->PushPress("Tak");
+  EXPECT_TRUE(again->close());
+  EXPECT_EQ(Settings().GetValue("resize"), "1600");
+
+  // A stored number beyond any output size is no size at all, not a wrapped one.
+  Settings().SetValue("resize", "99999999999");
+  auto wild = Open();
+  EXPECT_FALSE(wild->sbMax->Checked());
+  EXPECT_EQ(wild->ResizeValue(), 0);
+  EXPECT_FALSE(wild->L_resize->isVisibleTo(wild.get()));
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
 TEST_F(SaveTest, EscSavesTheCorrectedPhotoWithItsExif) {
   ScopedScriptedDialogs script;
   auto form = Open();
@@ -149,6 +210,7 @@ TEST_F(SaveTest, CancelledCloseAsksAndMayStayOpen) {
   auto form = Open();
   form->engine.Params.RotationDeg = 2;
   Settings().SetValue("resize", "0");
+  form->sbMax->SetChecked(true);
   form->SetResizeValue(500);
   script->PushFile("");
   script->PushPress("Nie");
@@ -241,6 +303,92 @@ TEST_F(SaveTest, UnwritableTargetKeepsTheWindowOpen) {
   EXPECT_FALSE(form->close());
   EXPECT_EQ(script->Titles().back(), "Błąd");
   EXPECT_FALSE(form->FBusy);
+}
+
+// A machine short of memory: no picture, not even the cropped one, can be
+// allocated. The message says what helps, the window stays with every
+// adjustment, and once memory is there the same save succeeds.
+TEST_F(SaveTest, OutOfMemoryInTheRenderKeepsTheWindowAndTheEdits) {
+  const std::size_t picture_bytes = 200 * 1000;
+  struct Case {
+    const char* name;
+    std::function<void(TForm1&)> edit;
+    bool closing;
+  } cases[] = {
+      {"rotation and tone, closing", [](TForm1& f) {
+         f.engine.Params.RotationDeg = 2;
+         f.engine.Params.Brightness = 40;
+       }, true},
+      {"HDR with its progress window", [](TForm1& f) { f.engine.Params.Hdr = 30; }, false},
+      {"sharpening over a crop", [](TForm1& f) {
+         f.engine.Params.SharpenAmount = 20;
+         f.FCropRect = {10, 20, 309, 219};
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedScriptedDialogs script;
+    auto form = Open();
+    c.edit(*form);
+    const auto params = [&form] {
+      const auto* bytes = reinterpret_cast<const char*>(&form->engine.Params);
+      return std::string(bytes, sizeof(TAdjustParams));
+    };
+    const std::string before = params();
+    const std::string target = Path("out.png");
+    script->PushFile(target);
+    script->PushPress("OK");
+    {
+      test::AllocationProbe probe(picture_bytes, 0);
+      EXPECT_FALSE(c.closing ? form->close() : (form->SpeedButton5Click(), false));
+      EXPECT_GE(probe.Failed(), 1);
+    }
+    EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako", "Błąd"}));
+    EXPECT_EQ(script->Texts().back(),
+              "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r"
+              "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(params(), before);
+    EXPECT_FALSE(form->FBusy);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(form->Geometry.FFullResolution);
+
+    // The second try writes what a window that never failed writes, and the
+    // preview still shows what it showed.
+    script->PushFile(target);
+    EXPECT_TRUE(c.closing ? form->close() : (form->SpeedButton5Click(), true));
+    auto fresh = Open();
+    c.edit(*fresh);
+    script->PushFile(Path("reference.png"));
+    fresh->SpeedButton5Click();
+    EXPECT_EQ(LoadImageFile(target), LoadImageFile(Path("reference.png")));
+    form->RenderPreviewFull();
+    fresh->RenderPreviewFull();
+    EXPECT_EQ(form->Bitmaps.Display, fresh->Bitmaps.Display);
+    EXPECT_EQ(script->Unanswered(), 0);
+    fs::remove(target);
+    fs::remove(Path("reference.png"));
+  }
+}
+
+TEST_F(SaveTest, OutOfMemoryWhileCopyingLeavesTheClipboardAlone) {
+  ScopedScriptedDialogs script;
+  auto form = Open();
+  form->engine.Params.RotationDeg = 2;
+  QApplication::clipboard()->setText("kept");
+  script->PushText("0");
+  script->PushPress("OK");
+  {
+    test::AllocationProbe probe(200 * 1000, 0);
+    form->SpeedButton8Click();
+  }
+  EXPECT_EQ(script->Texts().back(),
+            "Za mało pamięci, by skopiować zdjęcie w tym rozmiarze.\r"
+            "Pomoże mniejszy rozmiar: podaj mniejszy dłuższy bok, np. 2000.");
+  EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+  script->PushText("0");
+  form->SpeedButton8Click();
+  EXPECT_EQ(QApplication::clipboard()->image().width(), 640);
 }
 
 TEST(KeyHelp, ThirtyTwoLinesEndingWithThePage) {
