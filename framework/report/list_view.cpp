@@ -1,14 +1,21 @@
 #include "framework/report/list_view.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
 #include <QListView>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <set>
+#include <stdexcept>
 
 #include "framework/notify_event.h"
 
@@ -44,6 +51,7 @@ class ListViewModel : public QAbstractTableModel {
         const StringList& subs = item->SubItems();
         return c - 1 < int(subs.size()) ? QString::fromStdString(subs[std::size_t(c - 1)]) : QString();
       }
+      case Qt::DecorationRole: return Image(*item, c);
       case Qt::CheckStateRole:
         if (c == 0 && view_->Checkboxes()) return item->Checked() ? Qt::Checked : Qt::Unchecked;
         return {};
@@ -85,6 +93,18 @@ class ListViewModel : public QAbstractTableModel {
     return done;
   }
 
+  // The view's keyboard search: an owner-data view asks its owner.
+  QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                        Qt::MatchFlags flags) const override {
+    if (!view_->OwnerData() || role != Qt::DisplayRole) return QAbstractTableModel::match(start, role, value, hits, flags);
+    const bool partial = (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith;
+    const int found = view_->FindOwnerData(partial ? TItemFind::ifPartialString : TItemFind::ifExactString,
+                                           value.toString().toStdString(), std::max(0, start.row()),
+                                           flags.testFlag(Qt::MatchWrap));
+    if (found < 0 || found >= rowCount()) return {};
+    return {index(found, 0)};
+  }
+
   void Reset() {
     beginResetModel();
     endResetModel();
@@ -106,7 +126,179 @@ class ListViewModel : public QAbstractTableModel {
     return int(Qt::AlignLeft | Qt::AlignVCenter);
   }
 
+  // The caption's image from the large list in the icon view, from the small
+  // one elsewhere; a sub-item's from the small list.
+  QVariant Image(const TQelListItem& item, int column) const {
+    const TImageList* list = column == 0 && view_->ViewStyle() == TViewStyle::vsIcon ? view_->LargeImages()
+                                                                                      : view_->SmallImages();
+    if (!list) return {};
+    const int index = column == 0 ? item.ImageIndex()
+                      : column - 1 < int(item.SubItems().size()) ? item.SubItemImage(column - 1)
+                                                                 : -1;
+    const QPixmap image = list->Image(index);
+    return image.isNull() ? QVariant() : QVariant(image);
+  }
+
   TQelListView* view_;
+};
+
+// Asks OnChanging before the selection of a row changes.
+class ListSelectionModel : public QItemSelectionModel {
+ public:
+  ListSelectionModel(QAbstractItemModel* model, TQelListView* view) : QItemSelectionModel(model, view), view_(view) {}
+
+  void select(const QModelIndex& index, SelectionFlags command) override {
+    select(QItemSelection(index, index), command);
+  }
+  void select(const QItemSelection& selection, SelectionFlags command) override {
+    if (view_->OnChanging && !Allowed(selection, command)) return;
+    QItemSelectionModel::select(selection, command);
+  }
+
+ private:
+  bool Allowed(const QItemSelection& selection, SelectionFlags command) {
+    std::set<int> before, named;
+    for (const QItemSelectionRange& r : QItemSelectionModel::selection())
+      for (int row = r.top(); row <= r.bottom(); ++row) before.insert(row);
+    for (const QItemSelectionRange& r : selection)
+      for (int row = r.top(); row <= r.bottom(); ++row) named.insert(row);
+    std::set<int> after = command.testFlag(Clear) ? std::set<int>() : before;
+    for (int row : named) {
+      if (command.testFlag(Select)) after.insert(row);
+      else if (command.testFlag(Deselect)) after.erase(row);
+      else if (command.testFlag(Toggle) && !after.erase(row)) after.insert(row);
+    }
+    std::vector<int> changed;
+    std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(changed));
+    // An owner-data view hears of ranges through OnDataStateChange, as from the platform.
+    if (view_->OwnerData() && changed.size() > 1) return true;
+    for (int row : changed)
+      if (row < view_->Items().Count() && !view_->AllowChange(view_->Items()[row], TItemChange::ctState)) return false;
+    return true;
+  }
+
+  TQelListView* view_;
+};
+
+// Draws the rows with the custom-draw events around the default drawing, and
+// asks OnEditing before an editor opens.
+class ListViewDelegate : public QStyledItemDelegate {
+ public:
+  explicit ListViewDelegate(TQelListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    bool allow = false;
+    GuardEvent([&] {
+      bool a = true;
+      if (view_->OnEditing) view_->OnEditing(view_->Items()[index.row()], a);
+      allow = a;
+    });
+    return allow ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    TQelListView& v = *view_;
+    const int row = index.row(), column = index.column();
+    if (column > 0 && v.skipped_row_ == row) return;
+    const bool report = v.ViewStyle() == TViewStyle::vsReport;
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    // Without RowSelect only the caption shows the selection.
+    if (report && column > 0 && !v.RowSelect()) o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    TQelListItem* item = v.Items()[row];
+    const TCustomDrawState state = StateOf(o, *item);
+    const bool itemEvents = column == 0 && (v.OnCustomDrawItem || v.OnAdvancedCustomDrawItem);
+    const bool subItemEvents = column > 0 && (v.OnCustomDrawSubItem || v.OnAdvancedCustomDrawSubItem);
+    if (itemEvents || subItemEvents) {
+      bool draw = true;
+      p->save();
+      p->setFont(o.font);
+      p->setPen(o.palette.color(QPalette::Text));
+      p->setBrush(Qt::NoBrush);
+      WithCanvas(p, [&] {
+        if (column == 0) {
+          if (v.OnAdvancedCustomDrawItem) v.OnAdvancedCustomDrawItem(&v, item, state, TCustomDrawStage::cdPrePaint, draw);
+          if (draw && v.OnCustomDrawItem) v.OnCustomDrawItem(&v, item, state, draw);
+        } else {
+          if (v.OnAdvancedCustomDrawSubItem)
+            v.OnAdvancedCustomDrawSubItem(&v, item, column, state, TCustomDrawStage::cdPrePaint, draw);
+          if (draw && v.OnCustomDrawSubItem) v.OnCustomDrawSubItem(&v, item, column, state, draw);
+        }
+      });
+      // What the handler left on the canvas is what the default drawing uses.
+      o.font = p->font();
+      o.palette.setColor(QPalette::Text, p->pen().color());
+      if (p->brush().style() != Qt::NoBrush) o.backgroundBrush = p->brush();
+      p->restore();
+      if (column == 0) v.skipped_row_ = draw ? -1 : row;
+      if (!draw) return;
+    }
+    const QWidget* w = option.widget;
+    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+    if (report && v.GridLines()) {
+      p->save();
+      p->setPen(QColor(0xC0, 0xC0, 0xC0));
+      p->drawLine(o.rect.topRight(), o.rect.bottomRight());
+      p->drawLine(o.rect.bottomLeft(), o.rect.bottomRight());
+      p->restore();
+    }
+    bool unused = true;
+    if (column > 0 && v.OnAdvancedCustomDrawSubItem)
+      WithCanvas(p, [&] {
+        v.OnAdvancedCustomDrawSubItem(&v, item, column, state, TCustomDrawStage::cdPostPaint, unused);
+      });
+    const int lastColumn = report ? index.model()->columnCount() - 1 : 0;
+    if (column == lastColumn && v.OnAdvancedCustomDrawItem)
+      WithCanvas(p, [&] { v.OnAdvancedCustomDrawItem(&v, item, state, TCustomDrawStage::cdPostPaint, unused); });
+  }
+
+ private:
+  static TCustomDrawState StateOf(const QStyleOptionViewItem& o, const TQelListItem& item) {
+    TCustomDrawState s = 0;
+    if (o.state & QStyle::State_Selected) s |= cdsSelected;
+    if (o.state & QStyle::State_HasFocus) s |= cdsFocused;
+    if (!(o.state & QStyle::State_Enabled)) s |= cdsDisabled;
+    if (o.state & QStyle::State_MouseOver) s |= cdsHot;
+    if (item.Checked()) s |= cdsChecked;
+    return s;
+  }
+  template <class F>
+  void WithCanvas(QPainter* p, F&& handlers) const {
+    view_->canvas_ = p;
+    GuardEvent(handlers);
+    view_->canvas_ = nullptr;
+  }
+
+  TQelListView* view_;
+};
+
+// Qt's item view with the whole view's custom-draw events around its
+// painting, and the owner-data hint of the rows it is about to paint.
+template <class View>
+class CustomDrawnView : public View {
+ public:
+  explicit CustomDrawnView(TQelListView* owner) : View(owner), owner_(owner) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QWidget& viewport = *this->viewport();
+    owner_->skipped_row_ = -1;
+    const int count = owner_->Items().Count();
+    if (owner_->OwnerData() && owner_->OnDataHint && count > 0) {
+      const int first = std::max(0, this->indexAt(QPoint(1, 1)).row());
+      int last = -1;
+      for (const QPoint corner : {QPoint(1, viewport.height() - 2), QPoint(viewport.width() - 2, viewport.height() - 2)})
+        last = std::max(last, this->indexAt(corner).row());
+      if (last < 0) last = count - 1;
+      GuardEvent([&] { owner_->OnDataHint(first, last); });
+    }
+    if (!owner_->CustomDrawView(viewport, viewport.rect(), TCustomDrawStage::cdPrePaint)) return;
+    View::paintEvent(e);
+    owner_->CustomDrawView(viewport, viewport.rect(), TCustomDrawStage::cdPostPaint);
+  }
+
+ private:
+  TQelListView* owner_;
 };
 
 // --- Columns ---------------------------------------------------------------
@@ -142,38 +334,60 @@ void TQelListColumns::Clear() {
 
 // --- Rows ------------------------------------------------------------------
 
-void TQelListItem::Changed() {
-  if (owner_) owner_->RowChanged(Index());
+bool TQelListItem::Changing(TItemChange change) { return !owner_ || owner_->AllowChange(this, change); }
+
+void TQelListItem::Changed(TItemChange change) {
+  if (owner_ && !owner_->filling_) owner_->RowChanged(this, change);
 }
 
 void TQelListItem::SetCaption(const std::string& caption) {
+  if (!Changing(TItemChange::ctText)) return;
   caption_ = caption;
-  Changed();
+  Changed(TItemChange::ctText);
 }
 
 void TQelListItem::AddSubItem(const std::string& text, int image_index) {
+  if (!Changing(TItemChange::ctText)) return;
   sub_items_.push_back(text);
   sub_images_.push_back(image_index);
-  Changed();
+  Changed(TItemChange::ctText);
 }
 
 void TQelListItem::SetSubItem(int i, const std::string& text) {
+  if (!Changing(TItemChange::ctText)) return;
   sub_items_.at(std::size_t(i)) = text;
-  Changed();
+  Changed(TItemChange::ctText);
 }
 
 void TQelListItem::ClearSubItems() {
+  if (!Changing(TItemChange::ctText)) return;
   sub_items_.clear();
   sub_images_.clear();
-  Changed();
+  Changed(TItemChange::ctText);
+}
+
+void TQelListItem::SetImageIndex(int image_index) {
+  if (!Changing(TItemChange::ctImage)) return;
+  image_index_ = image_index;
+  Changed(TItemChange::ctImage);
+}
+
+void TQelListItem::SetSubItemImage(int i, int image_index) {
+  if (!Changing(TItemChange::ctImage)) return;
+  sub_images_.at(std::size_t(i)) = image_index;
+  Changed(TItemChange::ctImage);
 }
 
 void TQelListItem::SetChecked(bool checked) {
+  if (!Changing(TItemChange::ctState)) return;
   checked_ = checked;
-  Changed();
+  Changed(TItemChange::ctState);
 }
 
-int TQelListItem::Index() const { return owner_ ? owner_->Items().IndexOf(this) : -1; }
+int TQelListItem::Index() const {
+  if (owner_index_ >= 0) return owner_index_;
+  return owner_ ? owner_->Items().IndexOf(this) : -1;
+}
 
 int TQelListItem::Top() const {
   if (!owner_) return 0;
@@ -191,7 +405,22 @@ void TQelListItem::SetSelected(bool selected) {
   owner_->View()->selectionModel()->select(owner_->model_->index(Index(), 0), flags);
 }
 
+int TQelListItems::Count() const { return owner_->OwnerData() ? owner_count_ : int(items_.size()); }
+
+TQelListItem* TQelListItems::operator[](int i) const {
+  if (!owner_->OwnerData()) return items_.at(std::size_t(i)).get();
+  if (i < 0 || i >= owner_count_) throw std::out_of_range("TQelListItems: no row " + std::to_string(i));
+  return owner_->OwnerDataItem(i);
+}
+
+void TQelListItems::SetCount(int count) {
+  if (!owner_->OwnerData()) return;
+  owner_count_ = std::max(0, count);
+  owner_->RowsReset();
+}
+
 int TQelListItems::IndexOf(const TQelListItem* item) const {
+  if (item && item->owner_index_ >= 0) return item->owner_index_;
   for (std::size_t i = 0; i < items_.size(); ++i)
     if (items_[i].get() == item) return int(i);
   return -1;
@@ -200,6 +429,7 @@ int TQelListItems::IndexOf(const TQelListItem* item) const {
 TQelListItem* TQelListItems::Add() { return Insert(Count()); }
 
 TQelListItem* TQelListItems::Insert(int index) {
+  if (owner_->OwnerData()) throw std::logic_error("Wiersze tego widoku podaje jego właściciel (OnData)");
   index = std::clamp(index, 0, Count());
   auto item = std::make_unique<TQelListItem>();
   item->owner_ = owner_;
@@ -212,7 +442,7 @@ TQelListItem* TQelListItems::Insert(int index) {
 }
 
 void TQelListItems::Delete(int index) {
-  if (index < 0 || index >= Count()) return;
+  if (owner_->OwnerData() || index < 0 || index >= Count()) return;
   if (owner_->OnDeletion) owner_->OnDeletion(items_[std::size_t(index)].get());
   owner_->model_->BeginRemove(index);
   items_.erase(items_.begin() + index);
@@ -220,6 +450,7 @@ void TQelListItems::Delete(int index) {
 }
 
 void TQelListItems::Clear() {
+  owner_count_ = 0;
   if (owner_->OnDeletion)
     for (auto& item : items_) owner_->OnDeletion(item.get());
   items_.clear();
@@ -233,20 +464,28 @@ void TQelListItems::EndUpdate() { owner_->EndUpdate(); }
 
 TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
   model_ = new ListViewModel(this);
-  tree_ = new QTreeView(this);
+  owner_item_ = std::make_unique<TQelListItem>();
+  owner_item_->owner_ = this;
+  tree_ = new CustomDrawnView<QTreeView>(this);
   tree_->setObjectName("Report");
   tree_->setRootIsDecorated(false);
   tree_->setUniformRowHeights(true);
-  tree_->setAllColumnsShowFocus(true);
   tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tree_->setModel(model_);
   tree_->header()->setStretchLastSection(false);
-  list_ = new QListView(this);
+  list_ = new CustomDrawnView<QListView>(this);
   list_->setObjectName("Icons");
   list_->setModel(model_);
-  QItemSelectionModel* unused = list_->selectionModel();
-  list_->setSelectionModel(tree_->selectionModel());
-  delete unused;
+  // One selection for both views, asking OnChanging first.
+  selection_ = new ListSelectionModel(model_, this);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(list_)}) {
+    QItemSelectionModel* unused = view->selectionModel();
+    view->setSelectionModel(selection_);
+    delete unused;
+  }
+  auto* delegate = new ListViewDelegate(this);
+  tree_->setItemDelegate(delegate);
+  list_->setItemDelegate(delegate);
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   stack_->addWidget(list_);
@@ -254,15 +493,24 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
   SetViewStyle(TViewStyle::vsIcon);
   SetMultiSelect(false);
   SetReadOnly(false);
+  SetRowSelect(false);
 
-  connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+  connect(selection_, &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& on, const QItemSelection& off) {
-            if (!OnSelectItem) return;
             GuardEvent([&] {
-              for (const QModelIndex& i : off.indexes())
-                if (i.column() == 0 && i.row() < items_.Count()) OnSelectItem(items_[i.row()], false);
-              for (const QModelIndex& i : on.indexes())
-                if (i.column() == 0 && i.row() < items_.Count()) OnSelectItem(items_[i.row()], true);
+              for (const auto& [ranges, selected] : {std::pair{off, false}, std::pair{on, true}})
+                for (const QItemSelectionRange& r : ranges) {
+                  // An owner-data view hears of a range of rows at once, as from the platform.
+                  if (owner_data_ && r.top() != r.bottom()) {
+                    if (OnDataStateChange)
+                      OnDataStateChange(r.top(), r.bottom(), selected ? isNone : isSelected,
+                                        selected ? isSelected : isNone);
+                    continue;
+                  }
+                  if (OnSelectItem && r.left() == 0)
+                    for (int row = r.top(); row <= r.bottom() && row < items_.Count(); ++row)
+                      OnSelectItem(items_[row], selected);
+                }
             });
           });
   connect(tree_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -303,6 +551,111 @@ void TQelListView::SetViewStyle(TViewStyle style) {
     case TViewStyle::vsReport: break;
   }
   stack_->setCurrentWidget(View());
+  ApplyIconSizes();
+}
+
+void TQelListView::SetGridLines(bool on) {
+  grid_lines_ = on;
+  tree_->viewport()->update();
+}
+
+void TQelListView::SetRowSelect(bool on) {
+  row_select_ = on;
+  tree_->setAllColumnsShowFocus(on);
+  tree_->viewport()->update();
+}
+
+void TQelListView::SetOwnerData(bool on) {
+  if (on == owner_data_) return;
+  selection_->clear();
+  items_.Clear();
+  owner_data_ = on;
+  RowsReset();
+}
+
+void TQelListView::SetLargeImages(TImageList* images) {
+  large_images_ = images;
+  ApplyIconSizes();
+}
+
+void TQelListView::SetSmallImages(TImageList* images) {
+  small_images_ = images;
+  ApplyIconSizes();
+}
+
+void TQelListView::ApplyIconSizes() {
+  const TImageList* list = view_style_ == TViewStyle::vsIcon ? large_images_ : small_images_;
+  list_->setIconSize(list ? list->Size() : QSize());
+  tree_->setIconSize(small_images_ ? small_images_->Size() : QSize());
+  model_->Reset();
+}
+
+TQelListItem* TQelListView::OwnerDataItem(int row) {
+  TQelListItem& item = *owner_item_;
+  item.caption_.clear();
+  item.sub_items_.clear();
+  item.sub_images_.clear();
+  item.image_index_ = item.StateIndex = item.OverlayIndex = -1;
+  item.Data = 0;
+  item.checked_ = false;
+  item.owner_index_ = row;
+  filling_ = true;
+  GuardEvent([&] {
+    if (OnData) OnData(&item);
+  });
+  filling_ = false;
+  return &item;
+}
+
+bool TQelListView::AllowChange(TQelListItem* item, TItemChange change) {
+  if (!OnChanging || filling_) return true;
+  bool allow = false;  // a handler that abandons the command refuses the change
+  GuardEvent([&] {
+    bool a = true;
+    OnChanging(item, change, a);
+    allow = a;
+  });
+  return allow;
+}
+
+int TQelListView::FindOwnerData(TItemFind find, const std::string& text, int start, bool wrap) {
+  int index = -1;
+  if (OnDataFind) GuardEvent([&] { OnDataFind(find, text, QPoint(), nullptr, start, TSearchDirection::sdAll, wrap, index); });
+  return index;
+}
+
+TQelListItem* TQelListView::FindCaption(int start, const std::string& text, bool partial, bool inclusive, bool wrap) {
+  const int from = std::max(0, inclusive ? start : start + 1);
+  if (owner_data_) {
+    const int found =
+        FindOwnerData(partial ? TItemFind::ifPartialString : TItemFind::ifExactString, text, from, wrap);
+    return found >= 0 && found < items_.Count() ? items_[found] : nullptr;
+  }
+  // As the platform's list view: letter case does not matter.
+  auto matches = [&](int row) {
+    const std::string& caption = items_[row]->Caption();
+    return partial ? UpperText(caption).starts_with(UpperText(text)) : SameText(caption, text);
+  };
+  const int n = items_.Count();
+  for (int row = from; row < n; ++row)
+    if (matches(row)) return items_[row];
+  for (int row = 0; wrap && row < std::min(from, n); ++row)
+    if (matches(row)) return items_[row];
+  return nullptr;
+}
+
+bool TQelListView::CustomDrawView(QWidget& viewport, const QRect& rect, TCustomDrawStage stage) {
+  const bool prepaint = stage == TCustomDrawStage::cdPrePaint;
+  if (!OnAdvancedCustomDraw && !(prepaint && OnCustomDraw)) return true;
+  bool draw = true;
+  QPainter painter(&viewport);
+  canvas_ = &painter;
+  GuardEvent([&] {
+    if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, rect, stage, draw);
+    if (prepaint && draw && OnCustomDraw) OnCustomDraw(this, rect, draw);
+  });
+  canvas_ = nullptr;
+  return draw;
 }
 
 void TQelListView::SetCheckboxes(bool on) {
@@ -363,6 +716,10 @@ void TQelListView::Scroll(int dx, int dy) {
 }
 
 void TQelListView::RowsReset() {
+  if (owner_data_) {  // the selection stays by row; asking for every row would fill each one
+    model_->Reset();
+    return;
+  }
   const std::vector<TQelListItem*> selected = [this] {
     std::vector<TQelListItem*> out;
     for (int i = 0; i < items_.Count(); ++i)
@@ -374,10 +731,11 @@ void TQelListView::RowsReset() {
     if (item->Index() >= 0) item->SetSelected(true);
 }
 
-void TQelListView::RowChanged(int row) {
+void TQelListView::RowChanged(TQelListItem* item, TItemChange change) {
+  const int row = item->Index();
   if (row < 0) return;
   model_->RowChanged(row);
-  if (OnChange) GuardEvent([&] { OnChange(items_[row]); });
+  if (OnChange) GuardEvent([&] { OnChange(item, change); });
   if ((sort_type_ == TSortType::stText || sort_type_ == TSortType::stBoth) && !Updating()) Sort();
 }
 
@@ -396,7 +754,7 @@ void TQelListView::ApplyColumnWidth(int column) {
 }
 
 void TQelListView::Sort() {
-  if (sort_type_ == TSortType::stNone || items_.Count() < 2) return;
+  if (owner_data_ || sort_type_ == TSortType::stNone || items_.Count() < 2) return;
   auto& rows = items_.items_;
   auto less = [&](std::size_t ia, std::size_t ib) {
     const TQelListItem* a = rows[ia].get();

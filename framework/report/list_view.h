@@ -8,10 +8,12 @@
 
 #include <QWidget>
 
+#include "framework/report/image_list.h"
 #include "framework/text/text_utils.h"
 
 class QAbstractItemView;
 class QListView;
+class QPainter;
 class QStackedLayout;
 class QTreeView;
 
@@ -21,6 +23,23 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 enum class TSortType { stNone, stData, stText, stBoth };
 enum class TIconArrangement { iaTop, iaLeft };
+// What is about to change, or changed, in a row.
+enum class TItemChange { ctText, ctImage, ctState };
+// When a custom-draw event comes: before or after the default drawing (the
+// erase stages are not sent, as by the platform's list view unless asked).
+enum class TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+// The state of a row being drawn, a set of these bits.
+enum TCustomDrawStateBit : unsigned {
+  cdsSelected = 1, cdsGrayed = 2, cdsDisabled = 4, cdsChecked = 8, cdsFocused = 16,
+  cdsDefault = 32, cdsHot = 64, cdsMarked = 128, cdsIndeterminate = 256
+};
+using TCustomDrawState = unsigned;
+// The states of rows in an owner-data view, a set of these bits.
+enum TItemStateBit : unsigned { isNone = 0, isCut = 1, isDropHilited = 2, isFocused = 4, isSelected = 8, isActivating = 16 };
+using TItemStates = unsigned;
+// How an owner-data view asks its owner to find a row.
+enum class TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
+enum class TSearchDirection { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
 
 class TQelListView;
 class TQelListItems;
@@ -65,9 +84,11 @@ class TQelListItem {
   void ClearSubItems();
   // One image index per sub-item.
   int SubItemImage(int i) const { return sub_images_.at(std::size_t(i)); }
-  void SetSubItemImage(int i, int image_index) { sub_images_.at(std::size_t(i)) = image_index; }
+  void SetSubItemImage(int i, int image_index);
+  // The row's image in the view's image lists; -1 for none.
+  int ImageIndex() const { return image_index_; }
+  void SetImageIndex(int image_index);
 
-  int ImageIndex = -1;
   int StateIndex = -1;
   int OverlayIndex = -1;
   // The user's tag for the row (32 bits, as the "Data" stream keeps it).
@@ -85,18 +106,27 @@ class TQelListItem {
  private:
   friend class TQelListItems;
   friend class TQelListView;
-  void Changed();
+  // False when the view's OnChanging refuses the change.
+  bool Changing(TItemChange change);
+  void Changed(TItemChange change);
   TQelListView* owner_ = nullptr;
+  int owner_index_ = -1;  // the row an owner-data view filled this item for
   std::string caption_;
   StringList sub_items_;
   std::vector<int> sub_images_;
+  int image_index_ = -1;
   bool checked_ = false;
 };
 
 class TQelListItems {
  public:
-  int Count() const { return int(items_.size()); }
-  TQelListItem* operator[](int i) const { return items_.at(std::size_t(i)).get(); }
+  int Count() const;
+  // In an owner-data view every row is one item, filled through OnData on each
+  // access: read what is needed before asking for the next row.
+  TQelListItem* operator[](int i) const;
+  // The row count of an owner-data view.
+  void SetCount(int count);
+  // For a view that keeps its rows (not owner data).
   TQelListItem* Add();
   TQelListItem* Insert(int index);
   void Delete(int index);
@@ -110,6 +140,7 @@ class TQelListItems {
   explicit TQelListItems(TQelListView* owner) : owner_(owner) {}
   TQelListView* owner_;
   std::vector<std::unique_ptr<TQelListItem>> items_;
+  int owner_count_ = 0;
 };
 
 class TQelListColumns {
@@ -133,9 +164,14 @@ struct TQelIconOptions {
 };
 
 class ListViewModel;
+class ListViewDelegate;
+class ListSelectionModel;
+template <class View>
+class CustomDrawnView;
 
-// The framework's list view: columns, rows with sub-items, icon, list and
-// report views and check boxes, shown through Qt's item views.
+// The framework's list view: columns, rows with sub-items and images, icon,
+// list and report views, check boxes, owner data and custom drawing, shown
+// through Qt's item views.
 class TQelListView : public QWidget {
   Q_OBJECT
  public:
@@ -166,11 +202,30 @@ class TQelListView : public QWidget {
   void SetReadOnly(bool on);
   bool ShowColumnHeaders() const { return show_headers_; }
   void SetShowColumnHeaders(bool on);
+  // Report view: lines round every cell.
   bool GridLines() const { return grid_lines_; }
-  void SetGridLines(bool on) { grid_lines_ = on; }
+  void SetGridLines(bool on);
+  // Report view: the selection and focus cover the whole row, not only the caption.
   bool RowSelect() const { return row_select_; }
-  void SetRowSelect(bool on) { row_select_ = on; }
-  bool OwnerData = false;
+  void SetRowSelect(bool on);
+  // Rows that live with the owner: Items().SetCount sets how many, OnData
+  // fills each one when the view needs it. Switching it clears the rows.
+  bool OwnerData() const { return owner_data_; }
+  void SetOwnerData(bool on);
+  // Row images of the icon view, and of the other views and the sub-items;
+  // the caller keeps the lists alive while the view uses them.
+  TImageList* LargeImages() const { return large_images_; }
+  void SetLargeImages(TImageList* images);
+  TImageList* SmallImages() const { return small_images_; }
+  void SetSmallImages(TImageList* images);
+  // The painter of the custom-draw event being handled (null outside one).
+  // The font, pen colour and brush a handler leaves on it are what the
+  // default drawing of that row or cell uses.
+  QPainter* Canvas() const { return canvas_; }
+  // The first row from `start` (after it unless `inclusive`) whose caption
+  // is `text`, or begins with it when `partial`; from the top again with
+  // `wrap`. An owner-data view asks OnDataFind. Null when none.
+  TQelListItem* FindCaption(int start, const std::string& text, bool partial, bool inclusive, bool wrap);
   bool ColumnClick = true;
   bool HideSelection = true;
   bool HotTrack = false;
@@ -184,8 +239,34 @@ class TQelListView : public QWidget {
   std::function<void(TQelListItem* a, TQelListItem* b, int data, int& compare)> OnCompare;
   std::function<void(TQelListItem* item)> OnInsert;
   std::function<void(TQelListItem* item)> OnDeletion;
-  std::function<void(TQelListItem* item)> OnChange;
+  std::function<void(TQelListItem* item, TItemChange change, bool& allow_change)> OnChanging;
+  std::function<void(TQelListItem* item, TItemChange change)> OnChange;
+  std::function<void(TQelListItem* item, bool& allow_edit)> OnEditing;
   std::function<void(TQelListItem* item, std::string& text)> OnEdited;
+  // Owner data.
+  std::function<void(TQelListItem* item)> OnData;
+  std::function<void(TItemFind find, const std::string& find_string, QPoint find_position, void* find_data,
+                     int start_index, TSearchDirection direction, bool wrap, int& index)>
+      OnDataFind;
+  std::function<void(int start_index, int end_index)> OnDataHint;
+  std::function<void(int start_index, int end_index, TItemStates old_state, TItemStates new_state)> OnDataStateChange;
+  // Custom drawing: the whole view, each row, each sub-item cell (SubItem is
+  // the column, 1 for the first sub-item). DefaultDraw false before the
+  // default drawing leaves that part undrawn.
+  std::function<void(TQelListView* sender, const QRect& rect, bool& default_draw)> OnCustomDraw;
+  std::function<void(TQelListView* sender, TQelListItem* item, TCustomDrawState state, bool& default_draw)>
+      OnCustomDrawItem;
+  std::function<void(TQelListView* sender, TQelListItem* item, int sub_item, TCustomDrawState state,
+                     bool& default_draw)>
+      OnCustomDrawSubItem;
+  std::function<void(TQelListView* sender, const QRect& rect, TCustomDrawStage stage, bool& default_draw)>
+      OnAdvancedCustomDraw;
+  std::function<void(TQelListView* sender, TQelListItem* item, TCustomDrawState state, TCustomDrawStage stage,
+                     bool& default_draw)>
+      OnAdvancedCustomDrawItem;
+  std::function<void(TQelListView* sender, TQelListItem* item, int sub_item, TCustomDrawState state,
+                     TCustomDrawStage stage, bool& default_draw)>
+      OnAdvancedCustomDrawSubItem;
 
   // The view that shows the rows now (report: a tree view; the rest: a list view).
   QAbstractItemView* View() const;
@@ -196,8 +277,19 @@ class TQelListView : public QWidget {
   friend class TQelListItems;
   friend class TQelListColumn;
   friend class TQelListColumns;
+  friend class ListViewModel;
+  friend class ListViewDelegate;
+  friend class ListSelectionModel;
+  template <class View>
+  friend class CustomDrawnView;
+  TQelListItem* OwnerDataItem(int row);
+  bool AllowChange(TQelListItem* item, TItemChange change);
+  int FindOwnerData(TItemFind find, const std::string& text, int start, bool wrap);
+  // The whole view's custom draw at `stage`; false when the default drawing is refused.
+  bool CustomDrawView(QWidget& viewport, const QRect& rect, TCustomDrawStage stage);
+  void ApplyIconSizes();
   void RowsReset();
-  void RowChanged(int row);
+  void RowChanged(TQelListItem* item, TItemChange change);
   void ColumnsChanged();
   void ApplyColumnWidth(int column);
   int ShownColumnWidth(int column) const;
@@ -208,6 +300,7 @@ class TQelListView : public QWidget {
   TQelListColumns columns_{this};
   TQelListItems items_{this};
   ListViewModel* model_ = nullptr;
+  ListSelectionModel* selection_ = nullptr;
   QTreeView* tree_ = nullptr;
   QListView* list_ = nullptr;
   QStackedLayout* stack_ = nullptr;
@@ -215,8 +308,14 @@ class TQelListView : public QWidget {
   TSortType sort_type_ = TSortType::stNone;
   TSortType held_sort_ = TSortType::stNone;
   bool checkboxes_ = false, multi_select_ = false, read_only_ = false, show_headers_ = true;
-  bool grid_lines_ = false, row_select_ = false;
+  bool grid_lines_ = false, row_select_ = false, owner_data_ = false;
   int update_count_ = 0;
+  TImageList* large_images_ = nullptr;
+  TImageList* small_images_ = nullptr;
+  std::unique_ptr<TQelListItem> owner_item_;  // the one item of an owner-data view
+  bool filling_ = false;                      // OnData is filling owner_item_
+  QPainter* canvas_ = nullptr;
+  int skipped_row_ = -1;  // the row whose default drawing its handler refused
 };
 
 }  // namespace plenvu

@@ -78,11 +78,11 @@ struct RowRecord {
 
 std::string WriteItemsData(const TQelListView& view) {
   const TQelListItems& items = view.Items();
-  if (items.Count() == 0 || view.OwnerData) return {};
+  if (view.OwnerData() || items.Count() == 0) return {};
   std::string out(8, '\0');
   for (int i = 0; i < items.Count(); ++i) {
     const TQelListItem& it = *items[i];
-    Put32(out, std::uint32_t(it.ImageIndex));
+    Put32(out, std::uint32_t(it.ImageIndex()));
     Put32(out, std::uint32_t(it.StateIndex));
     Put32(out, std::uint32_t(it.OverlayIndex));
     Put32(out, std::uint32_t(it.SubItems().size()));
@@ -126,7 +126,7 @@ bool ReadItemsData(TQelListView& view, std::string_view block) {
         if (!in.GetText(s)) return;
       TQelListItem* it = items.Add();
       it->SetCaption(row.caption);
-      it->ImageIndex = row.image;
+      it->SetImageIndex(row.image);
       it->OverlayIndex = row.overlay;
       it->StateIndex = row.state;
       it->Data = row.data;

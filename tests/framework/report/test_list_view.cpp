@@ -25,7 +25,7 @@ void Fill(TQelListView& view, const std::vector<Row>& rows) {
     TQelListItem* it = view.Items().Add();
     it->SetCaption(r.caption);
     for (std::size_t k = 0; k < r.subs.size(); ++k) it->AddSubItem(r.subs[k], r.images[k]);
-    it->ImageIndex = r.image;
+    it->SetImageIndex(r.image);
     it->StateIndex = r.state;
     it->OverlayIndex = r.overlay;
     it->Data = r.data;
@@ -36,7 +36,7 @@ std::vector<Row> Rows(const TQelListView& view) {
   std::vector<Row> out;
   for (int i = 0; i < view.Items().Count(); ++i) {
     const TQelListItem& it = *view.Items()[i];
-    Row r{it.Caption(), it.SubItems(), {}, it.ImageIndex, it.StateIndex, it.OverlayIndex, it.Data};
+    Row r{it.Caption(), it.SubItems(), {}, it.ImageIndex(), it.StateIndex, it.OverlayIndex, it.Data};
     for (std::size_t k = 0; k < it.SubItems().size(); ++k) r.images.push_back(it.SubItemImage(int(k)));
     out.push_back(r);
   }
@@ -71,7 +71,7 @@ TEST(ListViewStream, NothingStoredWithoutRows) {
   TQelListView view;
   EXPECT_EQ(WriteItemsData(view), "");
   Fill(view, kRows);
-  view.OwnerData = true;
+  view.SetOwnerData(true);
   EXPECT_EQ(WriteItemsData(view), "");
 }
 

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <stdexcept>
+
+#include "framework/report/list_view.h"
+#include "framework/report/report_copy.h"
+
+namespace plenvu {
+namespace {
+
+// A report view of `rows` rows, "r0".. with one sub-item "s0"..
+void Report(TQelListView& view, int rows) {
+  view.SetViewStyle(TViewStyle::vsReport);
+  view.resize(320, 200);
+  for (const char* caption : {"Nazwa", "Opis"}) {
+    TQelListColumn* column = view.Columns().Add();
+    column->SetCaption(caption);
+    column->SetWidth(120);
+  }
+  for (int r = 0; r < rows; ++r) {
+    TQelListItem* it = view.Items().Add();
+    it->SetCaption("r" + std::to_string(r));
+    it->AddSubItem("s" + std::to_string(r));
+  }
+}
+
+// What the view shows: the whole control drawn first (it lays the rows out),
+// then its viewport, in the coordinates of the rows' rectangles.
+QImage Viewport(TQelListView& view) {
+  view.grab();
+  return view.View()->viewport()->grab().toImage();
+}
+
+QRect Cell(TQelListView& view, int row, int column) {
+  return view.View()->visualRect(view.View()->model()->index(row, column));
+}
+
+int Count(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& wanted) {
+  int n = 0;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += wanted(image.pixelColor(x, y));
+  return n;
+}
+bool Dark(QColor c) { return c.lightness() < 110; }
+
+TEST(ListViewOwnerData, RowsComeFromTheOwnerWhenShown) {
+  TQelListView view;
+  Report(view, 0);
+  int filled = 0;
+  std::vector<std::pair<int, int>> hints;
+  view.SetOwnerData(true);
+  view.OnData = [&](TQelListItem* it) {
+    ++filled;
+    it->SetCaption("wiersz " + std::to_string(it->Index()));
+    it->AddSubItem(std::to_string(it->Index() * 2));
+  };
+  view.OnDataHint = [&](int first, int last) { hints.push_back({first, last}); };
+  view.Items().SetCount(100000);
+  EXPECT_EQ(view.Items().Count(), 100000);
+  EXPECT_EQ(view.Items()[4321]->Caption(), "wiersz 4321");
+  EXPECT_EQ(view.Items()[4321]->Index(), 4321);
+  EXPECT_EQ(view.View()->model()->index(7, 1).data().toString(), "14");
+  EXPECT_THROW(view.Items()[100000], std::out_of_range);
+  EXPECT_THROW(view.Items().Add(), std::logic_error);
+
+  filled = 0;
+  Viewport(view);
+  ASSERT_FALSE(hints.empty());
+  EXPECT_EQ(hints.back().first, 0);
+  EXPECT_GT(hints.back().second, 2);
+  EXPECT_LT(hints.back().second, 20);
+  EXPECT_LT(filled, 2000);  // only the rows on the screen, not all 100000
+
+  // The copy and export roads read the rows through OnData too.
+  view.Items().SetCount(2);
+  EXPECT_EQ(ListViewTableText(view), "Nazwa\tOpis\rwiersz 0\t0\rwiersz 1\t2");
+}
+
+TEST(ListViewOwnerData, FindAndStateChangesGoToTheOwner) {
+  TQelListView view;
+  Report(view, 0);
+  view.SetOwnerData(true);
+  view.SetMultiSelect(true);
+  view.OnData = [](TQelListItem* it) { it->SetCaption("wiersz " + std::to_string(it->Index())); };
+  view.Items().SetCount(50);
+  struct Asked {
+    TItemFind find;
+    std::string text;
+    int start;
+    bool wrap;
+  };
+  std::vector<Asked> asked;
+  view.OnDataFind = [&](TItemFind find, const std::string& text, QPoint, void*, int start, TSearchDirection,
+                        bool wrap, int& index) {
+    asked.push_back({find, text, start, wrap});
+    index = 42;
+  };
+  const TQelListItem* found = view.FindCaption(10, "wiersz 42", false, true, true);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Index(), 42);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].find, TItemFind::ifExactString);
+  EXPECT_EQ(asked[0].text, "wiersz 42");
+  EXPECT_EQ(asked[0].start, 10);
+  EXPECT_TRUE(asked[0].wrap);
+  // Typing in the view searches through the owner as well.
+  view.View()->keyboardSearch("wiersz 4");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].find, TItemFind::ifPartialString);
+  EXPECT_EQ(view.View()->currentIndex().row(), 42);
+
+  std::vector<std::string> events;
+  view.OnDataStateChange = [&](int a, int b, TItemStates before, TItemStates after) {
+    events.push_back("zakres " + std::to_string(a) + "-" + std::to_string(b) + " " + std::to_string(before) + ">" +
+                     std::to_string(after));
+  };
+  view.OnSelectItem = [&](TQelListItem* it, bool on) {
+    events.push_back("wiersz " + std::to_string(it->Index()) + (on ? " tak" : " nie"));
+  };
+  QItemSelectionModel* s = view.View()->selectionModel();
+  const QAbstractItemModel* m = view.View()->model();
+  s->select(QItemSelection(m->index(2, 0), m->index(5, 1)), QItemSelectionModel::ClearAndSelect);
+  s->select(m->index(7, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_EQ(events, (std::vector<std::string>{"wiersz 42 nie", "zakres 2-5 0>8", "zakres 2-5 8>0", "wiersz 7 tak"}));
+}
+
+TEST(ListViewCustomDraw, EventsInOrderAroundTheDefaultDrawing) {
+  TQelListView view;
+  Report(view, 2);
+  std::vector<std::string> events;
+  auto stage = [](TCustomDrawStage s) { return s == TCustomDrawStage::cdPrePaint ? " przed" : " po"; };
+  view.OnAdvancedCustomDraw = [&](TQelListView* sender, const QRect& rect, TCustomDrawStage s, bool&) {
+    EXPECT_EQ(sender, &view);
+    EXPECT_EQ(rect, view.View()->viewport()->rect());
+    EXPECT_NE(view.Canvas(), nullptr);
+    events.push_back(std::string("widok") + stage(s));
+  };
+  view.OnCustomDraw = [&](TQelListView*, const QRect&, bool&) { events.push_back("widok"); };
+  view.OnAdvancedCustomDrawItem = [&](TQelListView*, TQelListItem* it, TCustomDrawState, TCustomDrawStage s, bool&) {
+    events.push_back(it->Caption() + stage(s));
+  };
+  view.OnCustomDrawItem = [&](TQelListView*, TQelListItem* it, TCustomDrawState, bool&) {
+    events.push_back(it->Caption());
+  };
+  view.OnAdvancedCustomDrawSubItem = [&](TQelListView*, TQelListItem* it, int sub, TCustomDrawState,
+                                         TCustomDrawStage s, bool&) {
+    events.push_back(it->Caption() + "." + std::to_string(sub) + stage(s));
+  };
+  view.OnCustomDrawSubItem = [&](TQelListView*, TQelListItem* it, int sub, TCustomDrawState, bool&) {
+    events.push_back(it->Caption() + "." + std::to_string(sub));
+  };
+  Viewport(view);
+  const std::vector<std::string> one = {"widok przed", "widok",   "r0 przed",   "r0",   "r0.1 przed", "r0.1",
+                                        "r0.1 po",     "r0 po",   "r1 przed",   "r1",   "r1.1 przed", "r1.1",
+                                        "r1.1 po",     "r1 po",   "widok po"};
+  ASSERT_GE(events.size(), one.size());
+  EXPECT_EQ(std::vector<std::string>(events.end() - std::ptrdiff_t(one.size()), events.end()), one);
+  EXPECT_EQ(view.Canvas(), nullptr);
+}
+
+TEST(ListViewCustomDraw, CanvasAndDefaultDraw) {
+  TQelListView view;
+  Report(view, 3);
+  // Row 1 on yellow in red; row 2 left to its handler, which draws nothing.
+  std::vector<int> subItemsAsked;
+  view.OnCustomDrawItem = [&](TQelListView* v, TQelListItem* it, TCustomDrawState, bool& draw) {
+    if (it->Index() == 1) {
+      v->Canvas()->setBrush(QColor(255, 255, 0));
+      v->Canvas()->setPen(QColor(255, 0, 0));
+    }
+    if (it->Index() == 2) draw = false;
+  };
+  view.OnCustomDrawSubItem = [&](TQelListView*, TQelListItem* it, int sub, TCustomDrawState, bool&) {
+    EXPECT_EQ(sub, 1);
+    subItemsAsked.push_back(it->Index());
+  };
+  const QImage image = Viewport(view);
+  auto yellow = [](QColor c) { return c.red() > 240 && c.green() > 240 && c.blue() < 30; };
+  auto red = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+  EXPECT_GT(Count(image, Cell(view, 1, 0), yellow), 50);
+  EXPECT_GT(Count(image, Cell(view, 1, 0), red), 3);
+  EXPECT_EQ(Count(image, Cell(view, 0, 0), yellow), 0);
+  EXPECT_GT(Count(image, Cell(view, 0, 0), Dark), 3);
+  EXPECT_GT(Count(image, Cell(view, 0, 1), Dark), 3);
+  EXPECT_EQ(Count(image, Cell(view, 2, 0), Dark), 0);  // neither the caption
+  EXPECT_EQ(Count(image, Cell(view, 2, 1), Dark), 0);  // nor its sub-items
+  EXPECT_EQ(std::count(subItemsAsked.begin(), subItemsAsked.end(), 2), 0);
+
+  // The whole view refused: nothing but its background.
+  view.OnCustomDraw = [](TQelListView*, const QRect&, bool& draw) { draw = false; };
+  subItemsAsked.clear();
+  const QImage empty = Viewport(view);
+  EXPECT_EQ(Count(empty, empty.rect(), Dark), 0);
+  EXPECT_TRUE(subItemsAsked.empty());
+}
+
+TEST(ListView, EditingAndChangingCanBeRefused) {
+  TQelListView view;
+  Report(view, 2);
+  view.grab();
+  const QModelIndex first = view.View()->model()->index(0, 0);
+  bool allowEdit = false;
+  view.OnEditing = [&](TQelListItem* it, bool& allow) {
+    EXPECT_EQ(it->Index(), 0);
+    allow = allowEdit;
+  };
+  view.View()->edit(first);
+  EXPECT_EQ(view.View()->findChild<QLineEdit*>(), nullptr);
+  allowEdit = true;
+  view.View()->edit(first);
+  EXPECT_NE(view.View()->findChild<QLineEdit*>(), nullptr);
+
+  std::vector<std::string> changes;
+  bool allowChange = false;
+  view.OnChanging = [&](TQelListItem* it, TItemChange c, bool& allow) {
+    changes.push_back(it->Caption() + (c == TItemChange::ctText ? " tekst?" : c == TItemChange::ctImage ? " obraz?" : " stan?"));
+    allow = allowChange;
+  };
+  view.OnChange = [&](TQelListItem* it, TItemChange c) {
+    changes.push_back(it->Caption() + (c == TItemChange::ctText ? " tekst" : " stan"));
+  };
+  TQelListItem* row1 = view.Items()[1];
+  row1->SetCaption("nowy");
+  row1->SetChecked(true);
+  row1->SetImageIndex(3);
+  view.SetSelected(row1);
+  EXPECT_EQ(row1->Caption(), "r1");
+  EXPECT_EQ(row1->ImageIndex(), -1);
+  EXPECT_FALSE(row1->Checked());
+  EXPECT_FALSE(row1->Selected());
+  allowChange = true;
+  row1->SetCaption("nowy");
+  view.SetSelected(row1);
+  EXPECT_TRUE(row1->Selected());
+  EXPECT_EQ(changes, (std::vector<std::string>{"r1 tekst?", "r1 stan?", "r1 obraz?", "r1 stan?", "r1 tekst?",
+                                               "nowy tekst", "nowy stan?"}));
+}
+
+TEST(ListView, ImagesGridLinesAndRowSelect) {
+  auto filled = [](QColor c) {
+    QPixmap p(8, 8);
+    p.fill(c);
+    return p;
+  };
+  TImageList small(16, 16), large(32, 32);
+  small.Add(filled(Qt::red));
+  small.Add(filled(Qt::blue));
+  large.Add(filled(Qt::green));
+  auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 50 && c.green() < 50; };
+  auto green = [](QColor c) { return c.green() > 100 && c.red() < 50 && c.blue() < 50; };
+  auto grid = [](QColor c) { return c == QColor(0xC0, 0xC0, 0xC0); };
+
+  TQelListView view;
+  Report(view, 2);
+  view.Items()[0]->SetImageIndex(1);
+  view.Items()[0]->SetSubItemImage(0, 0);
+  EXPECT_EQ(Count(Viewport(view), QRect(0, 0, 320, 200), blue), 0);  // no list, no image
+  view.SetSmallImages(&small);
+  view.SetLargeImages(&large);
+  QImage image = Viewport(view);
+  EXPECT_EQ(Count(image, Cell(view, 0, 0), blue), 16 * 16);
+  EXPECT_EQ(Count(image, Cell(view, 1, 0), blue), 0);
+  EXPECT_EQ(view.View()->model()->index(0, 1).data(Qt::DecorationRole).value<QPixmap>().size(), QSize(16, 16));
+  view.SetViewStyle(TViewStyle::vsIcon);
+  image = Viewport(view);
+  EXPECT_EQ(Count(image, image.rect(), green), 0);  // row 0 shows large image 1: there is none
+  view.Items()[1]->SetImageIndex(0);
+  image = Viewport(view);
+  EXPECT_EQ(Count(image, Cell(view, 1, 0), green), 32 * 32);
+
+  view.SetViewStyle(TViewStyle::vsReport);
+  EXPECT_EQ(Count(Viewport(view), QRect(0, 0, 320, 200), grid), 0);
+  view.SetGridLines(true);
+  EXPECT_GT(Count(Viewport(view), Cell(view, 1, 1), grid), 100);
+
+  // Without RowSelect only the caption shows the selection.
+  view.SetSelected(view.Items()[1]);
+  const QPalette palette = view.View()->palette();
+  auto highlight = [&](QColor c) {
+    return c == palette.color(QPalette::Active, QPalette::Highlight) ||
+           c == palette.color(QPalette::Inactive, QPalette::Highlight);
+  };
+  image = Viewport(view);
+  EXPECT_GT(Count(image, Cell(view, 1, 0), highlight), 100);
+  EXPECT_EQ(Count(image, Cell(view, 1, 1), highlight), 0);
+  view.SetRowSelect(true);
+  image = Viewport(view);
+  EXPECT_GT(Count(image, Cell(view, 1, 1), highlight), 100);
+}
+
+}  // namespace
+}  // namespace plenvu
