@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_table_steps.h"
 
 namespace plenvu {
@@ -15,6 +16,8 @@ Engine::Engine(EngineHost* host) : host_(host ? host : &SilentHost()) {
   ResetValueTable(ValueLut);
   ResetSaturationTable(SaturationLut);
 }
+
+Engine::~Engine() = default;
 
 void Engine::SetHost(EngineHost* host) { host_ = host ? host : &SilentHost(); }
 

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/adjust_params.h"
 #include "engine/bitmap32.h"
 #include "engine/tone/display_readouts.h"
 #include "engine/engine_host.h"
+#include "engine/filters/filters.h"
 #include "engine/planes.h"
 #include "engine/round_half_even.h"
 #include "engine/tone_controls.h"
@@ -60,6 +62,9 @@ inline float LogCorrectedValue(const ToneTable& logCorrection, float v) {
 class Engine {
  public:
   explicit Engine(EngineHost* host = nullptr);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   void SetHost(EngineHost* host);
   EngineHost& Host() const { return *host_; }
@@ -118,9 +123,11 @@ class Engine {
   // The three stages for a picture no window shows, whatever is set: the
   // same result pixels, tables, histogram, range and host calls as
   // ApplySourceStage, ApplyToneStage and RenderHsvToBitmap. The one-sweep
-  // chain where it serves; otherwise one float plane of the picture, with
-  // the neighbourhood filters and the edge terms a band of rows at a time.
-  // The preview's planes keep what they held. `result` may be `source`.
+  // chain where it serves (the planes keep what they held); otherwise one
+  // float plane of the picture, with the neighbourhood filters and the edge
+  // terms a band of rows at a time, and the planes are left empty: the
+  // preview's would only take memory the picture needs. `result` may be
+  // `source`.
   void RenderTones(const Bitmap32& source, Bitmap32& result);
 
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
@@ -158,6 +165,8 @@ class Engine {
   template <class Sink>
   void EdgeBands(const Bitmap32& source, Sink&& sink) const;
   void ShowMeans(const MeanCounter& means);
+  // Empties the planes and forgets what the memos hold.
+  void DropPlanes();
 
   bool ToneTablesNeedLevelsRange() const;
   // The table steps with the levels range taken from V lowestV..highestV.
@@ -165,6 +174,10 @@ class Engine {
   ToneTable EqualizationTable(double pixelCount) const;
 
   EngineHost* host_;
+  // What the last source stage converted and what it left: the same picture
+  // under the same corrections gives the same planes, so the stage is skipped.
+  std::unique_ptr<struct SourceStageMemo> sourceMemo_;
+  HdrContrastMemo hdrMemo_;
 };
 
 }  // namespace plenvu

@@ -8,6 +8,7 @@ namespace plenvu {
 
 struct TRgbF {
   float R = 0, G = 0, B = 0;
+  bool operator==(const TRgbF&) const = default;
 };
 
 // H in [0, 1) as a fraction of the circle, exactly -1 for grey; S in 0..1; V in 0..255.

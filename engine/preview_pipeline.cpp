@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/geometry/geometry_stage.h"
+#include "engine/vector_state.h"
 
 namespace plenvu {
 
@@ -47,6 +48,7 @@ void PreviewPipeline::RunGeometrySteps() {
 }
 
 void PreviewPipeline::ApplyGeometryStage() {
+  ClearUpperVectorState();
   SetCurrentBitmap(bitmaps_.PreviewSource);
   RunGeometrySteps();
 }
@@ -60,17 +62,30 @@ void PreviewPipeline::ShowCurrent() {
 
 void PreviewPipeline::RenderPreview() {
   if (ctx_.FRenderLock) return;
+  ClearUpperVectorState();
   if (engine_.AnyToneAdjustmentActive()) {
-    engine_.ApplySourceStage(CurrentBitmap());
-    engine_.ApplyToneStage();
     view_.BeginUpdate();
-    engine_.RenderHsvToBitmap(bitmaps_.Display);
+    RenderTones(CurrentBitmap(), bitmaps_.Display);
     view_.EndUpdate();
     view_.Changed();
   } else {
     ShowCurrent();
   }
   engine_.Host().RedrawHistogram();
+}
+
+void PreviewPipeline::RenderTones(const Bitmap32& source, Bitmap32& out) {
+  // Steps that need only the pixel itself go in the one sweep, with the same
+  // pixels, tables, read-outs and host calls; the planes then keep the last
+  // picture the stages converted, which is what the tools that read them
+  // (the white balance and hue picks, the edge plane) convert again first.
+  if (engine_.ToneChainWorksPerPixel()) {
+    engine_.RenderToneChain(source, out);
+    return;
+  }
+  engine_.ApplySourceStage(source);
+  engine_.ApplyToneStage();
+  engine_.RenderHsvToBitmap(out);
 }
 
 void PreviewPipeline::RenderPreviewFull() {
@@ -81,6 +96,7 @@ void PreviewPipeline::RenderPreviewFull() {
 
 void PreviewPipeline::RenderGeometryOnly() {
   if (ctx_.FRenderLock) return;
+  ClearUpperVectorState();
   if (AnyGeometryActive()) RunGeometrySteps();
   ShowCurrent();
 }
@@ -89,11 +105,16 @@ void PreviewPipeline::PrerenderForGeometry() {
   // The source stage does nothing under the lock, so the tone stage would
   // run on stale planes: return like every other entry point.
   if (ctx_.FRenderLock) return;
+  ClearUpperVectorState();
   SetCurrentBitmap(bitmaps_.PreviewSource);
-  engine_.ApplySourceStage(CurrentBitmap());
-  engine_.ApplyToneStage();
   Bitmap32& out = FreeWorkBuffer();
-  engine_.RenderHsvToBitmap(out);
+  if (engine_.AnyToneAdjustmentActive()) {
+    RenderTones(CurrentBitmap(), out);
+  } else {
+    // Neutral stages give every colour back: the source as the preview shows it.
+    AssignOpaque(CurrentBitmap(), out);
+    engine_.Host().RedrawHistogram();
+  }
   SetCurrentBitmap(out);
 }
 

@@ -58,14 +58,17 @@ class PreviewPipeline {
   // Drag step of rotation and projection: the geometric steps from whatever
   // the caller made current, straight into the display; no tone stages.
   void RenderGeometryOnly();
-  // Before a corner or edge drag: the tone stages of the preview source once,
-  // into a free work bitmap that becomes current.
+  // Before a corner or edge drag: the tone stages of the preview source once
+  // (with none active, the source made opaque), into a free work bitmap that
+  // becomes current.
   void PrerenderForGeometry();
 
   bool AnyGeometryActive() const;
 
  private:
   void RunGeometrySteps();
+  // The three tone stages of `source` into `out`.
+  void RenderTones(const Bitmap32& source, Bitmap32& out);
   void ShowCurrent();
 
   Engine& engine_;

@@ -324,11 +324,17 @@ bool Steering::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
 void Steering::ArrowKeyLoop(ArrowKey key, Qt::KeyboardModifiers mods) {
   if (form_.FBusy) return;
   form_.FBusy = true;
-  ScopeExit done([this] {
+  bool shownAsSet = false;  // the view shows the last step's values
+  ScopeExit done([this, &shownAsSet] {
     form_.FBusy = false;
     form_.FKeyReleased = true;
-    EndGeometryDrag();
-    CloseWhenFree();
+    // Drawn from the preview source itself, the last step's picture already is
+    // what the geometric stage would make again; the next key waits less.
+    if (shownAsSet && form_.Pipeline.AnyGeometryActive() && form_.FDragCopy == form_.FPreviewSource &&
+        !form_.Geometry.FRenderLock)
+      CloseWhenFree();
+    else
+      EndGeometryDrag(), CloseWhenFree();
   });
   if (form_.FKeyReleased) {
     PrerenderDragCopy();
@@ -337,6 +343,7 @@ void Steering::ArrowKeyLoop(ArrowKey key, Qt::KeyboardModifiers mods) {
   const int w = form_.Dst->Bitmap().Width(), h = form_.Dst->Bitmap().Height();
   const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
   for (int pass = 0; !form_.FKeyReleased; ++pass) {
+    shownAsSet = false;
     const bool changed = ArrowKeyStep(form_.engine.Params, key, shift, ctrl, w, h);
     if (changed || pass == 0) {
       form_.Geometry.ResetOvershoot();
@@ -344,6 +351,7 @@ void Steering::ArrowKeyLoop(ArrowKey key, Qt::KeyboardModifiers mods) {
       form_.Pipeline.RenderGeometryOnly();
       form_.Dst->repaint();
     }
+    shownAsSet = true;
     if (OnKeyStep) OnKeyStep();
     QCoreApplication::processEvents();
     if (form_.FKeyReleased) break;

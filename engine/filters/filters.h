@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/engine_host.h"
 #include "engine/planes.h"
@@ -37,8 +38,19 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y);
 void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
                         const std::function<void(int, int)>& progress = {});
 
+// The contrast measure of the last plane an HDR pass saw. It depends on V
+// alone, so a pass over the same values (a new amount, a later step) takes
+// it from here instead of walking again.
+struct HdrContrastMemo {
+  std::vector<float> values;  // V of that plane, row by row
+  int width = 0, height = 0;
+  TMatrix contrast;
+};
+
 // The HDR local-contrast pass on V (and S) with strength `hdr`; `blurPlane`
 // receives the smoothed contrast. Shows the "HDR: " progress through `host`.
-void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host);
+// With a memo, reuses and keeps the contrast measure.
+void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host,
+                 HdrContrastMemo* memo = nullptr);
 
 }  // namespace plenvu

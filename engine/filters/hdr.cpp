@@ -14,6 +14,7 @@
 #include "engine/weight_curves.h"
 #include "engine/parallel.h"
 #include "engine/row_bands.h"
+#include "engine/vector_state.h"
 
 namespace plenvu {
 
@@ -199,7 +200,10 @@ class SharedProgress {
  private:
   // Only on the calling thread.
   void Report(int done) {
-    if (report_ && done > reported_) report_(offset_ + done, total_);
+    if (report_ && done > reported_) {
+      report_(offset_ + done, total_);
+      ClearUpperVectorState();
+    }
     reported_ = std::max(reported_, done);
   }
 
@@ -303,21 +307,51 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   tilesDone.Finish(tiles);
 }
 
-void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host) {
+namespace {
+
+bool SameValues(const TmatrixHSV& plane, const HdrContrastMemo& memo) {
+  if (plane.Width() != memo.width || plane.Height() != memo.height || memo.values.size() != plane.Size())
+    return false;
+  // Bit for bit: a NaN or a -0 must count as a change like any other.
+  const THsvF* px = plane.Data();
+  const float* v = memo.values.data();
+  for (std::size_t i = 0; i < plane.Size(); ++i)
+    if (std::bit_cast<std::uint32_t>(px[i].V) != std::bit_cast<std::uint32_t>(v[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
   if (!(hdr > 0) || plane.Empty()) return;
   const int w = plane.Width(), h = plane.Height();
   // The gauge counts each column once per pass, two passes.
   struct Progress {
     EngineHost& host;
-    Progress(EngineHost& hst, int maximum) : host(hst) { host.ProgressStart("HDR: ", maximum); }
+    Progress(EngineHost& hst, int maximum) : host(hst) {
+      host.ProgressStart("HDR: ", maximum);
+      ClearUpperVectorState();
+    }
     ~Progress() { host.ProgressEnd(); }
   } progress(host, 2 * w);
 
   const bool threads = WorthThreads(std::int64_t(w) * h);
   TMatrix contrast;
-  LocalContrastPlane(plane, contrast, [&](int done, int total) {
-    host.ProgressStep(int(std::int64_t(w) * done / total));
-  });
+  if (memo && SameValues(plane, *memo)) {
+    contrast = memo->contrast;
+    host.ProgressStep(w);
+    ClearUpperVectorState();
+  } else {
+    LocalContrastPlane(plane, contrast, [&](int done, int total) {
+      host.ProgressStep(int(std::int64_t(w) * done / total));
+    });
+    if (memo) {
+      memo->values.resize(plane.Size());
+      for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = plane.Data()[i].V;
+      memo->width = w, memo->height = h;
+      memo->contrast = contrast;
+    }
+  }
 
   const double amount = hdr;
 #pragma omp parallel for schedule(static) if (threads)
@@ -353,6 +387,7 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   });
   blurPlane = std::move(contrast);
   host.ProgressStep(2 * w);
+  ClearUpperVectorState();
   ClampValuePlane(plane, 255.0f);
 
 #pragma omp parallel for schedule(static) if (threads)

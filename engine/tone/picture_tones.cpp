@@ -8,40 +8,12 @@
 #include "engine/filters/gaussian.h"
 #include "engine/row_bands.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/vector_state.h"
 
 namespace plenvu {
 
-namespace {
-
-// The planes of the preview, set aside while a picture no window shows goes
-// through the stages, and given back however the render ends; the picture's
-// own planes go with it. The sky picture stays at the picture's size, as
-// the stages leave it.
-class PreviewPlanesAside {
- public:
-  explicit PreviewPlanesAside(Engine& e) : e_(e) { Swap(); }
-  ~PreviewPlanesAside() { Swap(); }
-  PreviewPlanesAside(const PreviewPlanesAside&) = delete;
-  PreviewPlanesAside& operator=(const PreviewPlanesAside&) = delete;
-
- private:
-  void Swap() {
-    std::swap(e_.SourceRgb, rgb_);
-    std::swap(e_.SourceHsv, source_);
-    std::swap(e_.ResultHsv, result_);
-    std::swap(e_.EdgePlane, edges_);
-    std::swap(e_.BlurPlane, blur_);
-  }
-
-  Engine& e_;
-  TmatrixRGB rgb_;
-  TmatrixHSV source_, result_;
-  TMatrix edges_, blur_;
-};
-
-}  // namespace
-
 void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
+  ClearUpperVectorState();
   if (ToneChainWorksPerPixel()) {
     RenderToneChain(source, result);
     return;
@@ -55,7 +27,14 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
   }
   const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
   const bool inPlace = &result == &source;
-  PreviewPlanesAside aside(*this);
+  // The preview's planes and memos go: a full-size picture needs the memory
+  // more, and the next preview render makes them again. So do the picture's
+  // planes, however the render ends.
+  DropPlanes();
+  struct DropAtEnd {
+    Engine& e;
+    ~DropAtEnd() { e.DropPlanes(); }
+  } dropAtEnd{*this};
   // One plane of the picture: the source stage's, mapped in place. No RGB
   // plane and no edge plane beside it.
   ConvertSource(source, SourceHsv, nullptr);
@@ -101,6 +80,16 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
     });
   }
   if (means) ShowMeans(*means);
+}
+
+void Engine::DropPlanes() {
+  SourceRgb = TmatrixRGB();
+  SourceHsv = TmatrixHSV();
+  ResultHsv = TmatrixHSV();
+  EdgePlane = TMatrix();
+  BlurPlane = TMatrix();
+  sourceMemo_.reset();
+  hdrMemo_ = HdrContrastMemo();
 }
 
 template <class Sink>

@@ -3,10 +3,12 @@
 
 #include "engine/engine.h"
 #include "engine/tone/render_pixel.h"
+#include "engine/vector_state.h"
 
 namespace plenvu {
 
 void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
+  ClearUpperVectorState();
   const int w = ResultHsv.Width(), h = ResultHsv.Height();
   if (bitmap.Width() != w || bitmap.Height() != h) bitmap.SetSizeForOverwrite(w, h);
   const bool haveEdges = !ResultHsv.Empty() && EdgePlane.Width() == w && EdgePlane.Height() == h;

@@ -36,6 +36,7 @@ struct SourcePlan {
   double greyExponent = 1;  // 1 / (2 * GreyFilter + 1)
   float polarizer = 0;
   float shadowLift = 0;
+  bool operator==(const SourcePlan&) const = default;
 };
 
 SourcePlan MakeSourcePlan(const Engine& e);
@@ -107,6 +108,15 @@ struct SourceTally {
     e.MaxValue = maxV;
     e.MinValue = minV;
   }
+};
+
+// What a source stage converted, under which corrections, and the histogram
+// and range it left.
+struct SourceStageMemo {
+  Bitmap32 bitmap;
+  SourcePlan plan;
+  bool edges = false;
+  SourceTally tally;
 };
 
 }  // namespace plenvu

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "engine/colour/colour_convert.h"
 #include "engine/colour/colour_temperature.h"
 #include "engine/engine.h"
 #include "engine/filters/gaussian.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/vector_state.h"
 
 namespace plenvu {
 
@@ -67,9 +69,30 @@ TRgbF ComputeKelvinGains(float kelvin) {
 
 void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   if (host_->RenderLocked()) return;
+  ClearUpperVectorState();
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const SourcePlan plan = MakeSourcePlan(*this);
+  const bool edges = !bitmap.Empty() && (Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f);
+  const auto sized = [&](const auto& plane) { return plane.Width() == w && plane.Height() == h; };
+  // A drag step that changes a later stage only converts the same picture
+  // again: the planes still hold its result.
+  if (sourceMemo_ && sourceMemo_->edges == edges && sized(SourceHsv) && sized(SourceRgb) &&
+      (!edges || sized(EdgePlane)) && sourceMemo_->plan == plan && sourceMemo_->bitmap == bitmap) {
+    sourceMemo_->tally.StoreIn(*this);
+    return;
+  }
+  sourceMemo_.reset();
   ConvertSource(bitmap, SourceHsv, &SourceRgb);
-  if (!bitmap.Empty() && (Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f))
-    ConvolveLaplacian3x3(SourceRgb, 9.0f);
+  if (edges) ConvolveLaplacian3x3(SourceRgb, 9.0f);
+  if (bitmap.Empty()) return;
+  auto memo = std::make_unique<SourceStageMemo>();
+  memo->bitmap = bitmap;
+  memo->plan = plan;
+  memo->edges = edges;
+  memo->tally.bins = ValueHistogram;
+  memo->tally.maxV = MaxValue;
+  memo->tally.minV = MinValue;
+  sourceMemo_ = std::move(memo);
 }
 
 void Engine::ConvertSource(const Bitmap32& bitmap, TmatrixHSV& hsv, TmatrixRGB* rgb) {

@@ -7,6 +7,7 @@
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
 #include "engine/tone/tone_table_steps.h"
+#include "engine/vector_state.h"
 
 namespace plenvu {
 
@@ -71,6 +72,7 @@ bool Engine::ToneChainWorksPerPixel() const {
 }
 
 void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
+  ClearUpperVectorState();
   const TAdjustParams& p = Params;
   const int w = source.Width(), h = source.Height();
   ChainPlan plan;

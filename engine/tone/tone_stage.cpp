@@ -6,6 +6,7 @@
 #include "engine/pixel_loop.h"
 #include "engine/round_half_even.h"
 #include "engine/tone/tone_table_steps.h"
+#include "engine/vector_state.h"
 
 namespace plenvu {
 
@@ -92,6 +93,7 @@ void Engine::ApplyLogCorrection() {
 }
 
 void Engine::ApplyToneStage() {
+  ClearUpperVectorState();
   BuildToneTables();
   MapThroughTables();
   ApplyToneSteps();
@@ -99,24 +101,31 @@ void Engine::ApplyToneStage() {
 
 void Engine::ApplyToneSteps() {
   const TAdjustParams& p = Params;
+  // Each caption may have painted on this thread.
+  const auto caption = [&](int width, const char* text) {
+    host_->ShowRenderProgress(width, text);
+    ClearUpperVectorState();
+  };
   ApplyPixelEffects();
   if (p.DetailAmount > 0.0f)
     DetailFilterV(ResultHsv, p.DetailAmount, p.DetailCentreWeight, Controls.detail, Controls.sbKowahar);
   if (p.Equalization > 0.0f) {
-    host_->ShowRenderProgress(175, "histogram...");
+    caption(175, "histogram...");
     EqualizeHistogram();
   }
-  if (ToneTablesNeedLevelsRange()) host_->ShowRenderProgress(180, "histogram...");
+  if (ToneTablesNeedLevelsRange()) caption(180, "histogram...");
   if (p.LogCorrection != 100.0f) {
-    host_->ShowRenderProgress(125, "korekta log...");
+    caption(125, "korekta log...");
     ApplyLogCorrection();
   }
   if (p.Hdr > 0.0f) {
-    host_->ShowRenderProgress(127, "HDR...");
-    HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_);
+    caption(127, "HDR...");
+    // The preview keeps the contrast measure for the next step; a full-size
+    // picture has no memory to spare for it.
+    HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, host_->FullResolution() ? nullptr : &hdrMemo_);
   }
   if (p.SharpenAmount != 0) {
-    host_->ShowRenderProgress(110, "ostrzenie...");
+    caption(110, "ostrzenie...");
     SharpenValue(ResultHsv, p.SharpenAmount);
   }
   if (p.SkyOn) ApplySky();

@@ -145,6 +145,29 @@ TEST_F(SteeringWindow, KeyLoopRunsUntilTheRealRelease) {
   EXPECT_EQ(f.FCurrentWork->Width(), 640);
 }
 
+// A tap draws from a copy of the preview source; afterwards the window holds
+// what its geometric stage gives, and with neutral tones shows what a full
+// render shows.
+TEST_F(SteeringWindow, ArrowTapsLeaveWhatTheGeometricStageMakes) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  for (bool toned : {false, true}) {
+    SCOPED_TRACE(toned ? "tones set" : "neutral tones");
+    f.engine.Params.Brightness = toned ? 25.0f : 0.0f;
+    for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Down}) {
+      EXPECT_EQ(HoldKey(key, 1), 1);
+      const Bitmap32 current = *f.FCurrentWork, shown = f.Dst->Bitmap();
+      EXPECT_NE(f.FCurrentWork, &f.FDragCopy);
+      f.ApplyGeometryStage();
+      EXPECT_EQ(*f.FCurrentWork, current);
+      if (!toned) {
+        f.RenderPreviewFull();
+        EXPECT_EQ(f.Dst->Bitmap(), shown);
+      }
+    }
+  }
+}
+
 TEST_F(SteeringWindow, EscDuringTheKeyLoopClosesAfterIt) {
   ScopedScriptedDialogs script;
   TForm1& f = Open();

@@ -297,11 +297,9 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     setting.apply(stages);
     setting.apply(low);
     ASSERT_FALSE(low.ToneChainWorksPerPixel());
-    // The preview's planes, which the picture's render leaves alone.
+    // The preview's planes, which the picture's render drops.
     low.ApplySourceStage(preview);
     low.ApplyToneStage();
-    const TmatrixHSV previewSource = low.SourceHsv, previewResult = low.ResultHsv;
-    const TmatrixRGB previewRgb = low.SourceRgb;
     lowHost.calls.clear();
 
     stages.ApplySourceStage(src);
@@ -318,11 +316,22 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     EXPECT_EQ(low.MaxValue, stages.MaxValue);
     EXPECT_EQ(low.MinValue, stages.MinValue);
     EXPECT_EQ(lowHost.calls, stagesHost.calls);
-    EXPECT_EQ(low.SourceHsv.Size(), previewSource.Size());
-    EXPECT_TRUE(std::equal(previewSource.Data(), previewSource.Data() + previewSource.Size(),
-                           low.SourceHsv.Data(), [](THsvF a, THsvF b) { return a.V == b.V && a.S == b.S; }));
-    EXPECT_EQ(low.ResultHsv.Size(), previewResult.Size());
-    EXPECT_EQ(low.SourceRgb.Size(), previewRgb.Size());
+    EXPECT_TRUE(low.SourceHsv.Empty());
+    EXPECT_TRUE(low.ResultHsv.Empty());
+    EXPECT_TRUE(low.SourceRgb.Empty());
+    EXPECT_TRUE(low.EdgePlane.Empty());
+    EXPECT_TRUE(low.BlurPlane.Empty());
+    // The next preview render makes them again, as a fresh engine would.
+    Bitmap32 again, fresh;
+    low.ApplySourceStage(preview);
+    low.ApplyToneStage();
+    low.RenderHsvToBitmap(again);
+    Engine scratch;
+    setting.apply(scratch);
+    scratch.ApplySourceStage(preview);
+    scratch.ApplyToneStage();
+    scratch.RenderHsvToBitmap(fresh);
+    EXPECT_EQ(again, fresh);
   }
 }
 
