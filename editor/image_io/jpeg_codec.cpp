@@ -8,6 +8,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <bit>
 #include <condition_variable>
 #include <memory>
@@ -203,6 +204,68 @@ void InstallStreamSource(j_decompress_ptr cinfo, StreamSource* s, ByteStream* st
   cinfo->src = &s->pub;
 }
 
+// libjpeg source over bytes in memory. Where they end it supplies the end
+// marker, as libjpeg's own tools do, and notes it: a file that lacks only its
+// end marker is whole, while data that ends inside a scan makes the decoder
+// warn of the missing data, and a progressive file that ends between scans
+// shows in its coefficient bits.
+struct MemorySource {
+  jpeg_source_mgr pub;
+  bool endSupplied;
+};
+
+void InstallMemorySource(j_decompress_ptr cinfo, MemorySource* s, const std::uint8_t* data, std::size_t size) {
+  s->endSupplied = false;
+  s->pub.next_input_byte = data;
+  s->pub.bytes_in_buffer = size;
+  s->pub.init_source = [](j_decompress_ptr) {};
+  s->pub.fill_input_buffer = [](j_decompress_ptr c) -> boolean {
+    static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+    auto* self = reinterpret_cast<MemorySource*>(c->src);
+    self->endSupplied = true;
+    self->pub.next_input_byte = kEndOfImage;
+    self->pub.bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+  };
+  s->pub.skip_input_data = [](j_decompress_ptr c, long count) {
+    if (count <= 0) return;
+    if (std::size_t(count) > c->src->bytes_in_buffer) {
+      (*c->src->fill_input_buffer)(c);
+      return;
+    }
+    c->src->next_input_byte += count;
+    c->src->bytes_in_buffer -= std::size_t(count);
+  };
+  s->pub.resync_to_restart = jpeg_resync_to_restart;
+  s->pub.term_source = [](j_decompress_ptr) {};
+  cinfo->src = &s->pub;
+}
+
+// Whether every scan of a multi-scan file arrived, for a file whose data ran
+// out: a progressive file has every bit of every coefficient; a sequential one
+// had a scan for each component (the safe reading when several shared one).
+bool EveryScanArrived(j_decompress_ptr cinfo) {
+  if (!cinfo->progressive_mode) return cinfo->input_scan_number >= cinfo->num_components;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    for (int k = 0; k < DCTSIZE2; ++k)
+      if (cinfo->coef_bits[c][k] != 0) return false;
+  return true;
+}
+
+// Whether `size` bytes of Huffman-coded data can hold the picture: each block
+// of a component needs at least one bit for its DC value in the first scan
+// that codes it, and some component must be coded. Arithmetic coding has no
+// such bound.
+bool DataCanHoldPicture(j_decompress_ptr cinfo, std::size_t size) {
+  if (cinfo->arith_code) return true;
+  std::uint64_t fewestBlocks = UINT64_MAX;
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& comp = cinfo->comp_info[c];
+    fewestBlocks = std::min(fewestBlocks, std::uint64_t(comp.width_in_blocks) * comp.height_in_blocks);
+  }
+  return std::uint64_t(size) * 8 >= fewestBlocks;
+}
+
 // Everything libjpeg touches lives here, with no object that has a destructor,
 // so the longjmp of an error skips nothing. Reads `data` or, when `stream` is
 // set, the stream. Returns false with `message` set.
@@ -212,17 +275,27 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   ErrorManager manager;
   InstallErrorManager(manager);
   cinfo.err = &manager.pub;
+  StreamSource streamSource;
+  MemorySource memorySource;
+  memorySource.endSupplied = false;
+  auto endedEarly = [&] {
+    manager.pub.msg_code = JWRN_JPEG_EOF;
+    (*manager.pub.format_message)(reinterpret_cast<j_common_ptr>(&cinfo), message);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  };
   if (setjmp(manager.jump)) {
+    // Whatever went wrong once the data had run out, the file was cut short.
+    if (*static_cast<volatile bool*>(&memorySource.endSupplied)) return endedEarly();
     std::strcpy(message, manager.message);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  StreamSource streamSource;
   jpeg_create_decompress(&cinfo);
   if (stream)
     InstallStreamSource(&cinfo, &streamSource, stream);
   else
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    InstallMemorySource(&cinfo, &memorySource, data, size);
   jpeg_read_header(&cinfo, TRUE);
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(scaleDenominator);
@@ -235,7 +308,10 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  if (!stream && !DataCanHoldPicture(&cinfo, size)) return endedEarly();
+  // A file of several scans is read whole here.
   jpeg_start_decompress(&cinfo);
+  if (memorySource.endSupplied && jpeg_has_multiple_scans(&cinfo) && !EveryScanArrived(&cinfo)) return endedEarly();
   // The decoder writes every row.
   picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
   if (!cmyk) {

@@ -89,14 +89,37 @@ bool EncodeInto(const Bitmap32& picture, OutputBuffer* out, ErrorState* state) {
   return true;
 }
 
-// B,G,R triples read into a row of 4-byte pixels, widened in place from the right.
-void WidenRow(Color32* row, int width) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
-  for (int x = width - 1; x >= 0; --x) {
-    const std::uint8_t* p = bytes + 3 * std::size_t(x);
-    const Color32 c = MakeColor32(p[2], p[1], p[0]);
-    row[x] = c;
+// Laid over white as a viewer shows it: blended as the samples are stored.
+void OverWhite(Bitmap32& picture) {
+  Color32* p = picture.Bits();
+  for (std::size_t i = 0, n = std::size_t(picture.Width()) * picture.Height(); i < n; ++i) {
+    const unsigned a = AlphaOf(p[i]);
+    if (a == 255) continue;
+    // Never a tie: 255 is odd.
+    auto blend = [a](unsigned c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+    p[i] = MakeColor32(blend(RedOf(p[i])), blend(GreenOf(p[i])), blend(BlueOf(p[i])));
   }
+}
+
+// Deflate stores at most 1032 bytes in one (a run of 258-byte matches, two
+// bits each at best).
+constexpr std::uint64_t kDeflateMaxExpansion = 1032;
+
+// Whether `data` can hold the picture its header claims: the samples of every
+// pixel, compressed as far as deflate goes. Read from the header chunk, which
+// libpng has checked, before anything is allocated.
+bool DataCanHoldPicture(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kDepthAt = 24, kColourTypeAt = 25;
+  if (data.size() <= kColourTypeAt) return false;
+  static constexpr std::uint8_t kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+  const std::uint8_t colourType = data[kColourTypeAt];
+  const std::uint64_t channels = colourType < std::size(kChannels) ? kChannels[colourType] : 1;
+  auto read32 = [&](std::size_t at) {
+    return std::uint64_t(data[at]) << 24 | std::uint64_t(data[at + 1]) << 16 | std::uint64_t(data[at + 2]) << 8 |
+           data[at + 3];
+  };
+  const std::uint64_t bits = read32(16) * read32(20) * channels * data[kDepthAt];
+  return data.size() * kDeflateMaxExpansion >= bits / 8;
 }
 
 }  // namespace
@@ -111,17 +134,24 @@ Bitmap32 DecodePng(std::span<const std::uint8_t> data) {
     throw ImageFileError("obraz " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                          " jest za duży");
   }
-  image.format = PNG_FORMAT_BGR;
-  Bitmap32 picture(int(image.width), int(image.height));
-  const png_color white{255, 255, 255};
-  // The rows are 4 bytes a pixel apart; libpng fills the first three of each.
-  const auto stride = png_int_32(picture.Width() * 4);
-  if (!png_image_finish_read(&image, &white, picture.Bits(), stride, nullptr)) {
+  if (!DataCanHoldPicture(data)) {
+    png_image_free(&image);
+    throw ImageFileError("plik jest za krótki na obraz " + std::to_string(image.width) + "x" +
+                         std::to_string(image.height));
+  }
+  // Bitmap32's own byte order, alpha kept: libpng only unpacks and scales.
+  image.format = kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  // 16-bit samples are sRGB-encoded like 8-bit ones, as the tools that write
+  // them mean, unless the file says otherwise; libpng would take them as linear.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  Bitmap32 picture;
+  picture.SetSizeForOverwrite(int(image.width), int(image.height));
+  if (!png_image_finish_read(&image, nullptr, picture.Bits(), png_int_32(picture.Width() * 4), nullptr)) {
     const std::string message = image.message;
     png_image_free(&image);
     throw ImageFileError(message);
   }
-  for (int y = 0; y < picture.Height(); ++y) WidenRow(picture.Scanline(y), picture.Width());
+  OverWhite(picture);
   return picture;
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "editor/image_io/file_bytes.h"
 #include "editor/image_io/image_files.h"
@@ -17,6 +20,7 @@ namespace plenvu {
 namespace {
 
 using testing::AllOpaque;
+using testing::EncodeRaw;
 using testing::MaxChannelDifference;
 using testing::Noise;
 using testing::Ramps;
@@ -219,34 +223,6 @@ TEST(JpegCodec, SavesBaselineAtQuality90) {
     }
 }
 
-// Grayscale and CMYK files made with libjpeg itself.
-std::vector<std::uint8_t> EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
-                                    const std::vector<std::uint8_t>& samples) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = space;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * width * components);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<std::uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
-}
-
 TEST(JpegCodec, GrayscaleLoadsAsEqualChannels) {
   std::vector<std::uint8_t> samples(16 * 16);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint8_t(i / 16 * 16);
@@ -283,6 +259,47 @@ TEST(JpegCodec, AdobeCmykLoadsAsRgb) {
     EXPECT_NEAR(int(GreenOf(p)), int(c.g), 2);
     EXPECT_NEAR(int(BlueOf(p)), int(c.b), 2);
     EXPECT_EQ(AlphaOf(p), 255u);
+  }
+}
+
+// A file that lacks only its end marker is whole, as libjpeg's own tools
+// read it; data that ends inside a scan, or between the scans of a
+// progressive file, is still a file cut short.
+TEST(JpegCodec, AFileWithoutItsEndMarkerAloneStillLoads) {
+  std::vector<std::uint8_t> samples(64 * 48);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint8_t(i * 37 % 251);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> whole;
+  } cases[] = {
+      {"baseline colour", EncodeJpeg(Noise(64, 48))},
+      {"baseline grey", EncodeRaw(64, 48, 1, JCS_GRAYSCALE, samples)},
+      {"progressive grey", EncodeRaw(64, 48, 1, JCS_GRAYSCALE, samples, true)},
+  };
+  auto cut = [](const std::vector<std::uint8_t>& bytes, std::size_t size) {
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+  };
+  auto expectCutShort = [](const std::vector<std::uint8_t>& bytes, const std::string& what) {
+    try {
+      DecodeJpeg(bytes);
+      ADD_FAILURE() << what << ": loaded";
+    } catch (const ImageFileError& e) {
+      EXPECT_STREQ(e.what(), "Premature end of JPEG file") << what;
+    }
+  };
+  for (const auto& c : cases) {
+    const std::size_t size = c.whole.size();
+    ASSERT_EQ(c.whole[size - 2], 0xFF);
+    ASSERT_EQ(c.whole[size - 1], 0xD9);
+    EXPECT_EQ(DecodeJpeg(cut(c.whole, size - 2)), DecodeJpeg(c.whole)) << c.what;
+    expectCutShort(cut(c.whole, size - 40), std::string(c.what) + " ending in its last scan");
+    // The last scan's marker and header, and nothing of its data.
+    std::size_t lastScan = size - 2;
+    while (!(c.whole[lastScan] == 0xFF && c.whole[lastScan + 1] == 0xDA)) --lastScan;
+    const std::size_t header = 2 + (std::size_t(c.whole[lastScan + 2]) << 8 | c.whole[lastScan + 3]);
+    expectCutShort(cut(c.whole, lastScan + header), std::string(c.what) + " ending before its last scan's data");
+    if (std::string(c.what).starts_with("progressive"))
+      expectCutShort(cut(c.whole, lastScan), std::string(c.what) + " ending between scans");
   }
 }
 
@@ -360,6 +377,106 @@ TEST(PngCodec, EveryColourTypeAndDepthLoadsAsOpaqueRgb) {
     for (std::size_t x = 0; x < c.expected.size(); ++x)
       EXPECT_EQ(b.Pixel(int(x), 0), c.expected[x]) << c.what << " pixel " << x << std::hex << " got 0x"
                                                     << b.Pixel(int(x), 0);
+  }
+}
+
+// 16-bit samples are sRGB-encoded like 8-bit ones (most tools write no gAMA
+// chunk): the value v loads as round(v / 257), in every colour type, and
+// what is transparent is then laid over white as in an 8-bit file.
+TEST(PngCodec, SixteenBitSamplesKeepTheirTones) {
+  auto eight = [](unsigned v) { return (2 * v + 257) / 514; };  // never a tie
+  auto big16 = [](std::vector<std::uint8_t>& row, unsigned v) {
+    row.insert(row.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+  };
+  // Every one of the 65536 levels, once; the colour channels differ.
+  auto red = [](unsigned v) { return v; };
+  auto green = [](unsigned v) { return 65535 - v; };
+  auto blue = [](unsigned v) { return v * 7919 % 65536; };
+  // An 8-bit sample c of alpha a over white.
+  auto over = [](unsigned c, unsigned a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  const struct {
+    const char* what;
+    int colourType;
+    unsigned alpha;  // 16-bit; 0: none
+  } cases[] = {{"grey", 0, 0},          {"grey and alpha", 4, 65535}, {"rgb", 2, 0},
+               {"rgba", 6, 65535},      {"rgba half transparent", 6, 0x8080}};
+  for (const auto& c : cases) {
+    RawPng png{256, 256, 16, c.colourType, {}, {}, {}};
+    const bool grey = c.colourType == 0 || c.colourType == 4;
+    for (unsigned y = 0; y < 256; ++y) {
+      std::vector<std::uint8_t> row;
+      for (unsigned x = 0; x < 256; ++x) {
+        const unsigned v = y * 256 + x;
+        if (grey) {
+          big16(row, v);
+        } else {
+          big16(row, red(v)), big16(row, green(v)), big16(row, blue(v));
+        }
+        if (c.alpha) big16(row, c.alpha);
+      }
+      png.rows.push_back(std::move(row));
+    }
+    const Bitmap32 b = DecodePng(Build(png));
+    int wrong = 0;
+    for (unsigned v = 0; v < 65536; ++v) {
+      const Color32 p = b.Pixel(int(v % 256), int(v / 256));
+      const unsigned a = c.alpha ? eight(c.alpha) : 255;
+      const Color32 expected = grey ? MakeColor32(over(eight(v), a), over(eight(v), a), over(eight(v), a))
+                                    : MakeColor32(over(eight(red(v)), a), over(eight(green(v)), a),
+                                                  over(eight(blue(v)), a));
+      if (p != expected && ++wrong <= 3)
+        ADD_FAILURE() << c.what << " level " << v << std::hex << ": 0x" << p << " instead of 0x" << expected;
+    }
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+}
+
+// Under a limit of 256 MB more address space than the process holds, a
+// decoder that first allocated the gigabyte its header claims would fail for
+// memory; one that refuses first ends with its own error.
+[[noreturn]] void DecodeUnderMemoryLimit(const std::function<Bitmap32()>& decode) {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+  const rlimit address{limit, limit};
+  setrlimit(RLIMIT_AS, &address);
+  try {
+    decode();
+  } catch (const ImageFileError&) {
+    std::_Exit(0);
+  } catch (...) {
+    std::_Exit(1);
+  }
+  std::_Exit(2);
+}
+
+TEST(DecoderLimits, ASizeTheDataCannotHoldIsRefusedBeforeAllocating) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 16384 x 16384 pixels, the most the program takes, claimed by a few dozen bytes.
+  const std::vector<std::uint8_t> png = Build(RawPng{16384, 16384, 8, 2, {{0, 0, 0}}, {}, {}});
+  ASSERT_LT(png.size(), 100u);
+  std::vector<std::uint8_t> jpeg = EncodeJpeg(Ramps(16, 16));
+  std::size_t frame = 2;
+  while (!(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+  jpeg[frame + 5] = jpeg[frame + 7] = 0x40;  // height and width 0x4000
+  jpeg[frame + 6] = jpeg[frame + 8] = 0x00;
+  jpeg.resize(jpeg.size() - 100);
+
+  const std::pair<const char*, std::function<Bitmap32()>> decoders[] = {{"png", [&] { return DecodePng(png); }},
+                                                                         {"jpeg", [&] { return DecodeJpeg(jpeg); }}};
+  for (const auto& [what, decode] : decoders) {
+    EXPECT_EXIT(DecodeUnderMemoryLimit(decode), ::testing::ExitedWithCode(0), "") << what;
+    try {
+      decode();
+      ADD_FAILURE() << what;
+    } catch (const ImageFileError& e) {
+      const std::string message = e.what();
+      EXPECT_TRUE(message.find("za krótki") != std::string::npos || message == "Premature end of JPEG file")
+          << what << ": " << message;
+    }
   }
 }
 

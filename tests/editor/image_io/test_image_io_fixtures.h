@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -81,6 +84,36 @@ inline int MaxChannelDifference(const Bitmap32& a, const Bitmap32& b) {
 inline bool AllOpaque(const Bitmap32& b) {
   return std::all_of(b.Bits(), b.Bits() + std::size_t(b.Width()) * b.Height(),
                      [](Color32 c) { return AlphaOf(c) == 255; });
+}
+
+// Grayscale and CMYK files made with libjpeg itself, at quality 100;
+// `progressive` writes libjpeg's usual scans.
+inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
+                                           const std::vector<std::uint8_t>& samples, bool progressive = false) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(width);
+  cinfo.image_height = JDIMENSION(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * width * components);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
 }
 
 }  // namespace plenvu::testing
