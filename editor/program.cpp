@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "editor/image_io/exif_carry.h"
+#include "framework/settings/debug_log.h"
 #include "framework/settings/install.h"
 #include "platform/system.h"
 
@@ -10,6 +12,8 @@ namespace plenvu {
 int RunProgram(const StartupOptions& options) {
   UseCNumericLocale();
   ApplicationTitle() = "Mirvane Plenvu Pro - korekta projekcji zdjęcia";
+  // A damaged EXIF block, or one that had to leave something out, shows in the log.
+  SetExifLog([](const std::string& line) { DebugLogWrite(line); });
   try {
     TForm1 form(options);
     form.show();

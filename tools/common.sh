@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libexiv2-dev libssl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core qt6-translations-l10n locales xsltproc poppler-utils libtiff-tools python3 imagemagick
-  clang libclang-rt-14-dev libomp-dev xvfb openbox libxcb1-dev libxcb-xtest0-dev)
+  clang libclang-rt-14-dev libomp-dev xvfb openbox libxcb1-dev libxcb-xtest0-dev libimage-exiftool-perl)
 
 install_missing() {
   local missing=()

@@ -7,15 +7,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
+#include <cstdio>
+#include <utility>
 
+#include "editor/image_io/exif_block.h"
+#include "editor/image_io/file_bytes.h"
 #include "editor/image_io/image_file_error.h"
+#include "editor/image_io/jpeg_codec.h"
+#include "editor/image_io/jpeg_markers.h"
 #include "editor/image_io/jpeg_thumbnail.h"
 
 namespace plenvu {
 
 struct SourceExif::Block {
-  Exiv2::ExifData data;
+  std::optional<ExifBlock> exif;
+  std::optional<JfifHeader> jfif;
 };
 
 namespace {
@@ -24,34 +30,51 @@ constexpr const char* kProductName = "Plenvu";
 constexpr const char* kMakerAndProduct = "Mirvane Plenvu";
 constexpr const char* kEditorName = "Editor";
 constexpr std::size_t kListingValueLimit = 200;
+// Smaller thumbnails tried, longer side in pixels, when the block would pass 64 KB.
+constexpr int kSmallerThumbnails[] = {150, 100, 50};
 
-constexpr const char* kMake = "Exif.Image.Make";
-constexpr const char* kModel = "Exif.Image.Model";
-constexpr const char* kArtist = "Exif.Image.Artist";
-constexpr const char* kCopyright = "Exif.Image.Copyright";
-constexpr const char* kOrientation = "Exif.Image.Orientation";
-constexpr const char* kPixelX = "Exif.Photo.PixelXDimension";
-constexpr const char* kPixelY = "Exif.Photo.PixelYDimension";
+using namespace exif_tag;
 
-// exiv2 logs its warnings to stderr by default; the program reports failures itself.
-void QuietExiv2() {
-  static const bool quiet = [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+std::function<void(const std::string&)>& LogSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
+// What the log lines are about: the photo being read.
+std::string& LogSubject() {
+  static std::string subject;
+  return subject;
+}
+
+void Log(const std::string& text) {
+  if (!LogSink()) return;
+  const std::string& subject = LogSubject();
+  LogSink()("EXIF" + (subject.empty() ? std::string() : " \"" + subject + "\"") + ": " + text);
+}
+
+class LogSubjectScope {
+ public:
+  explicit LogSubjectScope(std::string subject) : previous_(std::exchange(LogSubject(), std::move(subject))) {}
+  ~LogSubjectScope() { LogSubject() = std::move(previous_); }
+
+ private:
+  std::string previous_;
+};
+
+void Exiv2Message(int, const char* message) {
+  std::string text = message ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  Log("exiv2: " + text);
+}
+
+// exiv2 reports a damaged block by warnings: they go to the log.
+void RouteExiv2Messages() {
+  static const bool routed = [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+    Exiv2::LogMsg::setHandler(Exiv2Message);
     return true;
   }();
-  (void)quiet;
-}
-
-std::string Trimmed(std::string text) {
-  auto blank = [](unsigned char c) { return std::isspace(c) || c == '\0'; };
-  text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
-  text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-  return text;
-}
-
-std::string TextOf(const Exiv2::ExifData& data, const char* key) {
-  auto it = data.findKey(Exiv2::ExifKey(key));
-  return it == data.end() ? std::string() : Trimmed(it->toString());
+  (void)routed;
 }
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
@@ -71,77 +94,98 @@ Exiv2::ExifData::iterator FindEditor(Exiv2::ExifData& data) {
                       [](const Exiv2::Exifdatum& d) { return EqualsIgnoringCase(NameOf(d), kEditorName); });
 }
 
-void SetAscii(Exiv2::ExifData& data, const Exiv2::ExifKey& key, const std::string& text) {
-  Exiv2::AsciiValue value(text);
-  auto it = data.findKey(key);
-  if (it == data.end())
-    data.add(key, &value);
-  else
-    it->setValue(&value);
+// A block for a source without one: the program as the camera, and what EXIF
+// asks of every JPEG's block.
+ExifBlock NewBlock(const ExifSettings& settings) {
+  ExifBlock block;
+  block.SetText(ExifIfd::Image, kMake, kMakerAndProduct);
+  block.SetText(ExifIfd::Image, kModel, settings.shortVersion);
+  block.SetRational(ExifIfd::Image, kXResolution, 72, 1);
+  block.SetRational(ExifIfd::Image, kYResolution, 72, 1);
+  block.SetShort(ExifIfd::Image, kResolutionUnit, 2);    // inches
+  block.SetShort(ExifIfd::Image, kYCbCrPositioning, 1);  // centred
+  const std::uint8_t exifVersion[] = {'0', '2', '3', '0'};
+  const std::uint8_t flashpixVersion[] = {'0', '1', '0', '0'};
+  const std::uint8_t components[] = {1, 2, 3, 0};  // Y, Cb, Cr
+  block.SetBytes(ExifIfd::Photo, kExifVersion, kExifUndefined, exifVersion);
+  block.SetBytes(ExifIfd::Photo, kComponentsConfiguration, kExifUndefined, components);
+  block.SetBytes(ExifIfd::Photo, kFlashpixVersion, kExifUndefined, flashpixVersion);
+  block.SetShort(ExifIfd::Photo, kColorSpace, 1);  // sRGB
+  block.SetLong(ExifIfd::Photo, kPixelXDimension, 0);
+  block.SetLong(ExifIfd::Photo, kPixelYDimension, 0);
+  return block;
 }
 
-void SetAscii(Exiv2::ExifData& data, const char* key, const std::string& text) {
-  SetAscii(data, Exiv2::ExifKey(key), text);
-}
-
-// The JPEG's size from its frame header, for the pixel-dimension tags.
-bool JpegDimensions(std::span<const std::uint8_t> jpeg, std::uint32_t* width, std::uint32_t* height) {
-  std::size_t i = 2;
-  while (i + 9 < jpeg.size() && jpeg[i] == 0xFF) {
-    const std::uint8_t marker = jpeg[i + 1];
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      *height = std::uint32_t(jpeg[i + 5] << 8 | jpeg[i + 6]);
-      *width = std::uint32_t(jpeg[i + 7] << 8 | jpeg[i + 8]);
-      return true;
-    }
-    i += 2 + (std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
-  }
-  return false;
-}
-
-void ApplyMarks(Exiv2::ExifData& data, bool fromSource, const ExifSettings& settings) {
-  if (!fromSource) {
-    SetAscii(data, kMake, kMakerAndProduct);
-    SetAscii(data, kModel, settings.shortVersion);
-  } else {
-    const CameraNames before{TextOf(data, kMake), TextOf(data, kModel)};
+void ApplyMarks(ExifBlock& block, bool fromSource, const ExifSettings& settings) {
+  if (fromSource) {
+    const CameraNames before{block.Text(ExifIfd::Image, kMake), block.Text(ExifIfd::Image, kModel)};
     const CameraNames after = MarkCameraNames(before);
-    if (after.make != before.make) SetAscii(data, kMake, after.make);
-    if (after.model != before.model) SetAscii(data, kModel, after.model);
+    if (after.make != before.make) block.SetText(ExifIfd::Image, kMake, after.make);
+    if (after.model != before.model) block.SetText(ExifIfd::Image, kModel, after.model);
   }
-  if (!settings.artist.empty()) SetAscii(data, kArtist, settings.artist);
-  if (!settings.copyright.empty()) SetAscii(data, kCopyright, settings.copyright);
-
-  const std::string editor = std::string(kMakerAndProduct) + " " + settings.shortVersion;
-  auto existing = FindEditor(data);
-  if (existing == data.end()) {
-    SetAscii(data, Exiv2::ExifKey(kEditorTag, "Image"), editor);
-  } else {
-    Exiv2::AsciiValue value(editor);
-    existing->setValue(&value);
-  }
-  data[kOrientation] = std::uint16_t(1);  // Horizontal (normal)
+  if (!settings.artist.empty()) block.SetText(ExifIfd::Image, kArtist, settings.artist);
+  if (!settings.copyright.empty()) block.SetText(ExifIfd::Image, kCopyright, settings.copyright);
+  block.SetText(ExifIfd::Image, kEditorTag, std::string(kMakerAndProduct) + " " + settings.shortVersion);
+  block.SetShort(ExifIfd::Image, kOrientation, 1);  // Horizontal (normal)
+  // As the standard writes text, also where a camera or an older save did not.
+  for (std::uint16_t tag : {kMake, kModel, kArtist, kCopyright}) block.EndTextWithNul(ExifIfd::Image, tag);
 }
 
 // A block copied from the camera describes the camera's picture size.
-void UpdatePixelDimensions(Exiv2::ExifData& data, std::span<const std::uint8_t> jpeg) {
-  std::uint32_t width = 0, height = 0;
-  if (!JpegDimensions(jpeg, &width, &height)) return;
-  for (const auto& [key, size] : {std::pair{kPixelX, width}, std::pair{kPixelY, height}}) {
-    auto it = data.findKey(Exiv2::ExifKey(key));
-    if (it == data.end()) continue;
-    if (it->typeId() == Exiv2::unsignedShort && size <= 0xFFFF)
-      *it = std::uint16_t(size);
+void UpdatePixelDimensions(ExifBlock& block, std::span<const std::uint8_t> jpeg) {
+  const std::optional<JpegFrameSize> size = JpegFrameSizeOf(jpeg);
+  if (!size) return;
+  for (const auto& [tag, value] :
+       {std::pair{kPixelXDimension, size->width}, std::pair{kPixelYDimension, size->height}}) {
+    if (!block.Has(ExifIfd::Photo, tag)) continue;
+    if (value <= 0xFFFF && block.TypeOf(ExifIfd::Photo, tag) == kExifShort)
+      block.SetShort(ExifIfd::Photo, tag, std::uint16_t(value));
     else
-      *it = size;
+      block.SetLong(ExifIfd::Photo, tag, std::uint32_t(value));
   }
 }
 
-void ReplaceThumbnail(Exiv2::ExifData& data, std::span<const std::uint8_t> thumbnail) {
-  Exiv2::ExifThumb thumb(data);
-  thumb.erase();
-  thumb.setJpegThumbnail(thumbnail.data(), long(thumbnail.size()), Exiv2::URational(72, 1),
-                         Exiv2::URational(72, 1), 2);
+std::string TagNames(const std::vector<std::uint16_t>& tags) {
+  static const std::pair<std::uint16_t, const char*> kNames[] = {
+      {kMake, "Make"},           {kModel, "Model"},           {kOrientation, "Orientation"},
+      {kArtist, "Artist"},       {kCopyright, "Copyright"},   {kEditorTag, kEditorName}};
+  std::string names;
+  for (std::uint16_t tag : tags) {
+    auto it = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& n) { return n.first == tag; });
+    char number[8];
+    std::snprintf(number, sizeof number, "0x%04x", tag);
+    names += (names.empty() ? "" : ", ") + std::string(it != std::end(kNames) ? it->second : number);
+  }
+  return names;
+}
+
+// The block as written, within the 64 KB of its segment: the thumbnail is the
+// one thing that gives way; then the changes that do not fit in place.
+std::vector<std::uint8_t> FittedBlock(const ExifBlock& block, std::span<const std::uint8_t> thumbnail) {
+  std::vector<std::uint8_t> tiff = block.Write(thumbnail);
+  if (tiff.size() <= kMaxExifPayload) return tiff;
+  if (!thumbnail.empty()) {
+    const Bitmap32 picture = DecodeJpeg(thumbnail);
+    for (int side : kSmallerThumbnails) {
+      if (side >= std::max(picture.Width(), picture.Height())) continue;
+      tiff = block.Write(JpegThumbnailOfReduced(picture, picture.Width(), picture.Height(), side));
+      if (tiff.size() <= kMaxExifPayload) {
+        Log("miniatura zmniejszona do " + std::to_string(side) + " pikseli, by blok zmieścił się w 64 KB");
+        return tiff;
+      }
+    }
+    tiff = block.Write({});
+    if (tiff.size() <= kMaxExifPayload) {
+      Log("zapisany bez miniatury, by blok zmieścił się w 64 KB");
+      return tiff;
+    }
+  }
+  std::vector<std::uint16_t> notWritten;
+  tiff = block.WriteInPlace(&notWritten);
+  if (tiff.size() > kMaxExifPayload) throw ImageFileError("blok EXIF jest większy niż 64 KB");
+  Log("blok źródła wypełnia 64 KB: zapisany bez miniatury" +
+      (notWritten.empty() ? std::string() : " i bez zmian: " + TagNames(notWritten)));
+  return tiff;
 }
 
 std::string ListedValue(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& data) {
@@ -162,7 +206,9 @@ SourceExif::SourceExif(SourceExif&&) noexcept = default;
 SourceExif& SourceExif::operator=(SourceExif&&) noexcept = default;
 SourceExif::~SourceExif() = default;
 
-bool SourceExif::Present() const { return block_ && !block_->data.empty(); }
+bool SourceExif::Present() const { return block_ && block_->exif; }
+
+void SetExifLog(std::function<void(const std::string&)> write) { LogSink() = std::move(write); }
 
 CameraNames MarkCameraNames(const CameraNames& source) {
   CameraNames result = source;
@@ -180,20 +226,39 @@ CameraNames MarkCameraNames(const CameraNames& source) {
 }
 
 SourceExif ReadSourceExif(const std::string& photoPath) {
-  QuietExiv2();
-  SourceExif source;
+  const LogSubjectScope subject(photoPath);
   try {
-    auto image = Exiv2::ImageFactory::open(photoPath);
-    // Only a JPEG source carries its block over; TIFF and PNG sources start anew.
-    if (image->mimeType() != "image/jpeg") return source;
-    image->readMetadata();
-    if (image->exifData().empty()) return source;
-    source.block_ = std::make_unique<SourceExif::Block>();
-    source.block_->data = image->exifData();
+    return SourceExifOf(ReadFileBytes(photoPath));
   } catch (const std::exception& e) {
-    source.block_.reset();
+    SourceExif source;
     source.readError_ = e.what();
+    return source;
   }
+}
+
+SourceExif SourceExifOf(std::span<const std::uint8_t> photo) {
+  RouteExiv2Messages();
+  SourceExif source;
+  // Only a JPEG source carries its block over; TIFF and PNG sources start anew.
+  if (JpegHeaderSegments(photo).empty()) return source;
+  source.block_ = std::make_unique<SourceExif::Block>();
+  source.block_->jfif = JpegJfifHeader(photo);
+  const auto payload = JpegExifPayload(photo);
+  if (!payload) return source;
+  try {
+    // Read by exiv2 as well, for its warnings about a damaged block.
+    auto image = Exiv2::ImageFactory::open(photo.data(), long(photo.size()));
+    image->readMetadata();
+  } catch (const std::exception& e) {
+    Log(std::string("exiv2: ") + e.what());
+  }
+  source.block_->exif = ExifBlock::Parse(*payload);
+  if (!source.block_->exif) {
+    source.readError_ = "nieczytelny blok EXIF";
+    Log(source.readError_);
+    return source;
+  }
+  for (const std::string& entry : source.block_->exif->LeftOut()) Log("pominięty wpis " + entry);
   return source;
 }
 
@@ -210,35 +275,39 @@ std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, cons
 
 std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, std::span<const std::uint8_t> thumbnail,
                                         const SourceExif& source, const ExifSettings& settings) {
-  QuietExiv2();
   try {
-    Exiv2::ExifData data;
-    if (source.Present()) data = source.block()->data;
-    ApplyMarks(data, source.Present(), settings);
-    UpdatePixelDimensions(data, jpeg);
-    ReplaceThumbnail(data, thumbnail);
-
-    auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
-    image->readMetadata();
-    image->setExifData(data);
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    io.open();
-    std::vector<std::uint8_t> bytes(io.size());
-    const long read = io.read(bytes.data(), long(bytes.size()));
-    io.close();
-    if (read != long(bytes.size())) throw ImageFileError("niepełny zapis metadanych");
-    return bytes;
+    if (JpegHeaderSegments(jpeg).empty()) throw ImageFileError("to nie jest plik JPEG");
+    const bool fromSource = source.Present();
+    ExifBlock block = fromSource ? *source.block()->exif : NewBlock(settings);
+    ApplyMarks(block, fromSource, settings);
+    UpdatePixelDimensions(block, jpeg);
+    // The source's density; a new block's 72 dpi; none where the camera wrote none.
+    std::optional<JfifHeader> jfif = source.block() ? source.block()->jfif : std::nullopt;
+    if (!jfif && !fromSource) jfif = JfifHeader{1, 1, 1, 72, 72};
+    return WithMetadataSegments(jpeg, jfif, FittedBlock(block, thumbnail));
   } catch (const std::exception& e) {
     throw ImageFileError(std::string("błąd EXIF: ") + e.what());
   }
 }
 
 std::optional<std::vector<std::string>> ExifListing(const std::string& photoPath) {
-  SourceExif source = ReadSourceExif(photoPath);
-  if (!source.Present()) return std::nullopt;
-  Exiv2::ExifData data = source.block()->data;
-  if (FindEditor(data) == data.end()) SetAscii(data, Exiv2::ExifKey(kEditorTag, "Image"), kMakerAndProduct);
+  RouteExiv2Messages();
+  const LogSubjectScope subject(photoPath);
+  Exiv2::ExifData data;
+  try {
+    auto image = Exiv2::ImageFactory::open(photoPath);
+    if (image->mimeType() != "image/jpeg") return std::nullopt;
+    image->readMetadata();
+    data = image->exifData();
+  } catch (const std::exception& e) {
+    Log(std::string("exiv2: ") + e.what());
+    return std::nullopt;
+  }
+  if (data.empty()) return std::nullopt;
+  if (FindEditor(data) == data.end()) {
+    const Exiv2::AsciiValue editor(kMakerAndProduct);
+    data.add(Exiv2::ExifKey(kEditorTag, "Image"), &editor);
+  }
   std::vector<std::string> lines;
   lines.reserve(data.count());
   for (const Exiv2::Exifdatum& datum : data) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -9,7 +10,14 @@
 
 namespace plenvu {
 
-// The program's EXIF work, and the only place that knows exiv2.
+// The program's EXIF work, and the only place that knows exiv2: the source's
+// block is read by exiv2 (whose warnings go to the log) and by ExifBlock,
+// which writes it again with every camera byte where it was.
+
+// Where the EXIF work reports what the user does not see: exiv2's warnings
+// about a damaged block, entries that could not be carried over, a thumbnail
+// made smaller to fit the block. Nothing is reported until it is set.
+void SetExifLog(std::function<void(const std::string&)> write);
 
 // The user's settings for the carry-over, passed in by the caller.
 struct ExifSettings {
@@ -29,7 +37,8 @@ class SourceExif {
   ~SourceExif();
 
   // False for a photo that is not a JPEG, has no EXIF block or whose block could
-  // not be read (then ReadError() says why, for the log).
+  // not be read (then ReadError() says why, for the log). A source without a
+  // block may still hold a JFIF density, which the saved JPEG keeps.
   bool Present() const;
   const std::string& ReadError() const { return readError_; }
 
@@ -37,6 +46,7 @@ class SourceExif {
   const Block* block() const { return block_.get(); }
 
  private:
+  friend SourceExif SourceExifOf(std::span<const std::uint8_t> photo);
   friend SourceExif ReadSourceExif(const std::string& photoPath);
   std::unique_ptr<Block> block_;
   std::string readError_;
@@ -55,17 +65,23 @@ CameraNames MarkCameraNames(const CameraNames& source);
 
 // Never throws: a source without a readable block simply has none.
 SourceExif ReadSourceExif(const std::string& photoPath);
+// The same from the photo's bytes.
+SourceExif SourceExifOf(std::span<const std::uint8_t> photo);
 
 // The EXIF tag that marks the program's files, in the private tag range of
 // IFD0; the listing shows it as "Editor".
 inline constexpr std::uint16_t kEditorTag = 0xFE50;
 
 // Returns `jpeg` with the carried-over block: the source's EXIF (or a new block
-// naming the program as camera), Make and Model marked, Artist and Copyright
-// from the settings, the "Editor" tag, Orientation normal, the pixel dimensions
-// of the new picture and a new 200-pixel thumbnail made from `jpeg` itself. The
-// compressed picture is copied, never re-encoded. Throws ImageFileError
-// ("błąd EXIF: <reason>").
+// naming the program as camera, at 72 dpi), Make and Model marked, Artist and
+// Copyright from the settings, the "Editor" tag, Orientation normal, the pixel
+// dimensions of the new picture and a new 200-pixel thumbnail made from `jpeg`
+// itself; and the source's JFIF density. Every other source tag, maker notes
+// included, keeps its bytes. A block over the 64 KB an APP1 segment holds
+// gets a smaller thumbnail or none; when the source's tags alone fill it, it
+// keeps them with only the marks that fit in place, and the log says what was
+// left out. The compressed picture is copied, never re-encoded. Throws
+// ImageFileError ("błąd EXIF: <reason>").
 std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, const SourceExif& source,
                                         const ExifSettings& settings);
 // The same with the thumbnail made already (MakeJpegThumbnail of `jpeg`).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/image_io/jpeg_codec.h"
+#include "editor/image_io/jpeg_markers.h"
 #include "engine/resample.h"
 
 namespace plenvu {
@@ -11,28 +12,6 @@ namespace plenvu {
 namespace {
 
 constexpr int kThumbnailQuality = 75;
-
-// The picture's size from its SOF marker, to choose the reduction before decoding.
-bool JpegSize(std::span<const std::uint8_t> jpeg, int* width, int* height) {
-  std::size_t i = 2;
-  while (i + 9 < jpeg.size()) {
-    if (jpeg[i] != 0xFF) return false;
-    const std::uint8_t marker = jpeg[i + 1];
-    if (marker == 0xFF) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
-    const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (startOfFrame) {
-      *height = jpeg[i + 5] << 8 | jpeg[i + 6];
-      *width = jpeg[i + 7] << 8 | jpeg[i + 8];
-      return true;
-    }
-    i += 2 + length;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -55,11 +34,11 @@ ThumbnailSize ThumbnailSizeFor(int width, int height, int longerSide) {
 }
 
 std::vector<std::uint8_t> MakeJpegThumbnail(std::span<const std::uint8_t> jpeg, int longerSide) {
-  int width = 0, height = 0;
-  const bool sized = JpegSize(jpeg, &width, &height);
-  const Bitmap32 reduced = DecodeJpeg(jpeg, sized ? ThumbnailReduction(width, height, longerSide) : 1);
-  return sized ? JpegThumbnailOfReduced(reduced, width, height, longerSide)
-               : JpegThumbnailOfReduced(reduced, reduced.Width(), reduced.Height(), longerSide);
+  // The size from the frame header chooses the reduction before decoding.
+  const std::optional<JpegFrameSize> size = JpegFrameSizeOf(jpeg);
+  const Bitmap32 reduced = DecodeJpeg(jpeg, size ? ThumbnailReduction(size->width, size->height, longerSide) : 1);
+  return size ? JpegThumbnailOfReduced(reduced, size->width, size->height, longerSide)
+              : JpegThumbnailOfReduced(reduced, reduced.Width(), reduced.Height(), longerSide);
 }
 
 std::vector<std::uint8_t> JpegThumbnailOfReduced(const Bitmap32& reduced, int width, int height, int longerSide) {

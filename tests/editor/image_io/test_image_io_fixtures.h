@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,5 +116,21 @@ inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components
   std::free(buffer);
   return bytes;
 }
+
+// The standard output of a shell command.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// exiftool checks what the program writes; tools/common.sh installs it.
+inline bool HaveExiftool() { return std::system("command -v exiftool >/dev/null 2>&1") == 0; }
+#define PLENVU_REQUIRE_EXIFTOOL() \
+  ASSERT_TRUE(::plenvu::testing::HaveExiftool()) << "exiftool is missing: tools/common.sh installs libimage-exiftool-perl"
 
 }  // namespace plenvu::testing
