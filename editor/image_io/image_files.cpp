@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "editor/image_io/exif_orientation.h"
 #include "editor/image_io/file_bytes.h"
 #include "editor/image_io/jpeg_codec.h"
 #include "editor/image_io/jpeg_thumbnail.h"
@@ -91,7 +92,10 @@ Bitmap32 LoadImageFile(const std::string& path) {
     if (kind == ImageFileKind::Tiff) return LoadTiffFile(path);
     const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
     try {
-      return kind == ImageFileKind::Png ? DecodePng(bytes) : DecodeJpeg(bytes);
+      if (kind == ImageFileKind::Png) return DecodePng(bytes);
+      // Upright as every viewer shows it: a camera stores a portrait sideways
+      // and says so in its EXIF orientation, which the saved file resets.
+      return UprightPicture(DecodeJpeg(bytes), JpegExifOrientation(bytes));
     } catch (const ImageFileError& e) {
       throw ImageFileError("Nie można odczytać pliku " + Quoted(path) + ": " + e.what());
     }

@@ -14,9 +14,10 @@ enum class ImageFileKind { Jpeg, Png, Tiff };
 // one containing "PNG" is PNG, anything else (no extension, ".bmp") is JPEG.
 ImageFileKind ImageFileKindOf(const std::string& path);
 
-// Loads a photo by its extension. Throws ImageFileError: the program's and the
-// decoders' messages read "Nie można odczytać pliku "<path>": <reason>"; the
-// TIFF reader's English messages come as they are, with their own captions.
+// Loads a photo by its extension, a JPEG turned upright by its EXIF
+// orientation. Throws ImageFileError: the program's and the decoders' messages
+// read "Nie można odczytać pliku "<path>": <reason>"; the TIFF reader's English
+// messages come as they are, with their own captions.
 Bitmap32 LoadImageFile(const std::string& path);
 
 // Writes the picture by the target's extension: uncompressed TIFF, RGB PNG or

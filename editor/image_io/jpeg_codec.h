@@ -9,11 +9,11 @@
 namespace plenvu {
 
 // JPEG through libjpeg-turbo. Colour, grayscale and CMYK/YCCK files all load as
-// an opaque picture; the EXIF orientation is never applied. A damaged or
-// truncated file throws ImageFileError with the decoder's own reason (the data
-// that did arrive is never passed off as the whole picture); a file that lacks
-// only its end marker loads, as every reader does. A size the data cannot hold
-// is refused before anything is allocated.
+// an opaque picture, as stored (LoadImageFile turns it upright by its EXIF
+// orientation). A damaged or truncated file throws ImageFileError with the
+// decoder's own reason (the data that did arrive is never passed off as the
+// whole picture); a file that lacks only its end marker loads, as every reader
+// does. A size the data cannot hold is refused before anything is allocated.
 //
 // `scaleDenominator` (1, 2, 4 or 8) asks libjpeg for a picture reduced while
 // decoding, which is how thumbnails are made cheaply.
