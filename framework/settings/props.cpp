@@ -4,6 +4,19 @@
 
 namespace plenvu {
 
+namespace {
+
+// A name as it is kept: without blanks and control characters around it, nor the byte-order marks that
+// files joined together or a mark behind line ends leave before it.
+std::string EntryName(std::string_view name) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string trimmed = Trim(name);
+  while (trimmed.starts_with(kByteOrderMark)) trimmed = Trim(std::string_view(trimmed).substr(kByteOrderMark.size()));
+  return trimmed;
+}
+
+}  // namespace
+
 int TProps::IndexOfName(std::string_view name) const {
   const std::string key = UpperText(name);
   for (int i = 0; i < Count(); ++i)
@@ -27,7 +40,7 @@ void TProps::SetValue(std::string_view name, std::string_view value) {
 std::string TProps::Breaks() const { return separator_ == '\r' ? std::string("\r\n") : std::string(1, separator_); }
 
 void TProps::Add(std::string_view name, std::string_view value) {
-  const std::string trimmed = Trim(name);
+  const std::string trimmed = EntryName(name);
   // A name with "=" or a line break could not be read back as the same entry.
   if (trimmed.empty() || trimmed.find_first_of(Breaks() + "=") != std::string::npos) return;
   // A line break inside a value would cut the entry in two when read back.

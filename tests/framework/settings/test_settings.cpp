@@ -23,12 +23,20 @@ TEST(TProps, ReadingRules) {
       {"a=1\nb=2\n", "a=1\rb=2\r"},           // a lone LF also ends an entry
       {"", ""},
       {"k=\r", "k=\r"},  // empty values are kept
+      // Byte-order marks before a name (files joined together, a mark behind line ends) are no part of it.
+      {"lang=0415\n\xEF\xBB\xBFresize=800\n", "lang=0415\rresize=800\r"},
+      {"\x01\xEF\xBB\xBF \xEF\xBB\xBF\x02G=1\r\xEF\xBB\xBF=z\r", "G=1\r"},
   };
   for (const Case& c : cases) {
     TProps p('\r');
     p.SetText(c.text);
     EXPECT_EQ(p.SaveToText(), c.expected) << c.text;
   }
+  EXPECT_EQ([] {
+    TProps p('\r');
+    p.SetText("\xEF\xBB\xBF\xEF\xBB\xBFresize=800\r");
+    return p.GetValue("resize");
+  }(), "800");
 }
 
 TEST(TProps, LookupAndUpdate) {
