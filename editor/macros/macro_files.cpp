@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "editor/macros/macro_text.h"
 #include "editor/macros/macro_tool.h"
@@ -19,6 +23,7 @@
 #include "framework/settings/install.h"
 #include "framework/dialogs/message_dialog.h"
 #include "framework/notify_event.h"
+#include "framework/scope_exit.h"
 #include "framework/text/text_utils.h"
 
 namespace plenvu {
@@ -38,13 +43,38 @@ std::string MacroExportPath(const std::string& chosen) {
   return fs::path(chosen).replace_extension(".qzm").string();
 }
 
-std::vector<std::string> ListMacroFiles(const std::string& folder) { return FindFiles(folder, "*.qzm"); }
+// Only plain files: a FIFO named like a macro would block start-up for ever,
+// a link to a device would be read without end.
+std::vector<std::string> ListMacroFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (std::string& path : FindFiles(folder, "*.qzm")) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) files.push_back(std::move(path));
+  }
+  return files;
+}
 
 std::string ReadMacroFile(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (!ec && size > kMaxMacroFileSize) throw std::runtime_error("Plik \"" + path + "\" jest za duży jak na makro");
-  return CleanMacroText(DecodeTextFile(FileToString(path)));
+  // Checked on the opened file itself: the name may have changed since the
+  // listing. Opening does not wait for a FIFO's writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("Nie mogę otworzyć pliku \"" + path + "\"");
+  const ScopeExit close_file([fd] { ::close(fd); });
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    throw std::runtime_error("Plik \"" + path + "\" nie jest zwykłym plikiem makra");
+  std::string bytes;
+  char chunk[1 << 14];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("Błąd odczytu pliku \"" + path + "\"");
+    if (n == 0) break;
+    bytes.append(chunk, std::size_t(n));
+    if (bytes.size() > kMaxMacroFileSize)
+      throw std::runtime_error("Plik \"" + path + "\" jest za duży jak na makro");
+  }
+  return CleanMacroText(DecodeTextFile(bytes));
 }
 
 void WriteMacroFile(const std::string& text, const std::string& path) { StringToFile(Utf8ToCp1250(text), path); }

@@ -16,11 +16,12 @@ std::string MacroFolder(const std::string& exe_folder, const std::string& data_f
 std::string MacroFolder();  // of this program
 // The name an export writes: the chosen name with its extension replaced by ".qzm".
 std::string MacroExportPath(const std::string& chosen);
-// The ".qzm" files of a folder (any case of the extension), in listing order.
+// The plain ".qzm" files of a folder (any case of the extension), in listing
+// order; FIFOs, devices and links to them are left out.
 std::vector<std::string> ListMacroFiles(const std::string& folder);
 // A macro file's text as stored (code page 1250 or UTF-8, line ends dropped).
-// Throws std::runtime_error with a Polish message when it cannot be read or is
-// too large to be a macro.
+// Throws std::runtime_error with a Polish message when it cannot be read, is
+// not a plain file or is too large to be a macro; it never waits for a writer.
 std::string ReadMacroFile(const std::string& path);
 // Writes the macro text as a macro file (code page 1250); throws on failure.
 void WriteMacroFile(const std::string& text, const std::string& path);

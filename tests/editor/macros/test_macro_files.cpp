@@ -6,12 +6,18 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "editor/macros/macro_files.h"
 #include "framework/text/file_names.h"
 #include "framework/dialogs/message_dialog.h"
 #include "framework/text/text_utils.h"
 #include "tests/editor/macros/macro_fixture.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -62,6 +68,56 @@ TEST_F(MacroFileIo, ListsQzmInAnyCaseAndReadsOldFiles) {
   EXPECT_THROW(ReadMacroFile(Path("missing.qzm")), std::runtime_error);
 }
 
+// A writer for a FIFO: its open waits for a reader, and whoever opens the FIFO
+// to read gets `text`. The destructor lets it go by opening the FIFO itself.
+class FifoWriter {
+ public:
+  FifoWriter(std::string path, std::string text) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
+    thread_ = std::thread([this, text] {
+      const int fd = ::open(path_.c_str(), O_WRONLY);
+      if (fd >= 0) {
+        (void)!::write(fd, text.data(), text.size());
+        ::close(fd);
+      }
+    });
+  }
+  ~FifoWriter() {
+    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    thread_.join();
+    if (reader >= 0) ::close(reader);
+  }
+
+ private:
+  std::string path_;
+  std::thread thread_;
+};
+
+// Only plain files count as macro files: a FIFO would hold start-up until some
+// other program wrote to it, a link to /dev/zero would be read until memory ran out.
+TEST_F(MacroFileIo, OnlyPlainFilesAreListedAndRead) {
+  StringToFile("B=1;", Path("plain.qzm"));
+  fs::create_symlink(Path("plain.qzm"), Path("link.qzm"));
+  fs::create_symlink("/dev/zero", Path("zero.qzm"));
+  FifoWriter fifo(Path("fifo.qzm"), "B=2;");
+  std::vector<std::string> names;
+  for (const std::string& f : ListMacroFiles(dir_.string())) names.push_back(ExtractFileName(f));
+  EXPECT_EQ(names, (std::vector<std::string>{"link.qzm", "plain.qzm"}));
+  EXPECT_EQ(ReadMacroFile(Path("link.qzm")), "B=1;");
+  for (const char* name : {"fifo.qzm", "zero.qzm", "d.qzm"}) {
+    // Reading what is not a file stops at once; a bound on memory shows a reader that does not.
+    test::AllocationProbe probe(8 << 20, 0);
+    try {
+      ReadMacroFile(Path(name));
+      ADD_FAILURE() << name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name << ": " << e.what();
+    }
+  }
+}
+
 std::vector<std::string> Captions(const QMenu& menu) {
   std::vector<std::string> out;
   for (const QAction* a : menu.actions()) out.push_back(a->text().toStdString() + (a->isChecked() ? "*" : ""));
@@ -69,6 +125,15 @@ std::vector<std::string> Captions(const QMenu& menu) {
 }
 
 using Names = std::vector<std::string>;
+
+TEST_F(MacroWindow, StartUpPassesOverAFifoNamedLikeAMacro) {
+  Settings().SetValue("_Z", "B=120;");
+  StringToFile("C=5;", folder_ + "a.qzm");
+  FifoWriter fifo(folder_ + "b.qzm", "B=120;");
+  Open();
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"a"}));
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] __nie zapisane makro__");
+}
 
 TEST_F(MacroWindow, StartUpListsTheFilesAndMarksTheFirstHoldingTheMacro) {
   Settings().SetValue("_Z", "B=120;");
