@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   vendor::init(ExecutablePath());
   int code = 0;
   {
+    StartupOptions options;
+    options.photoPath = TakePhotoArgument(argc, argv);
     PlenvuApplication app(argc, argv);
     // The vendor library learns the display's depth through the platform only while there is one.
     vendor::SetDisplayFormatQuery([] {
@@ -42,8 +44,6 @@ int main(int argc, char** argv) {
       return vendor::DisplayFormat{screen ? screen->depth() : 0, 1};
     });
     const ScopeExit noDisplay([] { vendor::SetDisplayFormatQuery({}); });
-    StartupOptions options;
-    if (argc > 1) options.photoPath = argv[1];
     code = RunProgram(options);
   }
   vendor::finalize();

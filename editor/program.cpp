@@ -9,6 +9,15 @@
 
 namespace plenvu {
 
+std::string TakePhotoArgument(int& argc, char** argv) {
+  std::string photo = argc > 1 && argv[1] ? argv[1] : "";
+  if (argc > 1) {
+    argc = 1;
+    argv[1] = nullptr;
+  }
+  return photo;
+}
+
 int RunProgram(const StartupOptions& options) {
   UseCNumericLocale();
   ApplicationTitle() = "Mirvane Plenvu Pro - korekta projekcji zdjęcia";

@@ -10,4 +10,10 @@ namespace plenvu {
 // The application object must exist; the settings are the caller's to write.
 int RunProgram(const StartupOptions& options);
 
+// Takes the photo off the command line before the application object reads
+// it, so that a photo named like one of Qt's own options ("-reverse",
+// "-style") is opened, not obeyed: Qt is left the program's name alone. The
+// path keeps its bytes, whatever their encoding. "" when there is none.
+std::string TakePhotoArgument(int& argc, char** argv);
+
 }  // namespace plenvu

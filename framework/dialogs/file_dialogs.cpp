@@ -1,6 +1,9 @@
 #include "framework/dialogs/file_dialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 #include <filesystem>
 
@@ -12,7 +15,100 @@
 namespace plenvu {
 namespace {
 
+namespace fs = std::filesystem;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// File names are bytes; Qt shows them decoded, and a name that is not UTF-8
+// (code page 1250 from an old disk: "zdj\xEAcie.jpg") reads with U+FFFD in
+// place of its bytes, which encoding back does not undo.
+QString Decoded(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+// The bytes of one name in `folder` as Qt shows it: the name itself when it
+// encodes back, else the one entry of the folder that reads as it, else the
+// name that the dialog was given.
+std::string EntryBytes(const std::string& folder, const QString& name, const std::string& given_name) {
+  if (!name.contains(QChar::ReplacementCharacter)) return QFile::encodeName(name).toStdString();
+  if (name == Decoded(given_name)) return given_name;
+  std::string match;
+  int matches = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (Decoded(entry) == name) match = entry, ++matches;
+  }
+  return matches == 1 ? match : QFile::encodeName(name).toStdString();
+}
+
+// The path a dialog chose, in the bytes of the file system: taken back from
+// the path the dialog was given, or from the folders on the way.
+std::string LocalPath(const QString& chosen, const std::string& given) {
+  if (chosen == Decoded(given)) return given;
+  const std::string given_name = ExtractFileName(given);
+  std::string path = chosen.startsWith('/') ? "/" : "";
+  for (const QString& part : chosen.split('/', Qt::SkipEmptyParts)) {
+    const std::string bytes = EntryBytes(path, part, given_name);
+    path += (path.empty() || path.back() == '/' ? "" : "/") + bytes;
+  }
+  return path;
+}
+
+// Qt reads a file name with double quotes in it as a list of quoted names
+// ("Wakacje "Mazury" 2024.jpg" gives Mazury), and refuses to open a file whose
+// name it cannot encode back. These dialogs choose one file, so the line is
+// always one whole name, and the file is looked up by its bytes.
+class OneFileDialog : public QFileDialog {
+ public:
+  // `given`: the path the dialog starts from, whose bytes a chosen name may take back.
+  OneFileDialog(const QString& title, std::string given) : QFileDialog(nullptr, title), given_(std::move(given)) {
+    setOption(DontUseNativeDialog);
+  }
+
+  // The chosen path in the file system's bytes; empty when there is none.
+  std::string ChosenPath() const {
+    const QString shown = Shown();
+    return shown.isEmpty() ? std::string() : LocalPath(shown, given_);
+  }
+
+  // Opens in `folder` (may be empty) with `name` on the line. Qt cannot enter
+  // a folder whose name it cannot encode back: then the whole path goes on the line.
+  void Propose(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    const bool enterable = !folder.empty() && fs::is_directory(folder, ec);
+    if (enterable && !Decoded(folder).contains(QChar::ReplacementCharacter)) {
+      setDirectory(Decoded(folder));
+      if (!name.empty()) selectFile(Decoded(name));
+    } else if (!name.empty()) {
+      selectFile(Decoded(enterable ? folder + "/" + name : name));
+    }
+  }
+
+  void accept() override {
+    const QString shown = Shown();
+    if (!QuotedLine() && !shown.contains(QChar::ReplacementCharacter)) return QFileDialog::accept();
+    const std::string path = ChosenPath();
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+      setDirectory(Decoded(path));
+      findChild<QLineEdit*>("fileNameEdit")->clear();
+      return;
+    }
+    if (fileMode() == ExistingFile && !fs::exists(path, ec)) return QFileDialog::accept();  // Qt says so
+    QDialog::accept();
+  }
+
+ private:
+  const QLineEdit* Line() const { return findChild<QLineEdit*>("fileNameEdit"); }
+  bool QuotedLine() const { return Line() && Line()->text().contains('"'); }
+  // The chosen path as Qt shows it.
+  QString Shown() const {
+    if (QuotedLine()) return directory().absoluteFilePath(Line()->text());
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+  }
+
+  std::string given_;
+};
 
 std::string FirstPattern(std::string_view patterns) {
   const StringList list = SplitToList(patterns, ";", true);
@@ -80,31 +176,26 @@ std::string FilterEntryExtension(std::string_view filter, int index) {
 }
 
 std::string OpenFileDialog(const std::string& filter, const std::string& initial, const std::string& title) {
-  namespace fs = std::filesystem;
-  QFileDialog dialog(nullptr, Q(title.empty() ? "Otwórz" : title));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  OneFileDialog dialog(Q(title.empty() ? "Otwórz" : title), initial);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (!filter.empty()) dialog.setNameFilter(Q(QtNameFilters(filter)));
   std::error_code ec;
-  if (!initial.empty() && fs::is_regular_file(initial, ec)) {
-    dialog.setDirectory(Q(ExtractFileDir(initial)));
-    dialog.selectFile(Q(ExtractFileName(initial)));
-  } else if (!initial.empty() && fs::is_directory(initial, ec)) {
-    dialog.setDirectory(Q(initial));
-  } else if (!initial.empty()) {
-    dialog.selectFile(Q(initial));
-  }
+  if (!initial.empty() && fs::is_regular_file(initial, ec))
+    dialog.Propose(ExtractFileDir(initial), ExtractFileName(initial));
+  else if (!initial.empty() && fs::is_directory(initial, ec))
+    dialog.Propose(initial, "");
+  else if (!initial.empty())
+    dialog.Propose("", initial);
   if (Dialogs().Exec(dialog) != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return {};
-  return ApplyDefaultExtension(files.front().toStdString(), filter);
+  const std::string chosen = dialog.ChosenPath();
+  if (chosen.empty()) return {};
+  // A file of that very name is the one chosen, with or without an extension.
+  return fs::is_regular_file(chosen, ec) ? chosen : ApplyDefaultExtension(chosen, filter);
 }
 
 std::string SaveFileDialog(const std::string& filter, const std::string& proposed, const std::string& title) {
-  namespace fs = std::filesystem;
-  QFileDialog dialog(nullptr, Q(title));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  OneFileDialog dialog(Q(title), proposed);
   // The overwrite question is ours, so it is Polish and goes through the dialog service.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -116,17 +207,16 @@ std::string SaveFileDialog(const std::string& filter, const std::string& propose
     const QStringList entries = Q(QtNameFilters(filter)).split(";;");
     if (index > 0 && index <= entries.size()) dialog.selectNameFilter(entries[index - 1]);
   }
+  dialog.Propose(ExtractFileDir(proposed), ExtractFileName(proposed));
   std::error_code ec;
-  const std::string folder = ExtractFileDir(proposed);
-  if (!folder.empty() && fs::is_directory(folder, ec)) dialog.setDirectory(Q(folder));
-  dialog.selectFile(Q(ExtractFileName(proposed)));
   for (;;) {
     if (Dialogs().Exec(dialog) != QDialog::Accepted) return {};
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return {};
-    std::string chosen = files.front().toStdString();
+    std::string chosen = dialog.ChosenPath();
+    if (chosen.empty()) return {};
     const std::string ext = ExtractFileExt(chosen);
-    if (!filter.empty() && (ext.empty() || ext == ".")) {
+    // A file of that very name is the one chosen: the photo "-reverse" is
+    // saved over as "-reverse".
+    if (!filter.empty() && (ext.empty() || ext == ".") && !fs::is_regular_file(chosen, ec)) {
       const QStringList entries = Q(QtNameFilters(filter)).split(";;");
       const int selected = int(entries.indexOf(dialog.selectedNameFilter())) + 1;
       const std::string add = FilterEntryExtension(filter, selected > 0 ? selected : 1);

@@ -17,6 +17,7 @@
 #include "editor/image_io/image_files.h"
 #include "editor/steering/image_view.h"
 #include "editor/main_window.h"
+#include "editor/program.h"
 #include "editor/steering/output_size.h"
 #include "framework/dialogs/dialog_service.h"
 #include "framework/dialogs/flash_message.h"
@@ -173,6 +174,51 @@ TEST_F(SaveTest, OutputSizeStartsAsItWasLeft) {
   EXPECT_EQ(wild->ResizeValue(), 0);
   EXPECT_FALSE(wild->L_resize->isVisibleTo(wild.get()));
   EXPECT_EQ(script->Unanswered(), 0);
+}
+
+// File names are bytes from the command line to the file written: a name in
+// code page 1250, one with double quotes and one that Qt would take for its
+// own option open, and Esc with the proposed name writes over that very file.
+TEST_F(SaveTest, ThePhotoIsSavedUnderItsOwnName) {
+  const Bitmap32 original = LoadImageFile(photo_);
+  const std::string names[] = {"zdj\xEA" "cie.jpg", "Wakacje \"Mazury\" 2024.jpg", "-reverse"};
+  const fs::path here = fs::current_path();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const fs::path folder = dir_ / "photos";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(photo_, folder / name);
+    fs::current_path(folder);  // as a file manager starts it: the bare name
+    std::string program = "plenvu", argument = name;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    int argc = 2;
+    StartupOptions o;
+    o.photoPath = TakePhotoArgument(argc, argv);
+    EXPECT_EQ(argc, 1);  // Qt sees nothing to take for its own
+    EXPECT_EQ(argv[1], nullptr);
+    o.monitors = {{0, 0, 1920, 1200}};
+    o.frameHeight = 30;
+    ScopedScriptedDialogs script;
+    {
+      TForm1 form(o);
+      EXPECT_EQ(form.FFileName, (folder / name).string());
+      form.engine.Params.Brightness = 40;
+      script->Push([](QDialog& d) {  // "Zapisz jako" taken as proposed
+        d.accept();
+        return d.result();
+      });
+      script->PushPress("Tak");  // replace the photo
+      EXPECT_TRUE(form.close());
+    }
+    fs::current_path(here);
+    EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako", "Pytanie"}));
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{name});
+    const Bitmap32 saved = LoadImageFile((folder / name).string());
+    EXPECT_GT(RedOf(saved.Pixel(320, 240)), RedOf(original.Pixel(320, 240)));
+  }
 }
 
 TEST_F(SaveTest, EscSavesTheCorrectedPhotoWithItsExif) {

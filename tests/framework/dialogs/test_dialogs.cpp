@@ -207,6 +207,44 @@ TEST(FileDialogs, ScriptedOpenAndSave) {
   fs::remove_all(dir);
 }
 
+// File names are bytes: one in code page 1250, one with double quotes and one
+// that looks like an option come back from the dialogs exactly, whether the
+// user takes the proposed name or picks the file.
+TEST(FileDialogs, NamesComeBackAsTheirBytes) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plenvu-names-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "wakacje\xEA");
+  const std::string filter = "Pliki jpg, jpeg|*.jpg;*.jpeg;|Pliki png|*.png";
+  const auto accept_as_shown = [](QDialog& d) {
+    d.accept();
+    return d.result();
+  };
+  const std::string names[] = {"zdj\xEA" "cie.jpg", "Wakacje \"Mazury\" 2024.jpg", "-reverse",
+                               "\xC5\x81\xC3\xB3" "d\xC5\xBA.jpg", "wakacje\xEA/a.jpg"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    std::ofstream(path) << "photo";
+    ScopedScriptedDialogs script;
+    script->Push(accept_as_shown);
+    script->PushPress("Tak");  // it is there: replace it
+    EXPECT_EQ(SaveFileDialog(filter, path), path);
+    script->PushFile(path);
+    script->PushPress("Tak");
+    EXPECT_EQ(SaveFileDialog(filter, path), path);
+    script->PushFile(path);
+    EXPECT_EQ(OpenFileDialog(filter, "", "Wskaż plik"), path);
+    script->Push(accept_as_shown);
+    EXPECT_EQ(OpenFileDialog(filter, path, "Wskaż plik"), path);
+    // A new name beside it, as the scaled copy is proposed.
+    const std::string scaled = path + "_1600.jpg";
+    script->Push(accept_as_shown);
+    EXPECT_EQ(SaveFileDialog(filter, scaled), scaled);
+    EXPECT_EQ(script->Unanswered(), 0);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(DebugLog, LinesAndLongTexts) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("plenvu-log-" + std::to_string(::getpid()));
