@@ -1,6 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace plenvu {
 
@@ -47,5 +50,29 @@ inline float WeightPowerBump(float x) {
   return float(0.8730982018 * std::pow(u, 1.5) * std::exp(-u));
 }
 inline float WeightPowerBumpMirrored(float x) { return WeightPowerBump(float(255.0 - double(x))); }
+
+// A weight curve remembered for the values last asked, exactly: a tone plane
+// holds few distinct values (a table's 1021 after the tone tables), and pow,
+// exp and log10 cost far more than a look-up. One per thread.
+template <float (*Curve)(float)>
+class RememberedCurve {
+ public:
+  RememberedCurve() : slots_(kSlots) {}
+  float operator()(float x) {
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(x);
+    Slot& s = slots_[(key * 0x9E3779B1u) >> (32 - kBits)];
+    if (!s.used || s.key != key) s = {key, Curve(x), true};
+    return s.value;
+  }
+
+ private:
+  static constexpr int kBits = 12, kSlots = 1 << kBits;
+  struct Slot {
+    std::uint32_t key = 0;
+    float value = 0;
+    bool used = false;
+  };
+  std::vector<Slot> slots_;
+};
 
 }  // namespace plenvu

@@ -69,6 +69,10 @@ void RowConvolution::Run(const Pixel* const* rows, float* out, Read read, Store 
     return;
   }
   const int n = n_;
+  if (n == 3 && width_ >= 3) {
+    Run3<Channels>(rows, out, read, store);
+    return;
+  }
   for (int x = 0; x < width_; ++x) {
     double acc[Channels] = {};
     for (int i = 0; i < n; ++i) {
@@ -82,6 +86,36 @@ void RowConvolution::Run(const Pixel* const* rows, float* out, Read read, Store 
     for (int ch = 0; ch < Channels; ++ch) limited[ch] = float(Limit255(acc[ch] / divisor_));
     out[x] = store(limited);
   }
+}
+
+// The 3 x 3 kernel every filter uses, with its cells held in registers and
+// no column table inside the row: the same products added in the same order.
+template <int Channels, class Pixel, class Read, class Store>
+void RowConvolution::Run3(const Pixel* const* rows, float* out, Read read, Store store) const {
+  double k[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) k[i][j] = kernel_(i, j);
+  const Pixel* r0 = rows[0];
+  const Pixel* r1 = rows[1];
+  const Pixel* r2 = rows[2];
+  const auto pixel = [&](int x, int x0, int x1, int x2) {
+    float limited[Channels];
+    for (int ch = 0; ch < Channels; ++ch) {
+      double acc = 0;
+      const int xs[3] = {x0, x1, x2};
+      for (int i = 0; i < 3; ++i) {
+        acc += read(r0, xs[i], ch) * k[i][0];
+        acc += read(r1, xs[i], ch) * k[i][1];
+        acc += read(r2, xs[i], ch) * k[i][2];
+      }
+      limited[ch] = float(Limit255(acc / divisor_));
+    }
+    out[x] = store(limited);
+  };
+  const int last = width_ - 1;
+  pixel(0, 0, 0, 1);
+  for (int x = 1; x < last; ++x) pixel(x, x - 1, x, x + 1);
+  pixel(last, last - 1, last, last);
 }
 
 void RowConvolution::Floats(const float* const* rows, float* out) const {

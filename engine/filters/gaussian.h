@@ -49,6 +49,8 @@ class RowConvolution {
  private:
   template <int Channels, class Pixel, class Read, class Store>
   void Run(const Pixel* const* rows, float* out, Read read, Store store) const;
+  template <int Channels, class Pixel, class Read, class Store>
+  void Run3(const Pixel* const* rows, float* out, Read read, Store store) const;
 
   TKernel kernel_;
   int width_;

@@ -354,15 +354,19 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   }
 
   const double amount = hdr;
-#pragma omp parallel for schedule(static) if (threads)
-  for (int y = 0; y < h; ++y) {
-    float* e = contrast.Row(y);
-    const THsvF* px = plane.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const double c = e[x];
-      e[x] = c < 0   ? float(c * amount)
-             : c > 0 ? float(double(WeightLogDownMirrored(px[x].V)) * c * amount * 3.0)
-                     : 0.0f;
+#pragma omp parallel if (threads)
+  {
+    RememberedCurve<WeightLogDownMirrored> weight;
+#pragma omp for schedule(static)
+    for (int y = 0; y < h; ++y) {
+      float* e = contrast.Row(y);
+      const THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const double c = e[x];
+        e[x] = c < 0   ? float(c * amount)
+               : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
+                       : 0.0f;
+      }
     }
   }
 
@@ -373,15 +377,19 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   RowHalo<float> before(w, h, 1);
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* row) { std::copy_n(contrast.Row(y), w, row); });
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
-    for (int y = y0; y < y1; ++y) {
-      const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
-      float* f = contrast.Row(y);
-      smooth.Floats(rows, f);
-      THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const double bump = WeightPowerBump(px[x].V);
-        px[x].V = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+#pragma omp parallel if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    {
+      RememberedCurve<WeightPowerBump> powerBump;
+#pragma omp for schedule(static)
+      for (int y = y0; y < y1; ++y) {
+        const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
+        float* f = contrast.Row(y);
+        smooth.Floats(rows, f);
+        THsvF* px = plane.Row(y);
+        for (int x = 0; x < w; ++x) {
+          const double bump = powerBump(px[x].V);
+          px[x].V = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+        }
       }
     }
   });

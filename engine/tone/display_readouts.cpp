@@ -56,7 +56,7 @@ MeanReadout MeanCounter::Result() const {
   double n = 0, sumV = 0, sumS = 0;
   for (unsigned mx = 0; mx < 256; ++mx) {
     for (unsigned mn = 0; mn <= mx; ++mn) {
-      const std::uint64_t count = pairs_[mx * 256 + mn];
+      const std::uint64_t count = std::uint64_t(pairs_[PairIndex(mx, mn)]) + pairs_[kPairs + PairIndex(mx, mn)];
       if (!count) continue;
       float h, s, v;
       RgbToHsv(float(mx), float(mn), float(mn), h, s, v);
@@ -79,8 +79,7 @@ MeanReadout MeasureMeans(const Bitmap32& display) {
     MeanCounter local;
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
-      const Color32* row = display.Scanline(y);
-      for (int x = 0; x < w; ++x) local.Add(row[x]);
+      local.AddRow(display.Scanline(y), w);
     }
 #pragma omp critical(plenvu_means_merge)
     total.Merge(local);

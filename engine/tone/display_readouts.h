@@ -28,18 +28,35 @@ struct MeanReadout {
 // order and come out the same for any thread count. One per thread, merged.
 class MeanCounter {
  public:
-  MeanCounter() : pairs_(256 * 256, 0) {}
-  void Add(Color32 c) {
-    const unsigned r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
-    const unsigned mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-    const unsigned mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-    ++pairs_[mx * 256 + mn];
+  MeanCounter() : pairs_(2 * kPairs, 0) {}
+  void Add(Color32 c) { ++pairs_[PairIndex(c)]; }
+  // A row: neighbours often fall on the same pair, so every other pixel
+  // counts into a second table, and no count waits for the one before.
+  void AddRow(const Color32* row, int n) {
+    std::uint32_t* second = pairs_.data() + kPairs;
+    int x = 0;
+    for (; x + 1 < n; x += 2) {
+      ++pairs_[PairIndex(row[x])];
+      ++second[PairIndex(row[x + 1])];
+    }
+    if (x < n) Add(row[x]);
   }
   void Merge(const MeanCounter& other);
   MeanReadout Result() const;
 
  private:
-  std::vector<std::uint64_t> pairs_;
+  // Only pairs with mn <= mx occur: a triangle of counts, small enough for
+  // the cache, in the order the result adds them; two of them (see AddRow).
+  // A picture has fewer than 2^31 pixels.
+  static constexpr unsigned kPairs = 256 * 257 / 2;
+  static unsigned PairIndex(unsigned mx, unsigned mn) { return mx * (mx + 1) / 2 + mn; }
+  static unsigned PairIndex(Color32 c) {
+    const unsigned r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+    const unsigned mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const unsigned mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    return PairIndex(mx, mn);
+  }
+  std::vector<std::uint32_t> pairs_;
 };
 
 HistogramReadout MeasureHistogram(const Bitmap32& display);

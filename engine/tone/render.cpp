@@ -35,10 +35,8 @@ void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
       const THsvF* in = ResultHsv.Row(y);
       if (haveEdges) edgeRow(y, edges.data());
       Color32* out = bitmap.Scanline(y);
-      for (int x = 0; x < w; ++x) {
-        out[x] = RenderPixel(plan, in[x], haveEdges ? edges[x] : 0.0f);
-        if (local) local->Add(out[x]);
-      }
+      for (int x = 0; x < w; ++x) out[x] = RenderPixel(plan, in[x], haveEdges ? edges[x] : 0.0f);
+      if (local) local->AddRow(out, w);
     }
     if (means) {
 #pragma omp critical(plenvu_render_means_merge)

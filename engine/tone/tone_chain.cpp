@@ -48,18 +48,15 @@ void ChainRow(const ChainPlan& plan, const Color32* in, Color32* out, int w, Sou
   const bool count = plan.tally, equalize = plan.equalize, logCorrect = plan.logCorrect;
   const RenderPlan render = plan.render;
   const int wide = plan.wide ? WideChainRow(plan.wideTables, in, out, w, count ? &tally : nullptr) : 0;
-  if (means)
-    for (int x = 0; x < wide; ++x) means->Add(out[x]);
   for (int x = wide; x < w; ++x) {
     const THsvF s = SourcePixel(plan.source, in[x]);
     if (count) tally.Add(s.V);
     THsvF px = MapPixelThroughTables(s, plan.value, plan.saturation);
     if (equalize) px.V = EqualizedValue(plan.equalization, px.V);
     if (logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
-    const Color32 c = RenderPixel(render, px, 0.0f);
-    out[x] = c;
-    if (means) means->Add(c);
+    out[x] = RenderPixel(render, px, 0.0f);
   }
+  if (means) means->AddRow(out, w);
 }
 
 }  // namespace
