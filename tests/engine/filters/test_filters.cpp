@@ -6,6 +6,7 @@
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
 #include "engine/row_bands.h"
+#include "tests/engine/scoped_band_pixels.h"
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 
@@ -152,12 +153,6 @@ TmatrixHSV Textured(int w, int h) {
   return p;
 }
 
-struct BandSize {
-  explicit BandSize(int pixels) : saved(BandPixels()) { BandPixels() = pixels; }
-  ~BandSize() { BandPixels() = saved; }
-  int saved;
-};
-
 bool SamePlane(const TmatrixHSV& a, const TmatrixHSV& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
   for (std::size_t i = 0; i < a.Size(); ++i)
@@ -186,11 +181,11 @@ TEST(NeighbourhoodFilters, SameResultForAnyBandSize) {
   for (const auto& f : filters) {
     TmatrixHSV whole = Textured(w, h);
     {
-      const BandSize one(1 << 30);
+      const ScopedBandPixels one(1 << 30);
       f.run(whole);
     }
     for (int rows : {1, 2}) {
-      const BandSize bands(w * rows);
+      const ScopedBandPixels bands(w * rows);
       TmatrixHSV banded = Textured(w, h);
       f.run(banded);
       EXPECT_TRUE(SamePlane(banded, whole)) << f.name << ", bands of " << rows << " rows";
@@ -200,7 +195,7 @@ TEST(NeighbourhoodFilters, SameResultForAnyBandSize) {
 
 // The banded filters against their definition on whole planes.
 TEST(NeighbourhoodFilters, AgreeWithTheWholePlaneConvolutions) {
-  const BandSize bands(37 * 2);
+  const ScopedBandPixels bands(37 * 2);
   const TmatrixHSV start = Textured(37, 23);
   for (bool kuwahara : {false, true}) {
     TmatrixHSV p = start;

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/row_bands.h"
+#include "tests/engine/scoped_band_pixels.h"
 
 namespace plenvu {
 namespace {
@@ -124,6 +125,26 @@ const Setting kSettings[] = {
      }},
 };
 
+// The picture as the three stages give it.
+Bitmap32 ThreeStages(Engine& e, const Bitmap32& src) {
+  e.ApplySourceStage(src);
+  e.ApplyToneStage();
+  Bitmap32 out;
+  e.RenderHsvToBitmap(out);
+  return out;
+}
+
+// What else the stages leave behind and tell the window.
+void ExpectSameTablesAndCalls(const Engine& actual, const RecordingHost& actualHost, const Engine& expected,
+                              const RecordingHost& expectedHost) {
+  EXPECT_EQ(actual.ValueLut, expected.ValueLut);
+  EXPECT_EQ(actual.SaturationLut, expected.SaturationLut);
+  EXPECT_EQ(actual.ValueHistogram, expected.ValueHistogram);
+  EXPECT_EQ(actual.MaxValue, expected.MaxValue);
+  EXPECT_EQ(actual.MinValue, expected.MinValue);
+  EXPECT_EQ(actualHost.calls, expectedHost.calls);
+}
+
 void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool full) {
   SCOPED_TRACE(std::string(setting.name) + (full ? ", full resolution" : ", preview"));
   RecordingHost stagesHost, chainHost;
@@ -133,10 +154,7 @@ void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool f
   setting.apply(chain);
   ASSERT_TRUE(chain.ToneChainWorksPerPixel());
 
-  stages.ApplySourceStage(src);
-  stages.ApplyToneStage();
-  Bitmap32 expected;
-  stages.RenderHsvToBitmap(expected);
+  const Bitmap32 expected = ThreeStages(stages, src);
   Bitmap32 actual;
   chain.RenderToneChain(src, actual);
 
@@ -146,12 +164,7 @@ void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool f
   for (int y = 0; y < src.Height(); ++y)
     for (int x = 0; x < src.Width(); ++x) mismatches += actual.Pixel(x, y) != expected.Pixel(x, y);
   EXPECT_EQ(mismatches, 0);
-  EXPECT_EQ(chain.ValueLut, stages.ValueLut);
-  EXPECT_EQ(chain.SaturationLut, stages.SaturationLut);
-  EXPECT_EQ(chain.ValueHistogram, stages.ValueHistogram);
-  EXPECT_EQ(chain.MaxValue, stages.MaxValue);
-  EXPECT_EQ(chain.MinValue, stages.MinValue);
-  EXPECT_EQ(chainHost.calls, stagesHost.calls);
+  ExpectSameTablesAndCalls(chain, chainHost, stages, stagesHost);
   // The planes are left as they were.
   EXPECT_TRUE(chain.SourceRgb.Empty());
   EXPECT_TRUE(chain.SourceHsv.Empty());
@@ -248,13 +261,6 @@ Bitmap32 PhotoLike(int w, int h) {
   return b;
 }
 
-// Small bands, so that a small picture goes through many of them and a short last one.
-struct SmallBands {
-  explicit SmallBands(int pixels) : saved(BandPixels()) { BandPixels() = pixels; }
-  ~SmallBands() { BandPixels() = saved; }
-  int saved;
-};
-
 TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
   const Setting kFilters[] = {
       {"sharpening", [](Engine& e) { e.Params.SharpenAmount = 70; }},
@@ -280,7 +286,8 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
   };
   const Bitmap32 src = PhotoLike(300, 61);
   const Bitmap32 preview = Mixed(40, 30);
-  const SmallBands bands(300 * 6);
+  // Small bands: the picture goes through many of them and a short last one.
+  const ScopedBandPixels bands(300 * 6);
   struct Run {
     const Setting& setting;
     bool inPlace, full;
@@ -302,36 +309,22 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     low.ApplyToneStage();
     lowHost.calls.clear();
 
-    stages.ApplySourceStage(src);
-    stages.ApplyToneStage();
-    Bitmap32 expected;
-    stages.RenderHsvToBitmap(expected);
+    const Bitmap32 expected = ThreeStages(stages, src);
     Bitmap32 separate, picture = src;
     Bitmap32& actual = inPlace ? picture : separate;
     low.RenderTones(picture, actual);
 
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(low.ValueLut, stages.ValueLut);
-    EXPECT_EQ(low.ValueHistogram, stages.ValueHistogram);
-    EXPECT_EQ(low.MaxValue, stages.MaxValue);
-    EXPECT_EQ(low.MinValue, stages.MinValue);
-    EXPECT_EQ(lowHost.calls, stagesHost.calls);
+    ExpectSameTablesAndCalls(low, lowHost, stages, stagesHost);
     EXPECT_TRUE(low.SourceHsv.Empty());
     EXPECT_TRUE(low.ResultHsv.Empty());
     EXPECT_TRUE(low.SourceRgb.Empty());
     EXPECT_TRUE(low.EdgePlane.Empty());
     EXPECT_TRUE(low.BlurPlane.Empty());
     // The next preview render makes them again, as a fresh engine would.
-    Bitmap32 again, fresh;
-    low.ApplySourceStage(preview);
-    low.ApplyToneStage();
-    low.RenderHsvToBitmap(again);
     Engine scratch;
     setting.apply(scratch);
-    scratch.ApplySourceStage(preview);
-    scratch.ApplyToneStage();
-    scratch.RenderHsvToBitmap(fresh);
-    EXPECT_EQ(again, fresh);
+    EXPECT_EQ(ThreeStages(low, preview), ThreeStages(scratch, preview));
   }
 }
 
