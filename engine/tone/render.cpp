@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/tone/render_pixel.h"
+#include "engine/tone/tone_chain_wide.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -25,6 +26,9 @@ void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
                            const std::function<void(int, float*)>& edgeRow, MeanCounter* means) {
   const int w = ResultHsv.Width();
   const RenderPlan plan = MakeRenderPlan(Params, haveEdges);
+  // The everyday plan, HSV to bytes alone, goes four pixels at a time.
+  const bool wide = !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
+                    WideChainAvailable();
 #pragma omp parallel
   {
     std::optional<MeanCounter> local;
@@ -35,7 +39,8 @@ void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
       const THsvF* in = ResultHsv.Row(y);
       if (haveEdges) edgeRow(y, edges.data());
       Color32* out = bitmap.Scanline(y);
-      for (int x = 0; x < w; ++x) out[x] = RenderPixel(plan, in[x], haveEdges ? edges[x] : 0.0f);
+      for (int x = wide ? WideRenderRow(in, out, w) : 0; x < w; ++x)
+        out[x] = RenderPixel(plan, in[x], haveEdges ? edges[x] : 0.0f);
       if (local) local->AddRow(out, w);
     }
     if (means) {

@@ -60,6 +60,31 @@ inline __m128i Bytes4(__m128 c) {
   return _mm256_cvttpd_epi32(RoundNonNegative(v));
 }
 
+// HsvToRgb and the render's byte limits of four pixels, opaque. Hues must be
+// -1 (or below 0) or in [0, 1): the sector is then the truncation.
+inline __m128i HsvToColour4(__m128 hue, __m128 s2, __m128 v2) {
+  const __m256d v = _mm256_cvtps_pd(v2), s = _mm256_cvtps_pd(s2);
+  const __m256d hh = _mm256_mul_pd(_mm256_set1_pd(6.0), _mm256_cvtps_pd(hue));
+  const __m128i sector = _mm256_cvttpd_epi32(hh);
+  const __m256d f = _mm256_sub_pd(hh, _mm256_cvtepi32_pd(sector));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m128 p = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, s), v));
+  const __m128 q = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(s, f)), v));
+  const __m128 tt = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(_mm256_sub_pd(one, f), s)), v));
+  auto is = [&](int k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sector, _mm_set1_epi32(k))); };
+  const __m128 e0 = is(0), e1 = is(1), e2 = is(2), e3 = is(3), e4 = is(4), e5 = is(5);
+  // (R, G, B) of each sector from (V, p, q, t), as HsvToRgb's pick table has them.
+  __m128 R = Select(Select(Select(v2, q, e1), p, _mm_or_ps(e2, e3)), tt, e4);
+  __m128 G = Select(Select(Select(p, tt, e0), v2, _mm_or_ps(e1, e2)), q, e3);
+  __m128 B = Select(Select(Select(p, tt, e2), v2, _mm_or_ps(e3, e4)), q, e5);
+  const __m128 greyHue = _mm_cmplt_ps(hue, _mm_setzero_ps());
+  R = Select(R, v2, greyHue);
+  G = Select(G, v2, greyHue);
+  B = Select(B, v2, greyHue);
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Bytes4(R), 16), _mm_slli_epi32(Bytes4(G), 8)),
+                      _mm_or_si128(Bytes4(B), _mm_set1_epi32(int(0xFF000000u))));
+}
+
 // Four pixels through the chain; their V and its table index for the tally.
 struct Four {
   __m128i colour;
@@ -111,28 +136,7 @@ inline Four ChainFour(const WideChainTables& t, const Color32* in) {
   if (t.equalization) v2 = Lookup4(t.equalization, RoundedValueIndex4(v2));
   if (t.logCorrection) v2 = Lookup4(t.logCorrection, RoundedValueIndex4(v2));
 
-  // HsvToRgb: hues here are -1 or in [0, 1), so the sector is the truncation.
-  const __m256d v = _mm256_cvtps_pd(v2), s = _mm256_cvtps_pd(s2);
-  const __m256d hh = _mm256_mul_pd(_mm256_set1_pd(6.0), _mm256_cvtps_pd(hue));
-  const __m128i sector = _mm256_cvttpd_epi32(hh);
-  const __m256d f = _mm256_sub_pd(hh, _mm256_cvtepi32_pd(sector));
-  const __m256d one = _mm256_set1_pd(1.0);
-  const __m128 p = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, s), v));
-  const __m128 q = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(s, f)), v));
-  const __m128 tt = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(_mm256_sub_pd(one, f), s)), v));
-  auto is = [&](int k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sector, _mm_set1_epi32(k))); };
-  const __m128 e0 = is(0), e1 = is(1), e2 = is(2), e3 = is(3), e4 = is(4), e5 = is(5);
-  // (R, G, B) of each sector from (V, p, q, t), as HsvToRgb's pick table has them.
-  __m128 R = Select(Select(Select(v2, q, e1), p, _mm_or_ps(e2, e3)), tt, e4);
-  __m128 G = Select(Select(Select(p, tt, e0), v2, _mm_or_ps(e1, e2)), q, e3);
-  __m128 B = Select(Select(Select(p, tt, e2), v2, _mm_or_ps(e3, e4)), q, e5);
-  const __m128 greyHue = _mm_cmplt_ps(hue, _mm_setzero_ps());
-  R = Select(R, v2, greyHue);
-  G = Select(G, v2, greyHue);
-  B = Select(B, v2, greyHue);
-
-  const __m128i colour = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Bytes4(R), 16), _mm_slli_epi32(Bytes4(G), 8)),
-                                      _mm_or_si128(Bytes4(B), _mm_set1_epi32(int(0xFF000000u))));
+  const __m128i colour = HsvToColour4(hue, s2, v2);
   return {colour, val, valueIndex};
 }
 
@@ -171,12 +175,34 @@ int WideChainRow(const WideChainTables& t, const Color32* in, Color32* out, int 
   return done;
 }
 
+int WideRenderRow(const THsvF* in, Color32* out, int count) {
+  const int done = count - count % 4;
+  for (int x = 0; x < done; x += 4) {
+    const THsvF* p = in + x;
+    const __m128 hue = _mm_setr_ps(p[0].H, p[1].H, p[2].H, p[3].H);
+    // A hue of 1 or more, or none, takes HsvToRgb's own way.
+    if (_mm_movemask_ps(_mm_cmplt_ps(hue, _mm_set1_ps(1.0f))) != 0xF) {
+      for (int i = 0; i < 4; ++i) {
+        float c[3];
+        HsvToRgb(p[i].H, p[i].S, p[i].V, c[0], c[1], c[2]);
+        out[x + i] = MakeColor32(ClampToByte(c[0]), ClampToByte(c[1]), ClampToByte(c[2]));
+      }
+      continue;
+    }
+    const __m128 sat = _mm_setr_ps(p[0].S, p[1].S, p[2].S, p[3].S);
+    const __m128 val = _mm_setr_ps(p[0].V, p[1].V, p[2].V, p[3].V);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), HsvToColour4(hue, sat, val));
+  }
+  return done;
+}
+
 #pragma GCC pop_options
 
 #else
 
 bool WideChainAvailable() { return false; }
 int WideChainRow(const WideChainTables&, const Color32*, Color32*, int, SourceTally*) { return 0; }
+int WideRenderRow(const THsvF*, Color32*, int) { return 0; }
 
 #endif
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/bitmap32.h"
+#include "engine/planes.h"
 
 namespace plenvu {
 
@@ -29,5 +30,10 @@ bool WideChainAvailable();
 // tables must hold finite values in 0..255 and no -0. Returns how many
 // pixels it did; the caller does the rest one by one.
 int WideChainRow(const WideChainTables& tables, const Color32* in, Color32* out, int count, SourceTally* tally);
+
+// The render of pixels [0, count - count % 4) of an HSV row with none of its
+// colour or edge terms, four at a time, bit for bit as RenderPixel gives
+// them. Returns how many it did.
+int WideRenderRow(const THsvF* in, Color32* out, int count);
 
 }  // namespace plenvu

@@ -2,12 +2,15 @@
 
 #include "tests/engine/tone/all_colours.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/row_bands.h"
+#include "engine/tone/render_pixel.h"
+#include "engine/tone/tone_chain_wide.h"
 #include "tests/engine/scoped_band_pixels.h"
 
 namespace plenvu {
@@ -326,6 +329,34 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     setting.apply(scratch);
     EXPECT_EQ(ThreeStages(low, preview), ThreeStages(scratch, preview));
   }
+}
+
+// The render's four-pixel row against the pixel one, on what the stages can
+// leave: hues of -1, below 0, 1 and more or none; saturations and values
+// outside their ranges, infinities, NaN and -0.
+TEST(WideRenderRow, SameBytesAsTheRenderPixelByPixel) {
+  if (!WideChainAvailable()) GTEST_SKIP() << "no AVX2";
+  const float odd[] = {-1.0f, -0.25f, 0.0f, -0.0f, 0.999999f, 1.0f, 1.5f, 7.0f, NAN, INFINITY, -INFINITY};
+  const float sats[] = {0.0f, 0.5f, 1.0f, 1.2f, -0.3f, NAN, -0.0f};
+  const float values[] = {0.0f, 0.4f, 127.5f, 254.5f, 255.0f, 255.6f, 300.0f, -4.0f, NAN, INFINITY};
+  std::vector<THsvF> row;
+  for (float h : odd)
+    for (float s : sats)
+      for (float v : values) row.push_back({h, s, v});
+  unsigned state = 99;
+  for (int i = 0; i < 40000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const float h = (state >> 8) % 7 == 0 ? -1.0f : float(state >> 8) / float(1u << 24);
+    state = state * 1664525u + 1013904223u;
+    row.push_back({h, float(state >> 8) / float(1u << 24), float(state % 25600) / 100.0f});
+  }
+  std::vector<Color32> wide(row.size());
+  const int done = WideRenderRow(row.data(), wide.data(), int(row.size()));
+  EXPECT_EQ(done, int(row.size() - row.size() % 4));
+  const RenderPlan plain = MakeRenderPlan(TAdjustParams{}, false);
+  for (int i = 0; i < done; ++i)
+    ASSERT_EQ(wide[i], RenderPixel(plain, row[i], 0.0f))
+        << "H " << row[i].H << " S " << row[i].S << " V " << row[i].V;
 }
 
 }  // namespace
