@@ -215,7 +215,8 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
     int longerSide = 0;  // 100 or more: scale to it
   };
   // The render and its output; throws on any failure, out of memory included.
-  void WriteOutput(const OutputRequest& request);
+  // `at_full_size` tells whether the work was still on the whole photo.
+  void WriteOutput(const OutputRequest& request, bool& at_full_size);
   void FormCreate(const StartupOptions& options);
   void LoadPhoto();
   void MakePreviewSource(int width, int height);

@@ -49,18 +49,24 @@ namespace {
 
 constexpr const char* kSaveFilter = "Pliki jpg, jpeg|*.jpg;*.jpeg;|Pliki tif, tiff|*.tif;*.tiff|Pliki png|*.png";
 
-std::string OutOfMemoryMessage(bool to_clipboard) {
-  return to_clipboard ? "Za mało pamięci, by skopiować zdjęcie w tym rozmiarze.\r"
-                        "Pomoże mniejszy rozmiar: podaj mniejszy dłuższy bok, np. 2000."
-                      : "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r"
-                        "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.";
+// What helps depends on where memory ran out: the geometric steps and the crop
+// always work on the whole photo, the tone stages and the writer on the
+// picture at its output size.
+std::string OutOfMemoryMessage(bool to_clipboard, bool at_full_size) {
+  std::string text = to_clipboard ? "Za mało pamięci, by skopiować zdjęcie w tym rozmiarze.\r"
+                                  : "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r";
+  if (at_full_size)
+    return text + "Obrót, perspektywa i kadrowanie liczą się na całym zdjęciu, więc pomoże zamknięcie innych "
+                  "programów, nie mniejszy rozmiar.";
+  return text + (to_clipboard ? "Pomoże mniejszy rozmiar: podaj mniejszy dłuższy bok, np. 2000."
+                              : "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.");
 }
 
 // The writers name the file and the reason; one short of memory gets the same
 // advice as a render that was.
 std::string OutputFailureMessage(const std::string& error, bool to_clipboard) {
-  if (error.ends_with(FileErrorReason(ENOMEM))) return error + "\r" + NthToken(2, OutOfMemoryMessage(to_clipboard), "\r");
-  return error;
+  if (!error.ends_with(FileErrorReason(ENOMEM))) return error;
+  return error + "\r" + NthToken(2, OutOfMemoryMessage(to_clipboard, false), "\r");
 }
 
 // The white strip with a shrinking blue bar that names the running step.
@@ -380,12 +386,13 @@ bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
     // Whatever fails, out of memory included, ends here: the work buffers are
     // gone by now, the window and every adjustment stay as they were, and the
     // user can try again, at a smaller size when memory was short.
+    bool at_full_size = true;
     try {
-      WriteOutput(request);
+      WriteOutput(request, at_full_size);
     } catch (const std::bad_alloc&) {
-      failure = OutOfMemoryMessage(to_clipboard);
+      failure = OutOfMemoryMessage(to_clipboard, at_full_size);
     } catch (const std::length_error&) {
-      failure = OutOfMemoryMessage(to_clipboard);
+      failure = OutOfMemoryMessage(to_clipboard, at_full_size);
     } catch (const std::exception& e) {
       failure = OutputFailureMessage(e.what(), to_clipboard);
     }
@@ -395,7 +402,7 @@ bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
   return false;
 }
 
-void TForm1::WriteOutput(const OutputRequest& request) {
+void TForm1::WriteOutput(const OutputRequest& request, bool& at_full_size) {
   // The source's EXIF is read before anything is written: the target may be the photo itself.
   const SourceExif source_exif = request.toClipboard ? SourceExif() : ReadSourceExif(FFileName);
 
@@ -408,8 +415,14 @@ void TForm1::WriteOutput(const OutputRequest& request) {
   options.viewWidth = Dst->Bitmap().Width();
   options.viewHeight = Dst->Bitmap().Height();
   options.longerSide = request.longerSide;
-  options.progress = [this](int width, const std::string& caption) { ShowRenderProgress(width, caption); };
+  // The tone stages are the first step at the output size.
+  const std::string tone_step = ToneStepCaption(engine.Params);
+  options.progress = [this, &tone_step, &at_full_size](int width, const std::string& caption) {
+    if (caption == tone_step) at_full_size = false;
+    ShowRenderProgress(width, caption);
+  };
   Bitmap32 out = RenderFullResolution(FFullSource, engine, Geometry, Frame, options);
+  at_full_size = false;
 
   static_cast<RenderProgressPanel*>(PanelPost0)
       ->Set(PanelPost0->width(), request.toClipboard ? "Kopiuję do schowka ..." : "Zapisuję ...");

@@ -182,7 +182,6 @@ TEST_F(SaveTest, OutputSizeStartsAsItWasLeft) {
 TEST_F(SaveTest, ThePhotoIsSavedUnderItsOwnName) {
   const Bitmap32 original = LoadImageFile(photo_);
   const std::string names[] = {"zdj\xEA" "cie.jpg", "Wakacje \"Mazury\" 2024.jpg", "-reverse"};
-  const fs::path here = fs::current_path();
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const fs::path folder = dir_ / "photos";
@@ -211,7 +210,7 @@ TEST_F(SaveTest, ThePhotoIsSavedUnderItsOwnName) {
       script->PushPress("Tak");  // replace the photo
       EXPECT_TRUE(form.close());
     }
-    fs::current_path(here);
+    fs::current_path(fs::temp_directory_path());  // out of the folder the fixture removes
     EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako", "Pytanie"}));
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
@@ -351,25 +350,34 @@ TEST_F(SaveTest, UnwritableTargetKeepsTheWindowOpen) {
   EXPECT_FALSE(form->FBusy);
 }
 
-// A machine short of memory: no picture, not even the cropped one, can be
-// allocated. The message says what helps, the window stays with every
-// adjustment, and once memory is there the same save succeeds.
+// A machine short of memory: no picture above a size can be allocated. The
+// message says what helps (a smaller output size only once the work is no
+// longer on the whole photo), the window stays with every adjustment, and once
+// memory is there the same save succeeds.
 TEST_F(SaveTest, OutOfMemoryInTheRenderKeepsTheWindowAndTheEdits) {
-  const std::size_t picture_bytes = 200 * 1000;
+  const std::string whole_photo =
+      "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r"
+      "Obrót, perspektywa i kadrowanie liczą się na całym zdjęciu, więc pomoże zamknięcie innych programów, "
+      "nie mniejszy rozmiar.";
+  const std::string smaller =
+      "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r"
+      "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.";
   struct Case {
     const char* name;
     std::function<void(TForm1&)> edit;
     bool closing;
+    std::size_t limit;  // bytes of the largest allocation that still succeeds
+    const std::string& message;
   } cases[] = {
       {"rotation and tone, closing", [](TForm1& f) {
          f.engine.Params.RotationDeg = 2;
          f.engine.Params.Brightness = 40;
-       }, true},
-      {"HDR with its progress window", [](TForm1& f) { f.engine.Params.Hdr = 30; }, false},
-      {"sharpening over a crop", [](TForm1& f) {
+       }, true, 200000, whole_photo},
+      {"HDR with its progress window", [](TForm1& f) { f.engine.Params.Hdr = 30; }, false, 200000, smaller},
+      {"sharpening over a crop, closing", [](TForm1& f) {  // the crop fits, its tone planes do not
          f.engine.Params.SharpenAmount = 20;
          f.FCropRect = {10, 20, 309, 219};
-       }, true},
+       }, true, 300 * 200 * 4 + 1000, smaller},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,14 +393,12 @@ TEST_F(SaveTest, OutOfMemoryInTheRenderKeepsTheWindowAndTheEdits) {
     script->PushFile(target);
     script->PushPress("OK");
     {
-      test::AllocationProbe probe(picture_bytes, 0);
+      test::AllocationProbe probe(c.limit + 1, 0);
       EXPECT_FALSE(c.closing ? form->close() : (form->SpeedButton5Click(), false));
       EXPECT_GE(probe.Failed(), 1);
     }
     EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako", "Błąd"}));
-    EXPECT_EQ(script->Texts().back(),
-              "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r"
-              "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.");
+    EXPECT_EQ(script->Texts().back(), c.message);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(params(), before);
     EXPECT_FALSE(form->FBusy);
@@ -430,7 +436,8 @@ TEST_F(SaveTest, OutOfMemoryWhileCopyingLeavesTheClipboardAlone) {
   }
   EXPECT_EQ(script->Texts().back(),
             "Za mało pamięci, by skopiować zdjęcie w tym rozmiarze.\r"
-            "Pomoże mniejszy rozmiar: podaj mniejszy dłuższy bok, np. 2000.");
+            "Obrót, perspektywa i kadrowanie liczą się na całym zdjęciu, więc pomoże zamknięcie innych programów, "
+            "nie mniejszy rozmiar.");
   EXPECT_EQ(QApplication::clipboard()->text(), "kept");
   script->PushText("0");
   form->SpeedButton8Click();
