@@ -25,8 +25,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Decoded(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 // The bytes of one name in `folder` as Qt shows it: the name itself when it
-// encodes back, else the one entry of the folder that reads as it, else the
-// name that the dialog was given.
+// encodes back, else the name the dialog was given when it reads the same,
+// else the one entry of the folder that does.
 std::string EntryBytes(const std::string& folder, const QString& name, const std::string& given_name) {
   if (!name.contains(QChar::ReplacementCharacter)) return QFile::encodeName(name).toStdString();
   if (name == Decoded(given_name)) return given_name;
@@ -90,7 +90,7 @@ class OneFileDialog : public QFileDialog {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
       setDirectory(Decoded(path));
-      findChild<QLineEdit*>("fileNameEdit")->clear();
+      if (auto* edit = findChild<QLineEdit*>("fileNameEdit")) edit->clear();
       return;
     }
     if (fileMode() == ExistingFile && !fs::exists(path, ec)) return QFileDialog::accept();  // Qt says so
