@@ -6,15 +6,15 @@
 // the last paint of the view it causes.
 //
 //   plenvu_feel [PHOTO] [--threads N] [--repeat N] [--only NAME]
+#include <omp.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
-
-#include <omp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,15 +25,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "editor/macros/macro_tool.h"
 #include "editor/main_window.h"
 #include "editor/steering/frame_window.h"
 #include "editor/steering/image_view.h"
 #include "editor/steering/steering.h"
-#include "editor/tools/tool_column.h"
 #include "editor/tools/speed_button.h"
+#include "editor/tools/tool_column.h"
 #include "editor/tools/white_balance_panel.h"
 #include "framework/controls/setter.h"
 #include "framework/dialogs/dialog_service.h"
@@ -128,16 +126,32 @@ std::string LoadAverage() {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kStepNames[] = {"arrow key rotation step",
+                                      "tone setter drag step",
+                                      "frame handle drag step",
+                                      "HDR setter drag step",
+                                      "WB pick",
+                                      "macro replay"};
+constexpr int kStepCount = int(std::size(kStepNames));
+
+}  // namespace
+
 int main(int argc, char** argv) {
   PreferPassiveThreads(argv);
   std::string photo = std::string(PLENVU_TEST_DATA) + "/jolla.jpg", only;
   int threads = 4, repeat = 50;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
-    else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--only" && i + 1 < argc) only = argv[++i];
-    else if (a.rfind("--", 0) != 0) photo = a;
+    if (a == "--threads" && i + 1 < argc)
+      threads = std::atoi(argv[++i]);
+    else if (a == "--repeat" && i + 1 < argc)
+      repeat = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--only" && i + 1 < argc)
+      only = argv[++i];
+    else if (a.rfind("--", 0) != 0)
+      photo = a;
     else {
       std::fprintf(stderr, "usage: %s [PHOTO] [--threads N] [--repeat N] [--only NAME]\n", argv[0]);
       return 2;
@@ -154,81 +168,92 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     ScopedScriptedDialogs dialogs;
+    bool headerShown = false;
     StartupOptions startup;
     startup.photoPath = std::filesystem::absolute(photo).string();
     startup.monitors = {{0, 0, 1920, 1200}};
     startup.frameHeight = 30;
-    TForm1 form(startup);
-    form.show();
-    Settle();
-    PaintClock clock(form.Dst);
-    std::printf("%s, preview %dx%d, %d threads, load %s\n", photo.c_str(), form.PreviewWidth(),
-                form.PreviewHeight(), threads, LoadAverage().c_str());
-    std::printf("%-26s %8s %8s %10s\n", "step", "median", "p90", "handled");
-
     struct Step {
       const char* name;
       std::function<void()> setUp;
       std::function<void(int)> run;
       std::function<void()> tearDown;
     };
-    auto* brightness = qobject_cast<TSetter*>(form.Control("Setter_B"));
-    auto* hdr = qobject_cast<TSetter*>(form.Control("SetterTH"));
-    QWidget* handle = form.FrameWin->Handle(pLT);
-    QAbstractButton* wbPick = form.Tools->WhiteBalance().sbBB;
-    const int drumX = 4;
-    const auto drag = [&](TSetter* s, int i) {
-      Mouse(s, QEvent::MouseMove, {drumX, s->height() / 2 + (i % 2 ? 3 : -3)}, Qt::NoButton, Qt::LeftButton);
-    };
-    const auto pressDrum = [&](TSetter* s) {
-      Mouse(s, QEvent::MouseButtonPress, {drumX, s->height() / 2}, Qt::LeftButton, Qt::LeftButton);
-    };
-    const auto releaseDrum = [&](TSetter* s) {
-      Mouse(s, QEvent::MouseButtonRelease, {drumX, s->height() / 2}, Qt::LeftButton, Qt::NoButton);
-    };
-    const Step steps[] = {
-        {"arrow key rotation step", [] {},
-         [&](int i) {
-           const int key = i % 2 ? Qt::Key_Left : Qt::Key_Right;
-           // A quick tap: the release is already waiting when the press is handled.
-           QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-           QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-           QCoreApplication::sendEvent(&form, &press);
-         },
-         [] {}},
-        {"tone setter drag step", [&] { pressDrum(brightness); }, [&](int i) { drag(brightness, i); },
-         [&] { releaseDrum(brightness); }},
-        {"frame handle drag step",
-         [&] { Mouse(handle, QEvent::MouseButtonPress, {6, 6}, Qt::LeftButton, Qt::LeftButton); },
-         [&](int i) {
-           Mouse(handle, QEvent::MouseMove, i % 2 ? QPoint(6, 6) : QPoint(26, 16), Qt::NoButton, Qt::LeftButton);
-         },
-         [&] { Mouse(handle, QEvent::MouseButtonRelease, {6, 6}, Qt::LeftButton, Qt::NoButton); }},
-        {"HDR setter drag step",
-         [&] {
-           hdr->SetValue(200);
-           Settle();
-           pressDrum(hdr);
-         },
-         [&](int i) { drag(hdr, i); },
-         [&] {
-           releaseDrum(hdr);
-           hdr->SetValue(hdr->Value0());
-         }},
-        {"WB pick", [&] { Click(wbPick); },
-         [&](int i) {
-           Mouse(form.Dst, QEvent::MouseMove, i % 2 ? QPoint(300, 200) : QPoint(700, 500), Qt::NoButton,
-                 Qt::NoButton);
-         },
-         [&] {
-           if (wbPick->isChecked()) Click(wbPick);
-           form.Tools->WhiteBalance().sbBBClick();
-         }},
-        {"macro replay", [&] { form.Macros->StoreMacro(" R:1.5\u00B0;B=120;C_s=0.25;"); },
-         [&](int) { Click(form.Macros->sbPlay); }, [] {}},
-    };
-    for (const Step& s : steps) {
-      if (!only.empty() && only != s.name) continue;
+    // Each step in a window of its own, as the photo opens: no step inherits
+    // another's rotation, frame or values.
+    for (int k = 0; k < kStepCount; ++k) {
+      if (!only.empty() && only != kStepNames[k]) continue;
+      TForm1 form(startup);
+      form.show();
+      Settle();
+      PaintClock clock(form.Dst);
+      if (!headerShown) {
+        std::printf("%s, preview %dx%d, %d threads, load %s\n", photo.c_str(), form.PreviewWidth(),
+                    form.PreviewHeight(), threads, LoadAverage().c_str());
+        std::printf("%-26s %8s %8s %10s\n", "step", "median", "p90", "handled");
+        headerShown = true;
+      }
+      auto* brightness = qobject_cast<TSetter*>(form.Control("Setter_B"));
+      auto* hdr = qobject_cast<TSetter*>(form.Control("SetterTH"));
+      QWidget* handle = form.FrameWin->Handle(pLT);
+      QAbstractButton* wbPick = form.Tools->WhiteBalance().sbBB;
+      const int drumX = 4;
+      const auto drag = [&](TSetter* s, int i) {
+        Mouse(s, QEvent::MouseMove, {drumX, s->height() / 2 + (i % 2 ? 3 : -3)}, Qt::NoButton, Qt::LeftButton);
+      };
+      const auto pressDrum = [&](TSetter* s) {
+        Mouse(s, QEvent::MouseButtonPress, {drumX, s->height() / 2}, Qt::LeftButton, Qt::LeftButton);
+      };
+      const auto releaseDrum = [&](TSetter* s) {
+        Mouse(s, QEvent::MouseButtonRelease, {drumX, s->height() / 2}, Qt::LeftButton, Qt::NoButton);
+      };
+      const Step steps[] = {
+          {kStepNames[0], [] {},
+           [&](int i) {
+             const int key = i % 2 ? Qt::Key_Left : Qt::Key_Right;
+             // A quick tap: the release is already waiting when the press is
+             // handled.
+             QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+             QCoreApplication::sendEvent(&form, &press);
+           },
+           [] {}},
+          {kStepNames[1], [&] { pressDrum(brightness); }, [&](int i) { drag(brightness, i); },
+           [&] { releaseDrum(brightness); }},
+          {kStepNames[2],
+           [&] {
+             Mouse(handle, QEvent::MouseButtonPress, {6, 6}, Qt::LeftButton, Qt::LeftButton);
+           },
+           [&](int i) {
+             Mouse(handle, QEvent::MouseMove, i % 2 ? QPoint(6, 6) : QPoint(26, 16), Qt::NoButton, Qt::LeftButton);
+           },
+           [&] {
+             Mouse(handle, QEvent::MouseButtonRelease, {6, 6}, Qt::LeftButton, Qt::NoButton);
+           }},
+          {kStepNames[3],
+           [&] {
+             hdr->SetValue(200);
+             Settle();
+             pressDrum(hdr);
+           },
+           [&](int i) { drag(hdr, i); },
+           [&] {
+             releaseDrum(hdr);
+             hdr->SetValue(hdr->Value0());
+           }},
+          {kStepNames[4], [&] { Click(wbPick); },
+           [&](int i) {
+             Mouse(form.Dst, QEvent::MouseMove, i % 2 ? QPoint(300, 200) : QPoint(700, 500), Qt::NoButton,
+                   Qt::NoButton);
+           },
+           [&] {
+             if (wbPick->isChecked()) Click(wbPick);
+             form.Tools->WhiteBalance().sbBBClick();
+           }},
+          {kStepNames[5], [&] { form.Macros->StoreMacro(" R:1.5\u00B0;B=120;C_s=0.25;"); },
+           [&](int) { Click(form.Macros->sbPlay); }, [] {}},
+      };
+      const Step& s = steps[k];
       s.setUp();
       const Figures f = Measure(clock, repeat, s.run);
       s.tearDown();
