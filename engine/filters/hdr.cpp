@@ -346,10 +346,13 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
       host.ProgressStep(int(std::int64_t(w) * done / total));
     });
     if (memo) {
+      // Matches nothing until it is whole: a copy that runs out of memory
+      // must not leave new values beside an old measure.
+      memo->width = memo->height = 0;
       memo->values.resize(plane.Size());
       for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = plane.Data()[i].V;
-      memo->width = w, memo->height = h;
       memo->contrast = contrast;
+      memo->width = w, memo->height = h;
     }
   }
 

@@ -113,6 +113,7 @@ struct SourceTally {
 // What a source stage converted, under which corrections, and the histogram
 // and range it left.
 struct SourceStageMemo {
+  bool valid = false;
   Bitmap32 bitmap;
   SourcePlan plan;
   bool edges = false;

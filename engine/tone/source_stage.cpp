@@ -76,23 +76,25 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   const auto sized = [&](const auto& plane) { return plane.Width() == w && plane.Height() == h; };
   // A drag step that changes a later stage only converts the same picture
   // again: the planes still hold its result.
-  if (sourceMemo_ && sourceMemo_->edges == edges && sized(SourceHsv) && sized(SourceRgb) &&
-      (!edges || sized(EdgePlane)) && sourceMemo_->plan == plan && sourceMemo_->bitmap == bitmap) {
-    sourceMemo_->tally.StoreIn(*this);
+  if (!sourceMemo_) sourceMemo_ = std::make_unique<SourceStageMemo>();
+  SourceStageMemo& memo = *sourceMemo_;
+  if (memo.valid && memo.edges == edges && sized(SourceHsv) && sized(SourceRgb) && (!edges || sized(EdgePlane)) &&
+      memo.plan == plan && memo.bitmap == bitmap) {
+    memo.tally.StoreIn(*this);
     return;
   }
-  sourceMemo_.reset();
+  memo.valid = false;
   ConvertSource(bitmap, SourceHsv, &SourceRgb);
   if (edges) ConvolveLaplacian3x3(SourceRgb, 9.0f);
   if (bitmap.Empty()) return;
-  auto memo = std::make_unique<SourceStageMemo>();
-  memo->bitmap = bitmap;
-  memo->plan = plan;
-  memo->edges = edges;
-  memo->tally.bins = ValueHistogram;
-  memo->tally.maxV = MaxValue;
-  memo->tally.minV = MinValue;
-  sourceMemo_ = std::move(memo);
+  // Into the memory of the last one: a drag converts pictures of one size.
+  memo.bitmap = bitmap;
+  memo.plan = plan;
+  memo.edges = edges;
+  memo.tally.bins = ValueHistogram;
+  memo.tally.maxV = MaxValue;
+  memo.tally.minV = MinValue;
+  memo.valid = true;
 }
 
 void Engine::ConvertSource(const Bitmap32& bitmap, TmatrixHSV& hsv, TmatrixRGB* rgb) {
