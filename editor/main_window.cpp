@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "editor/image_io/image_files.h"
@@ -151,7 +152,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
   Sky = std::make_unique<SkyPanels>(*this, Tools->Panel("PanelNiebo"));
   // --- end of sky ---
   UpdateSizeLabel();
-  resize(w + kToolColumnWidth, h + sb->sizeHint().height());
+  // The column may need more rows than a low preview has.
+  resize(w + kToolColumnWidth, std::max(h, PanelGamma->minimumHeight()) + sb->sizeHint().height());
   Geometry.FRenderLock = false;
 }
 

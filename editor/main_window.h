@@ -124,10 +124,12 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
 
   QWidget* PanelPost0 = nullptr;
   // The output commands at the foot of the tool column, in rows: size label;
-  // crop and output size; EXIF, signature, save, copy, menu; turns; macros.
-  static constexpr int kOutputRows = 5;
+  // crop and output size; EXIF, signature, save, copy, menu; turns; macro
+  // buttons; macro label. Each row's controls stand at its left end, those
+  // with a stretch take the row's width.
+  static constexpr int kOutputRows = 6;
   QWidget* PanelOutput = nullptr;
-  void AddToOutputRow(int row, QWidget* widget);
+  void AddToOutputRow(int row, QWidget* widget, int stretch = 0);
   QLabel* LabelSize = nullptr;
   QLabel* L_resize = nullptr;
   TQelPropsCB* sbMax = nullptr;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -227,19 +228,30 @@ void TForm1::BuildOutputBar() {
   connect(Klawiszologia1, &QAction::triggered, this, [this] { Klawiszologia1Click(); });
 }
 
-void TForm1::AddToOutputRow(int row, QWidget* widget) {
+void TForm1::AddToOutputRow(int row, QWidget* widget, int stretch) {
   widget->setParent(PanelOutput);
   // Each row keeps its controls together at its left end.
   QHBoxLayout* r = outputRows_[row];
   if (r->count() == 0) r->addStretch();
-  r->insertWidget(r->count() - 1, widget);
+  r->insertWidget(r->count() - 1, widget, stretch);
   PlaceOutputPanel();
 }
 
 void TForm1::PlaceOutputPanel() {
-  PanelOutput->setFixedWidth(PanelGamma->width());
-  PanelOutput->adjustSize();
-  PanelOutput->move(0, PanelGamma->height() - PanelOutput->height());
+  const int width = PanelGamma->width();
+  PanelOutput->setFixedWidth(width);
+  // A wrapping label needs as many lines as the column's width leaves it,
+  // which the panel's size hint does not know.
+  const QLayout& rows = *PanelOutput->layout();
+  const int height = rows.hasHeightForWidth() ? rows.totalHeightForWidth(width) : rows.totalSizeHint().height();
+  PanelOutput->resize(width, height);
+  // Below a low preview the column grows, and the window with it, rather
+  // than lay the commands over the tools above them.
+  int tools = 0;
+  for (const QWidget* w : PanelGamma->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w != PanelOutput && w->isVisibleTo(PanelGamma)) tools = std::max(tools, w->geometry().bottom() + 1);
+  PanelGamma->setMinimumHeight(tools + height);
+  PanelOutput->move(0, PanelGamma->height() - height);
 }
 
 // --- output size and crop ------------------------------------------------------

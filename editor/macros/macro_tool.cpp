@@ -3,19 +3,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextLayout>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
-#include <type_traits>
 #include <utility>
 
 #include "editor/macros/macro_files.h"
@@ -62,6 +61,57 @@ QIcon RecordImage() {
   return QIcon(pm);
 }
 
+// A macro file's name may be one long word: it breaks where the column ends
+// instead of running out of sight, and the label asks for the lines it needs.
+class MacroLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const QMargins m = contentsMargins();
+    QTextLayout lines;
+    return LayOut(lines, width - m.left() - m.right()) + m.top() + m.bottom();
+  }
+  QSize sizeHint() const override {
+    const int width = fontMetrics().horizontalAdvance(text()) + contentsMargins().left() + contentsMargins().right();
+    return {width, heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override {
+    const QMargins m = contentsMargins();
+    return {fontMetrics().averageCharWidth() + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect room = contentsRect();
+    QTextLayout lines;
+    LayOut(lines, room.width());
+    lines.draw(&painter, room.topLeft());
+  }
+
+ private:
+  // Lines at word boundaries where they can be, anywhere where they cannot;
+  // gives their height.
+  int LayOut(QTextLayout& lines, int width) const {
+    lines.setText(text());
+    lines.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lines.setTextOption(option);
+    lines.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+      line.setLineWidth(std::max(width, 1));
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    lines.endLayout();
+    return int(std::ceil(y));
+  }
+};
+
 }  // namespace
 
 MacroTool::MacroTool(TForm1& form) : form_(form) {
@@ -75,31 +125,18 @@ void MacroTool::BuildControls() {
   sbRcv = form_.findChild<QToolButton*>("sbRcv");
   sbPlay = form_.findChild<QToolButton*>("sbPlay");
   LabelRcv = form_.findChild<QLabel*>("LabelRcv");
-  if (!sbRcv || !sbPlay || !LabelRcv) {
-    // The tool column has no place for them: a small panel at its foot, the
-    // two buttons in a row and the label under them across the column.
-    auto* panel = new QWidget(form_.PanelOutput);
-    panel->setObjectName("PanelRcv");
-    auto* rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(2);
-    rows->addLayout(row);
-    auto make = [&](auto*& control, const char* name, QBoxLayout* into) {
-      if (control) return;
-      control = new std::remove_reference_t<decltype(*control)>(panel);
-      control->setObjectName(name);
-      into->addWidget(control);
-    };
-    make(sbRcv, "sbRcv", row);
-    make(sbPlay, "sbPlay", row);
-    row->addStretch();
-    make(LabelRcv, "LabelRcv", rows);
-    form_.AddToOutputRow(4, panel);
-    // The label may use the whole width of the column.
-    for (QBoxLayout* r : form_.PanelOutput->findChildren<QBoxLayout*>())
-      if (r->setStretchFactor(panel, 1)) break;
+  // The tool column has no place for those it lacks: at the foot of the
+  // column, the two buttons in a row and the label across the column under them.
+  if (!sbRcv) sbRcv = new QToolButton;
+  if (!sbPlay) sbPlay = new QToolButton;
+  sbRcv->setObjectName("sbRcv");
+  sbPlay->setObjectName("sbPlay");
+  if (!sbRcv->parent()) form_.AddToOutputRow(4, sbRcv);
+  if (!sbPlay->parent()) form_.AddToOutputRow(4, sbPlay);
+  if (!LabelRcv) {
+    LabelRcv = new MacroLabel;
+    LabelRcv->setObjectName("LabelRcv");
+    form_.AddToOutputRow(5, LabelRcv, 1);
   }
   // A file's name may be longer than the column is wide: the label wraps.
   LabelRcv->setWordWrap(true);
