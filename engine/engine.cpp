@@ -21,6 +21,17 @@ Engine::~Engine() = default;
 
 void Engine::SetHost(EngineHost* host) { host_ = host ? host : &SilentHost(); }
 
+void Engine::ApplySourceStageWithoutGains(const Bitmap32& bitmap) {
+  // The gains come back however the stage ends.
+  struct Kept {
+    Engine& e;
+    float r, g, b;
+    ~Kept() { e.WbGainR = r, e.WbGainG = g, e.WbGainB = b; }
+  } kept{*this, WbGainR, WbGainG, WbGainB};
+  WbGainR = WbGainG = WbGainB = 1.0f;
+  ApplySourceStage(bitmap);
+}
+
 bool Engine::AnyToneAdjustmentActive() const {
   const TAdjustParams& p = Params;
   const ToneControls& c = Controls;

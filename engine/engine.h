@@ -106,6 +106,12 @@ class Engine {
   // measures the means and passes them to the host.
   void RenderHsvToBitmap(Bitmap32& bitmap);
 
+  // The source stage with the white-balance gains left out, which stay set:
+  // the plane that the point white balance measures and its live view
+  // multiplies by the gains. A render leaves the gains in the plane, so the
+  // white balance makes it again before each use.
+  void ApplySourceStageWithoutGains(const Bitmap32& bitmap);
+
   // True when any tone or colour adjustment would change the picture.
   bool AnyToneAdjustmentActive() const;
 

@@ -366,6 +366,10 @@ bool ToolColumn::GateOpen(RenderGate gate) const {
   switch (gate) {
     case RenderGate::Always: return true;
     case RenderGate::SkyOn: return p.SkyOn;
+    case RenderGate::SkyThresholdRead: {
+      const bool channelSaturation = p.SaturationR != 1.0f || p.SaturationG != 1.0f || p.SaturationB != 1.0f;
+      return p.SkyOn || p.Hdri > 0 || (engine_.Controls.sbBC_tn && channelSaturation);
+    }
     case RenderGate::OwnSkyShown: return p.SkyOn && engine_.Controls.skyPanel == 8;
     case RenderGate::HdriActive: return p.Hdri > 0;
     case RenderGate::LevelsMidMoved: {
@@ -378,6 +382,8 @@ bool ToolColumn::GateOpen(RenderGate gate) const {
     }
     case RenderGate::SunActive: return p.Sun != 1.0f;
     case RenderGate::GreenGammaActive: return p.ChannelGammaG != 1.0f && !RenderLocked();
+    case RenderGate::WhiteBalanceActive:
+      return engine_.WbGainR != 1.0f || engine_.WbGainG != 1.0f || engine_.WbGainB != 1.0f;
   }
   return false;
 }

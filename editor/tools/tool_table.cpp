@@ -90,7 +90,7 @@ const std::vector<SetterSpec> kSetters = {
 
     {"Setter_cj", "horyzont jasności", 1, 99, 33, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyExtent = float((100 - v) / 100); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
     {"Setter_kj", "kąt", 0, 100, 50, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyTilt = float((v - 50) / 100 * 0.4); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
-    {"Setter_gj", "granica kontrastu", 140, 255, 200, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyThreshold = float(v); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
+    {"Setter_gj", "granica kontrastu", 140, 255, 200, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyThreshold = float(v); }, R::RP, G::SkyThresholdRead, D::Sky, F::None, kBlue},
     {"Setter_dj", "dolna granica", 0, 1000, 0, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyShift = float(v); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
     {"Setter_sj", "saturacja", 0, 200, 100, "PanelNiebo", [](Engine& e, double v) { e.Params.SkySaturation = float(v / 100); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
     {"SetterContN", "", 0, 100, 0, "PanelNiebo", [](Engine& e, double v) { e.Controls.SetterContN = float(v); }, R::FULL, G::OwnSkyShown, D::None, F::None, kBlue},
@@ -204,7 +204,7 @@ const std::vector<ToggleSpec> kToggles = {
     {"sbMiddleNar", "IKN", "Inteligentna korekta narożnikowa", "PanelProj", T::CheckBox, false,
      [](Engine&, GeometryContext& g, bool on) { g.sbMiddleNar = on; }, R::FULL, G::Always},
     {"sbSzanNieb", "szanuj niebo", "szanuj niebo", "PanelWB", T::CheckBox, false,
-     [](Engine& e, GeometryContext&, bool on) { e.Controls.sbSzanNieb = on; }, R::None, G::Always},
+     [](Engine& e, GeometryContext&, bool on) { e.Controls.sbSzanNieb = on; }, R::RP, G::WhiteBalanceActive},
 };
 
 const std::vector<PanelButtonSpec> kPanelButtons = {

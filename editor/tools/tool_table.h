@@ -21,12 +21,14 @@ enum class RenderKind {
 enum class RenderGate {
   Always,
   SkyOn,             // the sky effect is on
+  SkyThresholdRead,  // a step reads the sky threshold: the sky, the HDRI effect, the sky-only channel saturation
   OwnSkyShown,       // the sky is on and the user's own picture is the chosen one
   HdriActive,        // HDRI strength above 0
   LevelsMidMoved,    // Setter_M away from its initial value
   DetailActive,      // Setter_Fg above its initial value
   SunActive,         // the sun is not 1.0
   GreenGammaActive,  // green channel gamma is not 1.0, and only outside the render lock
+  WhiteBalanceActive,  // a white-balance gain is not 1.0
 };
 
 // The drag start (OnInitChange) a control runs.

@@ -157,24 +157,24 @@ void WhiteBalancePanel::sbWBClick(QObject* sender) {
     imgWb->SetField(DrawWbField(imgWb->width(), imgWb->palette().color(QPalette::Button)));
     MoveWbMarker(WbFieldCentre(imgWb->width()).x(), WbFieldCentre(imgWb->width()).y());
   }
+  const Engine& e = form_.engine;
+  const bool hadGains = e.WbGainR != 1.0f || e.WbGainG != 1.0f || e.WbGainB != 1.0f;
   SetGains({});
   tools_.Setter_RInitChange(sender);
+  // The view must not go on showing gains that are gone.
+  if (hadGains) form_.RenderPreview();
 }
 
+// Whichever way the button goes, the gains are gone, and from the view too: a
+// macro's undo comes here with the gains already reset, the button up or down.
 void WhiteBalancePanel::sbBBClick() {
   SetGains({});
   tools_.Setter_RInitChange(sbBB);
-  if (sbBB->isChecked()) {
+  if (sbBB->isChecked())
     form_.Dst->setCursor(Qt::CrossCursor);
-    return;
-  }
-  form_.Dst->unsetCursor();
-  if (form_.Geometry.FRenderLock) return;
-  Bitmap32& view = form_.Dst->Bitmap();
-  view.Clear(ClearColour);
-  form_.engine.ApplyToneStage();
-  form_.engine.RenderHsvToBitmap(view);
-  form_.Dst->update();
+  else
+    form_.Dst->unsetCursor();
+  form_.RenderPreview();
 }
 
 void WhiteBalancePanel::sbBBMouseDown(Qt::MouseButton button) {
@@ -196,15 +196,19 @@ void WhiteBalancePanel::imgWbMouseMove(int x, int y, bool leftHeld) {
   const QRgb c = field.image.pixel(at);
   WbGains gains{form_.engine.WbGainR, form_.engine.WbGainG, form_.engine.WbGainB};
   if (WbGainsFromColour(qRed(c), qGreen(c), qBlue(c), gains)) SetGains(gains);
+  ConvertWithoutGains();
   ShowBalanced();
 }
 
 void WhiteBalancePanel::PointWhiteBalance(int x, int y) {
+  ConvertWithoutGains();
   WbGains gains{form_.engine.WbGainR, form_.engine.WbGainG, form_.engine.WbGainB};
   if (!plenvu::PointWhiteBalance(form_.engine.SourceRgb, x, y, gains)) return;
   SetGains(gains);
   ShowBalanced();
 }
+
+void WhiteBalancePanel::ConvertWithoutGains() { form_.engine.ApplySourceStageWithoutGains(*form_.FCurrentWork); }
 
 void WhiteBalancePanel::ShowBalanced() {
   const WbGains gains{form_.engine.WbGainR, form_.engine.WbGainG, form_.engine.WbGainB};

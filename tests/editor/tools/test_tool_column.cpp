@@ -14,6 +14,7 @@
 #include "editor/tools/histogram_panel.h"
 #include "editor/steering/image_view.h"
 #include "editor/tools/levels_strip.h"
+#include "editor/macros/macro_tool.h"
 #include "editor/main_window.h"
 #include "editor/tools/speed_button.h"
 #include "editor/tools/tool_column.h"
@@ -633,6 +634,100 @@ TEST_F(ToolColumnTest, WhiteBalancePanelPicksAndResets) {
   EXPECT_NE(form_->engine.WbGainR, 1.0f);
   Button("sbWB").click();
   EXPECT_EQ(form_->engine.WbGainR, 1.0f);
+}
+
+// The sky threshold is read by the HDRI effect and by the sky-only channel
+// saturation too: while any of them runs, moving it renders.
+TEST_F(ToolColumnTest, SkyThresholdRendersWhileAnyStepReadsIt) {
+  const auto renders = [this](double v) {
+    const int before = Renders();
+    Set("Setter_gj", v);
+    return Renders() - before;
+  };
+  EXPECT_EQ(renders(150), 0);
+  Set("Setter_cs", 50);
+  EXPECT_EQ(renders(160), 1);
+  Set("Setter_cs", 0);
+  Set("Setter_SR", 150);
+  EXPECT_EQ(renders(170), 0);  // every pixel's saturation, the threshold aside
+  Button("sbBC_tn").click();
+  EXPECT_EQ(renders(180), 1);
+  Check("sbNiebo").SetChecked(true);
+  Button("sbBC_tn").click();
+  EXPECT_EQ(renders(190), 1);
+}
+
+// The gains act on the source stage's picture without them: a pick measures
+// and shows that picture, whatever render left the gains in the plane since.
+TEST_F(ToolColumnTest, WhiteBalancePicksReadThePictureWithoutTheGains) {
+  Button("sbWB").click();
+  WhiteBalancePanel& wb = form_->Tools->WhiteBalance();
+  TSetter& b = Setter("Setter_B");
+  const auto moveBrightness = [&b] {
+    Fire(b.OnInitChange, &b);
+    b.SetValue(101);
+    b.SetValue(100);
+  };
+  wb.imgWbMouseMove(20, 5, true);
+  const Bitmap32 first = form_->Dst->Bitmap();
+  moveBrightness();
+  wb.imgWbMouseMove(20, 5, true);
+  EXPECT_EQ(form_->Dst->Bitmap(), first);
+
+  wb.sbBB->click();
+  wb.PointWhiteBalance(100, 100);
+  const Engine& e = form_->engine;
+  const WbGains gains{e.WbGainR, e.WbGainG, e.WbGainB};
+  EXPECT_NE(gains.B, 1.0f);
+  const Bitmap32 picked = form_->Dst->Bitmap();
+  moveBrightness();
+  wb.PointWhiteBalance(100, 100);
+  EXPECT_EQ(e.WbGainR, gains.R);
+  EXPECT_EQ(e.WbGainG, gains.G);
+  EXPECT_EQ(e.WbGainB, gains.B);
+  EXPECT_EQ(form_->Dst->Bitmap(), picked);
+}
+
+// Whatever takes the gains away takes them from the view too, and "szanuj
+// niebo", which changes what the gains do, renders while there are gains.
+TEST_F(ToolColumnTest, WhiteBalanceChangesReachTheView) {
+  const auto fresh = [this] {
+    const Bitmap32 shown = form_->Dst->Bitmap();
+    form_->RenderPreviewFull();
+    return shown == form_->Dst->Bitmap();
+  };
+  Button("sbWB").click();
+  WhiteBalancePanel& wb = form_->Tools->WhiteBalance();
+  wb.imgWbMouseMove(20, 5, true);
+  Set("Setter_B", 120);
+  ASSERT_TRUE(fresh());
+  Button("sbHis").click();
+  Button("sbWB").click();
+  EXPECT_EQ(form_->engine.WbGainB, 1.0f);
+  EXPECT_TRUE(fresh());
+
+  // Undo of a macro with gains resets them, then runs the button's handler
+  // with the button down.
+  wb.sbBB->click();
+  wb.PointWhiteBalance(100, 100);
+  Set("Setter_B", 110);
+  form_->Macros->StoreMacro("o_r=1.5;og=1;ob=1;SzanNieb=N;");
+  form_->Macros->sbPlayMouseDown(Qt::RightButton);
+  EXPECT_EQ(form_->engine.WbGainR, 1.0f);
+  EXPECT_TRUE(wb.sbBB->isChecked());
+  EXPECT_TRUE(fresh());
+
+  const auto toggleRenders = [this] {
+    const int before = Renders();
+    TQelPropsCB& respect = Check("sbSzanNieb");
+    respect.SetChecked(!respect.Checked());
+    return Renders() - before;
+  };
+  EXPECT_EQ(toggleRenders(), 0);
+  wb.imgWbMouseMove(20, 5, true);
+  Set("Setter_B", 100);
+  EXPECT_EQ(toggleRenders(), 1);
+  EXPECT_TRUE(fresh());
 }
 
 }  // namespace
