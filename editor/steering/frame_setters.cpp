@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <utility>
 
 #include "editor/steering/frame_window.h"
 #include "editor/steering/image_view.h"
@@ -14,6 +15,7 @@
 #include "engine/geometry/edge_warp.h"
 #include "engine/geometry/projection.h"
 #include "engine/geometry/rotation.h"
+#include "framework/notify_event.h"
 #include "framework/scope_exit.h"
 #include "framework/controls/setter.h"
 
@@ -85,10 +87,10 @@ FrameSetters::FrameSetters(TForm1& form) : QObject(&form), form_(form) {
     s->SetHColor(spec.kind == FrameSetterKind::Fill ? QColor(0, 0, 255) : QColor(255, 0, 0));
     s->OnInitChange = [this, &spec, s](QObject*) { InitChange(spec, *s); };
     s->OnChange = [this, &spec, s](QObject*) { Change(spec, *s); };
-    if (spec.kind == FrameSetterKind::Corner)
-      s->OnFinishChange = [this](QObject*) {
-        if (form_.Steer) form_.Steer->EndGeometryDrag();
-      };
+    if (spec.kind == FrameSetterKind::Corner) {
+      s->OnFinishChange = [this](QObject*) { Settle(); };
+      s->installEventFilter(this);
+    }
     s->show();
     setters_.push_back(s);
   }
@@ -117,6 +119,18 @@ void FrameSetters::ApplyRange(std::size_t index, int w) {
   setters_[index]->SetValue0(value0);
 }
 
+// The release ends every mouse gesture on a setter; the setter itself reports
+// a finish only after a drag, not after a click or a right-click reset.
+bool FrameSetters::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) GuardEvent([this] { Settle(); });
+  return QObject::eventFilter(watched, event);
+}
+
+void FrameSetters::Settle() {
+  if (!std::exchange(unsettled_, false) || form_.Geometry.FRenderLock) return;
+  if (form_.Steer) form_.Steer->EndGeometryDrag();
+}
+
 void FrameSetters::InitChange(const FrameSetterSpec& spec, TSetter& setter) {
   if (spec.kind != FrameSetterKind::Corner) return;
   const int w = form_.Geometry.PreviewWidth, h = form_.Geometry.PreviewHeight;
@@ -131,6 +145,7 @@ void FrameSetters::InitChange(const FrameSetterSpec& spec, TSetter& setter) {
   }
   if (form_.FrameWin) form_.FrameWin->SyncCornerHandles();
   if (form_.Geometry.FRenderLock) return;
+  unsettled_ = true;
   // Rotation and projection once, from the toned preview, into the drag copy
   // that every move warps; the current bitmap stays the untoned geometry.
   PreviewPipeline& pipe = form_.Pipeline;
@@ -171,6 +186,7 @@ void FrameSetters::Change(const FrameSetterSpec& spec, TSetter& setter) {
   }
   if (form_.FrameWin) form_.FrameWin->SyncCornerHandles();
   if (form_.Geometry.FRenderLock || form_.FDragCopy.Empty()) return;
+  unsettled_ = true;
   ShowCornerWarp();
 }
 

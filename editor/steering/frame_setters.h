@@ -41,10 +41,18 @@ class FrameSetters : public QObject {
  public:
   explicit FrameSetters(TForm1& form);
 
+  // Ends a gesture on a corner setter: the moves showed the warp of a toned
+  // copy, so the whole preview is rendered again. Every gesture ends here,
+  // also a click or a reset that the setter reports no finish for.
+  void Settle();
+
   // Ranges and start values of the setters sized by the preview's width
   // (the corner setters), for a rebuilt preview; the others keep their values.
   void SetRanges(int w);
   TSetter* Setter(std::string_view name) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void InitChange(const FrameSetterSpec& spec, TSetter& setter);
@@ -54,6 +62,8 @@ class FrameSetters : public QObject {
 
   TForm1& form_;
   std::vector<TSetter*> setters_;
+  // A corner setter moved the frame on the fast path since the last full render.
+  bool unsettled_ = false;
 };
 
 }  // namespace plenvu

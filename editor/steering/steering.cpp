@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "editor/steering/cursors.h"
 #include "editor/steering/frame_setters.h"
@@ -211,6 +212,7 @@ void Steering::DstMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt
   if (IsRotation(cursor_) || IsProjection(cursor_)) {
     dragX_ = x;
     dragY_ = y;
+    geometryDrag_ = true;
     PrerenderDragCopy();
   }
 }
@@ -229,14 +231,14 @@ void Steering::DstMouseUp() {
     return;
   }
   form_.FBusy = false;
-  if (IsRotation(cursor_) || IsProjection(cursor_)) EndGeometryDrag();
+  if (std::exchange(geometryDrag_, false)) EndGeometryDrag();
   CloseWhenFree();
 }
 
 void Steering::EndGeometryDrag() {
   if (form_.FBusy) return;
   form_.Geometry.ResetOvershoot();
-  form_.ApplyGeometryStage();
+  form_.RenderPreviewFull();
 }
 
 void Steering::ShowZoneAndReadout(int x, int y) {
@@ -249,7 +251,9 @@ void Steering::ShowZoneAndReadout(int x, int y) {
 
 void Steering::HandleImageMouseMove(QObject* sender, Qt::MouseButtons buttons, int x, int y) {
   const bool left = buttons & Qt::LeftButton;
-  if (Down(cropButton_)) {
+  const int handle = FrameHandleOf(sender);
+  // The tool modes belong to the view: a frame handle moves its point whatever mode the view is in.
+  if (handle < 0 && Down(cropButton_)) {
     if (left) {
       IntRect& c = form_.FCropRect;
       if (x > c.left) c.right = x;
@@ -261,20 +265,23 @@ void Steering::HandleImageMouseMove(QObject* sender, Qt::MouseButtons buttons, i
     form_.UpdateSizeLabel();
     return;
   }
-  if (Down(whiteBalancePick_)) {
+  if (handle < 0 && Down(whiteBalancePick_)) {
     if (PointWhiteBalance) PointWhiteBalance(x, y);
     return;
   }
-  if (Down(huePick_)) {
+  if (handle < 0 && Down(huePick_)) {
     if (PickNeonHue) PickNeonHue(x, y);
     return;
   }
-  const int handle = FrameHandleOf(sender);
   if (handle >= 0) {
     // The handle already stands there: its point follows even when this step's render is skipped.
     FramePointOf(form_.Frame, FrameHandle(handle)) = {x, y};
   } else if (!left) {
     ShowZoneAndReadout(x, y);
+    return;
+  } else if (!geometryDrag_ && !IsCropEdge(cursor_)) {
+    // The press did not start a drag (it ended a tool mode): there is no
+    // drag copy of this state to move.
     return;
   }
   if (form_.FBusy) return;

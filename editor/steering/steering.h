@@ -72,8 +72,10 @@ class Steering : public QObject {
   // Mouse moves of the view, and of the frame window's handles with the
   // handle as sender and the picture point it stands for.
   void HandleImageMouseMove(QObject* sender, Qt::MouseButtons buttons, int x, int y);
-  // Ends a geometry drag: the current bitmap goes back to the untoned
-  // geometric stage, which the tone controls build on.
+  // Ends a geometry drag, whose moves showed the warp of a toned copy: the
+  // whole preview is rendered again in the order saving renders it, geometry
+  // first, and the current bitmap is the untoned geometry the tone controls
+  // build on.
   void EndGeometryDrag();
 
   // True when the key was taken.
@@ -107,6 +109,7 @@ class Steering : public QObject {
   QAbstractButton* huePick_ = nullptr;
   int cursor_ = 0;
   int dragX_ = 0, dragY_ = 0;
+  bool geometryDrag_ = false;  // a rotation or projection drag on the view, from its press
   bool closePending_ = false;
   QEventLoop* releaseWait_ = nullptr;
 };

@@ -59,6 +59,16 @@ class SteerWindowTest : public ::testing::Test {
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, buttons, mods);
     QCoreApplication::sendEvent(w, &e);
   }
+  // A press at `from`, one move to `to` and the release there; a click.
+  static void DragOn(QWidget* w, QPoint from, QPoint to) {
+    Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  static void ClickOn(QWidget* w, QPoint at, Qt::MouseButton b) {
+    Mouse(w, QEvent::MouseButtonPress, at, b, b);
+    Mouse(w, QEvent::MouseButtonRelease, at, b, Qt::NoButton);
+  }
   void Hover(QPoint at) { Mouse(form_->Dst, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
   void Press(QPoint at, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     Mouse(form_->Dst, QEvent::MouseButtonPress, at, b, b, mods);

@@ -8,6 +8,7 @@
 #include "editor/steering/frame_window.h"
 #include "engine/geometry/corner_warp.h"
 #include "engine/geometry/edge_warp.h"
+#include "framework/controls/props_check_box.h"
 #include "framework/controls/setter.h"
 #include "tests/editor/steering/steer_fixture.h"
 
@@ -132,7 +133,7 @@ TEST_F(FrameWindowTest, RightClickOnACornerPutsBackOnlyItsPoint) {
     Fire(setter->OnFinishChange, setter);
   }
   const ProjectionFrame before = f.Frame;
-  Mouse(f.FrameWin->Handle(pLT), QEvent::MouseButtonPress, {6, 6}, Qt::RightButton, Qt::RightButton);
+  ClickOn(f.FrameWin->Handle(pLT), {6, 6}, Qt::RightButton);
   EXPECT_EQ(f.Frame.TL, (FramePoint{0, 0}));
   EXPECT_EQ(f.Frame.TR, before.TR);
   EXPECT_EQ(f.Frame.BL, before.BL);
@@ -141,6 +142,29 @@ TEST_F(FrameWindowTest, RightClickOnACornerPutsBackOnlyItsPoint) {
   EXPECT_EQ(ry->Value(), 70);
   Fire(ly->OnInitChange, ly);
   EXPECT_EQ(f.Frame.BL, before.BL);
+}
+
+// A right click on a corner setter's drum puts its corners back and leaves the
+// geometry as fresh as a finished drag does: a tone control that renders on
+// the current geometry shows the frame at identity, as saving would.
+TEST_F(FrameWindowTest, RightClickOnACornerSetterLeavesTheGeometryFresh) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  f.findChild<TSetter*>("Setter_Fg")->SetValue(50);
+  TSetter* ln = f.FrameSetterSet->Setter("Setter_LN");
+  DragOn(ln, {4, 40}, {4, 20});
+  ASSERT_TRUE(CornersMoved(f.Geometry, f.Frame));
+  ClickOn(ln, {4, 40}, Qt::RightButton);
+  EXPECT_EQ(ln->Value(), 0);
+  EXPECT_FALSE(CornersMoved(f.Geometry, f.Frame));
+  EXPECT_EQ(*f.FCurrentWork, f.FPreviewSource);
+  const Bitmap32 reset = f.Dst->Bitmap();
+  f.findChild<TQelPropsCB*>("sbKowahar")->SetChecked(true);
+  const Bitmap32 smoothed = f.Dst->Bitmap();
+  f.RenderPreviewFull();
+  EXPECT_EQ(smoothed, f.Dst->Bitmap());
+  f.findChild<TQelPropsCB*>("sbKowahar")->SetChecked(false);
+  EXPECT_EQ(f.Dst->Bitmap(), reset);
 }
 
 TEST_F(FrameWindowTest, HandlesStayInTheirBoxes) {

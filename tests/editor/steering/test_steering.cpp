@@ -12,6 +12,12 @@
 #include "editor/steering/cursors.h"
 #include "editor/steering/output_size.h"
 #include "editor/steering/steering.h"
+#include "framework/controls/props_check_box.h"
+#include "engine/geometry/corner_warp.h"
+#include "editor/tools/speed_button.h"
+#include "editor/tools/white_balance_panel.h"
+#include "editor/tools/tool_column.h"
+#include "editor/steering/frame_window.h"
 #include "tests/editor/steering/steer_fixture.h"
 
 namespace plenvu {
@@ -318,6 +324,72 @@ TEST_F(SteeringWindow, ToolModesTakeTheMouse) {
   f.Steer->DescribeAdjustments = [&] { return described; };
   f.Dst->grab();
   EXPECT_EQ(f.sb->currentMessage().toStdString(), "R 1.0");
+}
+
+// A geometry gesture shows the warp of a toned copy while it lasts; at its
+// end the whole preview is rendered again in the order saving renders it,
+// geometry first. The sky's gradient shows the difference: it lies level
+// whatever the picture's angle.
+TEST_F(SteeringWindow, GeometryGesturesEndWithThePreviewOfTheirState) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  f.findChild<TQelPropsCB*>("sbNiebo")->SetChecked(true);
+  const auto fresh = [&f] {
+    const Bitmap32 shown = f.Dst->Bitmap();
+    f.RenderPreviewFull();
+    return shown == f.Dst->Bitmap();
+  };
+  Hover({20, 200});
+  Press({20, 200});
+  DragTo({20, 260});
+  Release({20, 260});
+  EXPECT_NE(f.engine.Params.RotationDeg, 0);
+  EXPECT_TRUE(fresh());
+  HoldKey(Qt::Key_Left, 3);
+  EXPECT_TRUE(fresh());
+  DragOn(f.FrameWin->Handle(pRT), {6, 6}, {-24, 36});
+  EXPECT_TRUE(CornersMoved(f.Geometry, f.Frame));
+  EXPECT_TRUE(fresh());
+}
+
+// A press that ends a tool mode starts no drag: moving on with the button held
+// moves nothing. And the frame window's handles move their points in any mode
+// of the view, which belongs to the view alone.
+TEST_F(SteeringWindow, ToolModesEndWithoutADragAndLeaveTheHandlesAlone) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  QAbstractButton* picker = f.Tools->WhiteBalance().sbBB;
+  Hover({20, 200});
+  Press({20, 200});
+  DragTo({20, 230});
+  Release({20, 230});
+  const float angle = f.engine.Params.RotationDeg;
+  picker->click();
+  Hover({20, 200});
+  Press({20, 200});
+  EXPECT_FALSE(picker->isChecked());
+  DragTo({20, 260});
+  Release({20, 260});
+  EXPECT_EQ(f.engine.Params.RotationDeg, angle);
+  const Bitmap32 shown = f.Dst->Bitmap();
+  f.RenderPreviewFull();
+  EXPECT_EQ(shown, f.Dst->Bitmap());
+
+  QWidget* corner = f.FrameWin->Handle(pLT);
+  int step = 0;
+  for (QAbstractButton* mode : {static_cast<QAbstractButton*>(f.sbKadrr), picker, f.Tools->Button("sbN")}) {
+    mode->click();
+    ASSERT_TRUE(mode->isChecked());
+    const IntRect crop = f.FCropRect;
+    const float gain = f.engine.WbGainR;
+    step += 10;
+    DragOn(corner, {6, 6}, {6 + 10, 6 + 5});
+    EXPECT_EQ(f.Frame.TL, (FramePoint{step, step / 2})) << mode->objectName().toStdString();
+    EXPECT_EQ(f.FCropRect, crop);
+    EXPECT_EQ(f.engine.WbGainR, gain);
+    EXPECT_TRUE(mode->isChecked());
+    mode->click();
+  }
 }
 
 }  // namespace
