@@ -11,18 +11,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QToolButton>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,9 +115,6 @@ class Aside {
     engine_.ApplySourceStageWithoutGains(pipe_.CurrentBitmap());
     return engine_.SourceRgb;
   }
-  Engine& engine() { return engine_; }
-  GeometryContext& geometry() { return geometry_; }
-  const ProjectionFrame& frame() const { return frame_; }
 
  private:
   AsideHost host_;
@@ -137,12 +130,11 @@ struct Difference {
   int largest = 0;
   int pixels = 0;
 };
-Difference Compare(const Bitmap32& a, const Bitmap32& b, const std::vector<bool>* mask = nullptr) {
+Difference Compare(const Bitmap32& a, const Bitmap32& b) {
   Difference d;
   if (a.Width() != b.Width() || a.Height() != b.Height()) return {256, -1};
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x) {
-      if (mask && !(*mask)[std::size_t(y) * a.Width() + x]) continue;
       const Color32 p = a.Pixel(x, y), q = b.Pixel(x, y);
       int most = 0;
       for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
@@ -258,6 +250,11 @@ class RandomUser {
 
   // Runs one action; false (with `why` filled in) when a promise was broken.
   bool Act(std::string& text, std::string& why);
+  // One step of putting the geometry back; false once there is none.
+  bool PutGeometryBack(std::string& text);
+
+  // The view may show the white-balance picker's live view until the next render.
+  bool balancedView = false;
 
  private:
   struct Named {
@@ -285,20 +282,11 @@ class RandomUser {
   bool PanelAction(std::string& text, std::string& why);
   void SkyAction(std::string& text);
 
- public:
-  bool PutGeometryBack(std::string& text);
-
- private:
-
   TForm1& f_;
   ScriptedDialogs& script_;
   std::string sky_;
   std::mt19937 rng_;
   std::vector<Named> setters_, sliders_, modes_, toggles_;
-
- public:
-  // The view may show the white-balance picker's live view until the next render.
-  bool balancedView = false;
 };
 
 // The pointer over the view. With the white-balance picker on, that picks:
@@ -805,18 +793,6 @@ TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
     if (f.Geometry.FRenderLock) return report("the render lock stays set");
     Aside aside(f);
     const Difference d = Compare(f.Dst->Bitmap(), aside.Preview());
-    if (d.pixels && !(user.balancedView && Compare(f.Dst->Bitmap(), Aside(f).Balanced()).pixels == 0) && std::getenv("PLENVU_PREVIEW_DEBUG")) {
-      const TAdjustParams& p = f.engine.Params; const ToneControls& c = f.engine.Controls;
-      std::fprintf(stderr, "state: %s\n rot %g px %d py %d\n", f.Macros->DescribeAdjustments().c_str(), p.RotationDeg, p.ProjectionX, p.ProjectionY);
-      std::fprintf(stderr, "sky %d ext %g thr %g shift %g sat %g tilt %g panel %d; sun %g s1 %d s2 %d V %d; hdri %g hdr %g; detail %g kow %d; sharpen %d; edge %g %g %g; eq %g mid %g; Rmin %g Rmax %g; gains %g %g %g resp %d bb %d\n",
-        p.SkyOn, p.SkyExtent, p.SkyThreshold, p.SkyShift, p.SkySaturation, p.SkyTilt, c.skyPanel, p.Sun, c.sb_s1, c.sb_s2, c.sbS_V, p.Hdri, p.Hdr, p.DetailAmount, c.sbKowahar, p.SharpenAmount, p.EdgeToneWeight, p.EdgeDarken, p.EdgeValueDarken, p.Equalization, p.LevelsMid, c.Setter_Rmin.value, c.Setter_Rmax.value, f.engine.WbGainR, f.engine.WbGainG, f.engine.WbGainB, c.sbSzanNieb, f.Tools->WhiteBalance().sbBB->isChecked());
-      { Bitmap32 before = f.Dst->Bitmap(); f.RenderPreviewFull(); std::fprintf(stderr, "own full render vs view: %s; vs scratch: %s\n", Describe(Compare(before, f.Dst->Bitmap())).c_str(), Describe(Compare(Aside(f).Preview(), f.Dst->Bitmap())).c_str());
-        std::fprintf(stderr, "frame TL %d,%d TR %d,%d BL %d,%d BR %d,%d L %d,%d T %d,%d R %d,%d B %d,%d IKN %d\n", f.Frame.TL.x, f.Frame.TL.y, f.Frame.TR.x, f.Frame.TR.y, f.Frame.BL.x, f.Frame.BL.y, f.Frame.BR.x, f.Frame.BR.y, f.Frame.L.x, f.Frame.L.y, f.Frame.T.x, f.Frame.T.y, f.Frame.R.x, f.Frame.R.y, f.Frame.B.x, f.Frame.B.y, f.Geometry.sbMiddleNar);
-        f.Dst->Bitmap() = before; }
-      const Bitmap32 e = Aside(f).Preview(); const Bitmap32& v = f.Dst->Bitmap();
-      int n = 0;
-      for (int y = 0; y < v.Height(); ++y) for (int x = 0; x < v.Width(); ++x) if (v.Pixel(x, y) != e.Pixel(x, y) && n++ < 10) std::fprintf(stderr, "  (%d,%d) view %08x scratch %08x\n", x, y, v.Pixel(x, y), e.Pixel(x, y));
-    }
     if (d.pixels == 0) {
       user.balancedView = false;
     } else if (!user.balancedView || Compare(f.Dst->Bitmap(), Aside(f).Balanced()).pixels != 0) {
@@ -829,33 +805,15 @@ TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
   };
   for (int i = 0; i < count; ++i) {
     std::string text, why;
-    const auto t0 = std::chrono::steady_clock::now();
     const bool kept = user.Act(text, why);
-    if (std::getenv("PLENVU_PREVIEW_TIME")) {
-      int moved = 0;
-      for (const char* n : {"Setter_LY", "Setter_RY", "SetterKUx0", "SetterKUxw"}) moved += f.FrameSetterSet->Setter(n)->Value() != f.FrameSetterSet->Setter(n)->Value0();
-      std::string front;
-      for (const PanelButtonSpec& b : PanelButtonTable()) if (f.Tools->Button(b.name)->isChecked()) front = b.panel;
-      std::fprintf(stderr, "%6.1f ms %d %s %s\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), moved, front.c_str(), text.c_str());
-    }
     done.push_back(text);
-    const std::string failure = check(kept, why);
-    ASSERT_TRUE(failure.empty()) << failure;
+    if (const std::string failure = check(kept, why); !failure.empty()) FAIL() << failure;
   }
   for (std::string text; user.PutGeometryBack(text); text.clear()) {
     done.push_back(text);
-    const std::string failure = check(true, "");
-    ASSERT_TRUE(failure.empty()) << failure;
+    if (const std::string failure = check(true, ""); !failure.empty()) FAIL() << failure;
   }
 
-  if (std::getenv("PLENVU_PREVIEW_TIME")) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 50; ++i) Aside(f).Preview(); std::fprintf(stderr, "hdr %g\n", f.engine.Params.Hdr);
-    std::fprintf(stderr, "render %.2f ms; state %s\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 50, f.Macros->DescribeAdjustments().c_str());
-    t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 50; ++i) { Aside a(f); }
-    std::fprintf(stderr, "aside %.2f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 50);
-  }
   // The saved picture, read back by Qt's own PNG reader.
   const std::string target = (dir_ / "saved.png").string();
   script->PushFile(target);
