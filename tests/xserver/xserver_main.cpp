@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editor/plenvu_application.h"
+#include "platform/system.h"
 #include "xserver/x_session.h"
 
 // Window-manager behaviour needs a real X server: each run starts its own Xvfb
@@ -24,6 +25,8 @@ class XServerEnvironment : public ::testing::Environment {
     setenv("DISPLAY", session_->Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     app_ = std::make_unique<plenvu::PlenvuApplication>(argc_, argv_);
+    // As the program does once its application object exists.
+    plenvu::UseCNumericLocale();
   }
 
   void TearDown() override {
