@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,12 @@ constexpr auto kStartLimit = std::chrono::seconds(20);
 
 // Runs `argv` in a child that is killed when this process ends, however it ends.
 // `keep_fd` stays open across exec (for -displayfd); the child's output goes to `log`.
+// Everything the child needs is made before fork: between fork and exec it only
+// makes system calls, since another thread may have held the allocator's lock.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& log, int keep_fd = -1) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -39,11 +45,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& log, int ke
   ::dup2(null, 0);
   ::dup2(out, 1);
   ::dup2(out, 2);
-  for (int fd = 3; fd < 256; ++fd)
-    if (fd != keep_fd) ::close(fd);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  // Every other descriptor of the test process, however many it has open.
+  if (keep_fd > 3) ::close_range(3, unsigned(keep_fd) - 1, 0);
+  ::close_range(unsigned(std::max(keep_fd, 2)) + 1, ~0u, 0);
   ::execvp(args[0], args.data());
   ::_exit(127);
 }
