@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/image_io/exif_orientation.h"
 #include "editor/steering/frame_setters.h"
 #include "editor/steering/frame_window.h"
 #include "editor/steering/image_view.h"
@@ -24,18 +25,8 @@
 namespace plenvu {
 
 Bitmap32 TurnedBy90(const Bitmap32& picture, bool counter_clockwise) {
-  const int w = picture.Width(), h = picture.Height();
-  Bitmap32 out(h, w);
-  for (int y = 0; y < h; ++y) {
-    const Color32* row = picture.Scanline(y);
-    for (int x = 0; x < w; ++x) {
-      if (counter_clockwise)
-        out.SetPixel(y, w - 1 - x, row[x]);
-      else
-        out.SetPixel(h - 1 - y, x, row[x]);
-    }
-  }
-  return out;
+  // The turns a camera's orientation asks for: 8 is a quarter counter-clockwise, 6 clockwise.
+  return UprightPicture(picture, counter_clockwise ? 8 : 6);
 }
 
 PreviewSize RebuiltPreviewSize(int photo_width, int photo_height, const MonitorRect& monitor, int frame_height,

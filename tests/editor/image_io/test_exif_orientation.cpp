@@ -8,7 +8,6 @@
 #include "editor/image_io/exif_orientation.h"
 #include "editor/image_io/image_files.h"
 #include "editor/image_io/jpeg_codec.h"
-#include "editor/steering/turn90.h"
 #include "tests/editor/image_io/test_image_io_fixtures.h"
 
 namespace plenvu {
@@ -90,7 +89,13 @@ TEST(ExifOrientation, ACameraPortraitLoadsUpright) {
   const Bitmap32 loaded = LoadImageFile(TestData("canon_hdr_NO.jpg"));
   EXPECT_EQ(loaded.Width(), 1536);
   EXPECT_EQ(loaded.Height(), 2048);
-  EXPECT_EQ(loaded, TurnedBy90(DecodeJpeg(bytes), false));
+  // Turned clockwise: the stored picture's first row is the upright one's right-hand column.
+  const Bitmap32 stored = DecodeJpeg(bytes);
+  ASSERT_EQ(stored.Height(), 1536);
+  Bitmap32 clockwise(1536, 2048);
+  for (int y = 0; y < 2048; ++y)
+    for (int x = 0; x < 1536; ++x) clockwise.SetPixel(x, y, stored.Pixel(y, 1535 - x));
+  EXPECT_EQ(loaded, clockwise);
   // Without an orientation, or with one out of range, a photo loads as stored.
   EXPECT_EQ(JpegExifOrientation(ReadAll(TestData("DSCN0010.jpg"))), 1);
   EXPECT_EQ(JpegExifOrientation(EncodeJpeg(testing::Ramps(8, 8))), 1);
