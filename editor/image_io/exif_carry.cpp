@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "editor/image_io/exif_block.h"
@@ -267,6 +268,8 @@ std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, cons
   std::vector<std::uint8_t> thumbnail;
   try {
     thumbnail = MakeJpegThumbnail(jpeg);
+  } catch (const std::bad_alloc&) {
+    throw;  // the caller's to say, as for any other step of a save
   } catch (const std::exception& e) {
     throw ImageFileError(std::string("błąd EXIF: ") + e.what());
   }
@@ -285,6 +288,8 @@ std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, std:
     std::optional<JfifHeader> jfif = source.block() ? source.block()->jfif : std::nullopt;
     if (!jfif && !fromSource) jfif = JfifHeader{1, 1, 1, 72, 72};
     return WithMetadataSegments(jpeg, jfif, FittedBlock(block, thumbnail));
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     throw ImageFileError(std::string("błąd EXIF: ") + e.what());
   }

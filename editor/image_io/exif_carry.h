@@ -81,7 +81,7 @@ inline constexpr std::uint16_t kEditorTag = 0xFE50;
 // gets a smaller thumbnail or none; when the source's tags alone fill it, it
 // keeps them with only the marks that fit in place, and the log says what was
 // left out. The compressed picture is copied, never re-encoded. Throws
-// ImageFileError ("błąd EXIF: <reason>").
+// ImageFileError ("błąd EXIF: <reason>"), or std::bad_alloc when memory runs out.
 std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, const SourceExif& source,
                                         const ExifSettings& settings);
 // The same with the thumbnail made already (MakeJpegThumbnail of `jpeg`).

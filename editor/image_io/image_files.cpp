@@ -64,6 +64,8 @@ void Save(const std::string& path, const Bitmap32& picture, const SourceExif* so
       // Without the reduced picture (its decoding failed) the thumbnail is decoded anew.
       bytes = reduced.Empty() ? CarryExifInto(bytes, *sourceExif, *settings)
                               : CarryExifInto(bytes, ExifThumbnail(reduced, picture), *sourceExif, *settings);
+    } catch (const std::bad_alloc&) {
+      throw ImageFileError("Nie można zapisać pliku " + Quoted(path) + ": za mało pamięci");
     } catch (const ImageFileError& e) {
       throw ImageFileError("Nie można zapisać pliku " + Quoted(path) + ": " + e.what() +
                            "\nBez EXIF można zapisać po wyłączeniu \"Zachowaj EXIF\".");

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <functional>
 
+#include "editor/image_io/exif_carry.h"
 #include "editor/image_io/file_bytes.h"
 #include "editor/image_io/image_files.h"
 #include "editor/image_io/jpeg_codec.h"
 #include "editor/image_io/png_codec.h"
 #include "tests/editor/image_io/test_image_io_fixtures.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -138,6 +140,36 @@ TEST(SaveImageFile, WritesThroughASymbolicLinkToItsFile) {
   SaveImageFile(link, Noise(3, 3));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(LoadImageFile(real), Noise(3, 3));
+}
+
+// Memory that runs out while the EXIF block is carried over is said as such,
+// like memory that ran out while encoding, not as a damaged block.
+TEST(SaveImageFile, OutOfMemoryWhileCarryingExifSaysSo) {
+  TempDir dir;
+  const std::string target = dir / "out.jpg";
+  const SourceExif source = ReadSourceExif(TestData("DSCN0010.jpg"));
+  ASSERT_TRUE(source.Present());
+  const ExifSettings settings;
+  const Bitmap32 picture = Noise(600, 400);
+  const std::size_t large = 100 * 1000;  // the encoded picture is larger, the EXIF block and the thumbnail smaller
+  long large_allocations = 0;
+  {
+    test::AllocationProbe count(large);
+    SaveImageFile(target, picture, source, settings);
+    large_allocations = count.Counted();
+  }
+  ASSERT_GE(large_allocations, 2);
+  std::filesystem::remove(target);
+  // The last of them copies the encoded picture behind its new metadata.
+  test::AllocationProbe probe(large, large_allocations - 1);
+  try {
+    SaveImageFile(target, picture, source, settings);
+    ADD_FAILURE() << "saved without memory";
+  } catch (const ImageFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Nie można zapisać pliku \"" + target + "\": za mało pamięci");
+  }
+  EXPECT_EQ(probe.Failed(), 1);
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 // ---------------------------------------------------------------- loading errors
