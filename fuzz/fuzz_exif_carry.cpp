@@ -1,14 +1,8 @@
 // Carries a fuzzed EXIF block over: the input is the payload of the source photo's APP1 segment, placed in
 // a small valid JPEG. Reading the source must never throw, carrying it into a new picture must give a JPEG
 // or throw ImageFileError, and a JPEG it gives must carry a block that reads back.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "editor/image_io/exif_carry.h"
@@ -37,29 +31,7 @@ const Bytes& Thumbnail() {
   return thumbnail;
 }
 
-// Files of this process: libFuzzer's -jobs run several at once. The name outlives the statics, since the
-// files are removed at exit.
-std::string ScratchPath(const char* role) {
-  static const std::string* base = new std::string("/tmp/plenvu-fuzz-exif-" + std::to_string(::getpid()) + "-");
-  return *base + role + ".jpg";
-}
-
-void RemoveScratch() {
-  std::remove(ScratchPath("source").c_str());
-  std::remove(ScratchPath("carried").c_str());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit(RemoveScratch);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t MaxPayload = 0xFFFF - 2;  // a segment's length counts its own two bytes
@@ -68,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes source{0xFF, 0xD8, 0xFF, 0xE1, std::uint8_t((size + 2) >> 8), std::uint8_t(size + 2)};
   source.insert(source.end(), data, data + size);
   source.insert(source.end(), picture.begin() + 2, picture.end());
-  WriteFile(ScratchPath("source"), source);
 
-  const plenvu::SourceExif exif = plenvu::ReadSourceExif(ScratchPath("source"));
+  const plenvu::SourceExif exif = plenvu::SourceExifOf(source);
   plenvu::ExifSettings settings;
   settings.artist = "Artysta";
   settings.copyright = "Prawa";
@@ -85,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (carried.size() < 4 || carried[0] != 0xFF || carried[1] != 0xD8 || carried[carried.size() - 2] != 0xFF ||
       carried.back() != 0xD9)
     __builtin_trap();
-  WriteFile(ScratchPath("carried"), carried);
-  if (!plenvu::ReadSourceExif(ScratchPath("carried")).Present()) __builtin_trap();
+  if (!plenvu::SourceExifOf(carried).Present()) __builtin_trap();
   return 0;
 }
