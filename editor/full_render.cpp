@@ -65,7 +65,7 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
     CropInto(*current, r, out);
     current = &out;
   }
-  if (options.longerSide >= 100) {
+  if (ScalesOutput(options.longerSide)) {
     const IntSize s = ScaledToLongerSide(current->Width(), current->Height(), options.longerSide);
     Bitmap32& out = freeWork();
     out = ScaleAreaAverage(*current, s.width, s.height);

@@ -265,11 +265,12 @@ void TForm1::SetResizeValue(int n) {
 
 bool TForm1::CropSet() const { return CropIsSet(FCropRect, Dst->Bitmap().Width(), Dst->Bitmap().Height()); }
 
+// The label promises what a save to a file writes, so it takes the same crop and scaling rules.
 void TForm1::UpdateSizeLabel() {
-  const std::string text =
-      SizeLabelText(FFullSource.Width(), FFullSource.Height(), FCropRect, CropSet(), Geometry.FPreviewToFullScale,
-                    sbMax->Checked(), ResizeValue());
-  if (!text.empty()) LabelSize->setText(QString::fromStdString(text));
+  const SaveSizes sizes =
+      SaveSizesFor(FFullSource.Width(), FFullSource.Height(), FCropRect, Dst->Bitmap().Width(),
+                   Dst->Bitmap().Height(), Geometry.FPreviewToFullScale, sbMax->Checked() ? ResizeValue() : 0);
+  LabelSize->setText(QString::fromStdString(SizeLabelText(sizes)));
 }
 
 void TForm1::sbKadrClick() {

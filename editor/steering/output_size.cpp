@@ -52,26 +52,21 @@ std::string SaveTargetName(const std::string& photo_path, bool scale_on, const s
          ExtractFileExt(photo_path);
 }
 
-std::string SizeLabelText(int full_width, int full_height, const IntRect& crop, bool crop_set, double scale,
-                          bool scale_on, int n) {
-  int w0 = full_width, h0 = full_height;
-  if (crop_set) {
-    w0 = RoundEven((crop.right - crop.left) * scale);
-    h0 = RoundEven((crop.bottom - crop.top) * scale);
+SaveSizes SaveSizesFor(int full_width, int full_height, const IntRect& crop, int view_width, int view_height,
+                       double scale, int longer_side) {
+  SaveSizes s;
+  s.part = {full_width, full_height};
+  if (CropIsSet(crop, view_width, view_height)) {
+    const IntRect r = FullSizeCrop(crop, scale, view_width, view_height, full_width, full_height);
+    s.part = {r.right - r.left + 1, r.bottom - r.top + 1};
   }
-  if (w0 == 0 || h0 == 0) return {};
-  int w1 = w0, h1 = h0;
-  if (scale_on) {
-    if (h0 > w0) {
-      h1 = n;
-      w1 = RoundEven(double(w0) * n / h0);
-    } else {
-      w1 = n;
-      h1 = RoundEven(double(h0) * n / w0);
-    }
-  }
-  return "[" + std::to_string(w0) + " x " + std::to_string(h0) + "] > [" + std::to_string(w1) + " x " +
-         std::to_string(h1) + "]";
+  s.saved = ScalesOutput(longer_side) ? ScaledToLongerSide(s.part.width, s.part.height, longer_side) : s.part;
+  return s;
+}
+
+std::string SizeLabelText(const SaveSizes& s) {
+  return "[" + std::to_string(s.part.width) + " x " + std::to_string(s.part.height) + "] > [" +
+         std::to_string(s.saved.width) + " x " + std::to_string(s.saved.height) + "]";
 }
 
 int OutputSizeFromAnswer(long long answer) { return (answer < 100 || answer > 10000) ? 0 : int(answer); }

@@ -35,9 +35,21 @@ IntSize ScaledToLongerSide(int width, int height, int n);
 // "<name>_<n><ext>" beside it.
 std::string SaveTargetName(const std::string& photo_path, bool scale_on, const std::string& resize_text);
 
-// "[W0 x H0] > [W1 x H1]"; empty when a side of the source part is 0.
-std::string SizeLabelText(int full_width, int full_height, const IntRect& crop, bool crop_set, double scale,
-                          bool scale_on, int n);
+// What a save to a file makes of a full_width x full_height picture: the part
+// the crop keeps, both edges included, and that part scaled to a longer side of
+// `longer_side` when it is 100 or more (0: no scaling).
+struct SaveSizes {
+  IntSize part, saved;
+  bool operator==(const SaveSizes&) const = default;
+};
+SaveSizes SaveSizesFor(int full_width, int full_height, const IntRect& crop, int view_width, int view_height,
+                       double scale, int longer_side);
+
+// "[W0 x H0] > [W1 x H1]": the part of the picture kept and the size written.
+std::string SizeLabelText(const SaveSizes& sizes);
+
+// Whether a requested longer side scales the output at all.
+inline bool ScalesOutput(int longer_side) { return longer_side >= 100; }
 
 // The output size dialog's answer: 100..10000, anything else means no scaling (0).
 int OutputSizeFromAnswer(long long answer);

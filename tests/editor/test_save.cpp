@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QDialog>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "framework/settings/install.h"
 #include "framework/controls/props_check_box.h"
 #include "framework/text/text_utils.h"
+#include "tests/editor/image_io/test_image_io_fixtures.h"
 #include "tests/support/allocation_probe.h"
 
 namespace plenvu {
@@ -57,10 +59,7 @@ TEST(OutputSize, NamesAndLabels) {
   EXPECT_EQ(SaveTargetName("/p/IMG_1.jpg", true, "1600"), "/p/IMG_1_1600.jpg");
   EXPECT_EQ(SaveTargetName("/p/IMG_1.jpg", true, "0"), "/p/IMG_1_0.jpg");
   EXPECT_EQ(SaveTargetName("/p/IMG_1.jpg", false, "1600"), "/p/IMG_1.jpg");
-  EXPECT_EQ(SizeLabelText(2560, 1920, {0, 0, 400, 300}, true, 4, false, 0), "[1600 x 1200] > [1600 x 1200]");
-  EXPECT_EQ(SizeLabelText(2560, 1920, {0, 0, 400, 300}, true, 4, true, 1000), "[1600 x 1200] > [1000 x 750]");
-  EXPECT_EQ(SizeLabelText(2560, 1920, {0, 0, 300, 300}, true, 4, true, 1000), "[1200 x 1200] > [1000 x 1000]");
-  EXPECT_EQ(SizeLabelText(2560, 1920, {5, 5, 5, 300}, true, 4, false, 0), "");
+  EXPECT_EQ(SizeLabelText({{1597, 1197}, {1000, 750}}), "[1597 x 1197] > [1000 x 750]");
   for (auto [answer, expected] : {std::pair{50LL, 0}, {20000LL, 0}, {100LL, 100}, {10000LL, 10000}})
     EXPECT_EQ(OutputSizeFromAnswer(answer), expected);
   TAdjustParams p;
@@ -69,6 +68,29 @@ TEST(OutputSize, NamesAndLabels) {
   p.Brightness = 5;
   p.SaturationR = 0.5f;
   EXPECT_EQ(ToneStepCaption(p), "gamma sat. brig. ...");
+}
+
+// The sizes a save writes for a 2560 x 1920 photo on a 640 x 480 preview: the
+// crop keeps both its edges, and only a longer side of 100 or more scales.
+TEST(OutputSize, SaveSizes) {
+  struct {
+    IntRect crop;
+    int n;
+    SaveSizes expected;
+  } cases[] = {
+      {{-1, -1, 640, 480}, 0, {{2560, 1920}, {2560, 1920}}},     // nothing to do
+      {{-1, -1, 640, 480}, 99, {{2560, 1920}, {2560, 1920}}},    // "max" with no usable size
+      {{-1, -1, 640, 480}, 1000, {{2560, 1920}, {1000, 750}}},
+      {{0, 0, 399, 299}, 0, {{1597, 1197}, {1597, 1197}}},       // 0..1596 and 0..1196, both ends kept
+      {{0, 0, 399, 299}, 1000, {{1597, 1197}, {1000, 750}}},
+      {{100, 50, 639, 479}, 0, {{2160, 1720}, {2160, 1720}}},    // the last column and row are the photo's own
+      {{0, 0, 299, 299}, 1000, {{1197, 1197}, {1000, 1000}}},    // square: the landscape rule
+      {{10, 0, 109, 479}, 500, {{397, 1920}, {103, 500}}},       // portrait part
+      {{5, 5, 5, 5}, 0, {{1, 1}, {1, 1}}},                        // one preview pixel
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SaveSizesFor(2560, 1920, c.crop, 640, 480, 4, c.n), c.expected)
+        << c.crop.left << "," << c.crop.top << "," << c.crop.right << "," << c.crop.bottom << " n " << c.n;
 }
 
 TEST(OutputSize, StoredSetting) {
@@ -307,6 +329,68 @@ TEST_F(SaveTest, CropAndScaleReachTheFile) {
   out = LoadImageFile(Path("small.png"));
   EXPECT_EQ(out.Width(), 150);
   EXPECT_EQ(out.Height(), 100);
+}
+
+// The size label promises what the file then holds, whatever turns, rotation,
+// crop and output size led to it; the file's size is read by another program.
+TEST_F(SaveTest, SizeLabelIsTheSizeSaved) {
+  // A preview scaled by a factor that is not a whole number: 1200 x 900 on 693 x 520.
+  QImage photo(1200, 900, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x / 7, y / 5, 90));
+  photo_ = Path("big.png");
+  ASSERT_TRUE(photo.save(QString::fromStdString(photo_)));
+  enum class Crop { None, Auto, Rect };
+  struct {
+    const char* what;
+    bool turned;
+    float degrees;
+    Crop crop;
+    IntRect rect;
+    bool max;
+    int n;
+  } cases[] = {
+      {"nothing", false, 0, Crop::None, {}, false, 0},
+      {"max without a size", false, 0, Crop::None, {}, true, 0},
+      {"max 1000", false, 0, Crop::None, {}, true, 1000},
+      {"a turn of 2 degrees, K, max 1000", false, 2, Crop::Auto, {}, true, 1000},
+      {"a turn of -3.5 degrees, K", false, -3.5f, Crop::Auto, {}, false, 0},
+      {"turned left, 1.5 degrees, K, max 700", true, 1.5f, Crop::Auto, {}, true, 700},
+      {"a crop", false, 0, Crop::Rect, {11, 7, 300, 211}, false, 0},
+      {"a crop to the last column and row, max 300", false, 0, Crop::Rect, {100, 60, 692, 519}, true, 300},
+      {"turned left, a tall crop, max 999", true, 0, Crop::Rect, {3, 5, 97, 600}, true, 999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedScriptedDialogs script;
+    Settings().SetValue("resize", "0");
+    StartupOptions o;
+    o.photoPath = photo_;
+    o.monitors = {{0, 0, 1920, 600}};
+    o.frameHeight = 30;
+    TForm1 form(o);
+    ASSERT_EQ(form.Dst->Bitmap().Height(), 520);
+    if (c.turned) form.sbRotate90->click();
+    if (c.degrees != 0) {
+      form.engine.Params.RotationDeg = c.degrees;
+      form.Geometry.ResetOvershoot();
+      form.RenderPreviewFull();
+    }
+    if (c.crop == Crop::Auto) form.sbKadrClick();
+    if (c.crop == Crop::Rect) form.FCropRect = c.rect;
+    ASSERT_EQ(form.CropSet(), c.crop != Crop::None);
+    form.SetResizeValue(c.n);
+    form.sbMax->SetChecked(c.max);
+    form.UpdateSizeLabel();
+    const std::string label = form.LabelSize->text().toStdString();
+    const std::string target = Path("out.png");
+    fs::remove(target);
+    script->PushFile(target);
+    form.SpeedButton5Click();
+    const std::string saved = testing::CommandOutput("identify -format '%w x %h' '" + target + "'");
+    ASSERT_FALSE(saved.empty()) << "identify (ImageMagick) read nothing";
+    EXPECT_EQ(label.substr(label.find("> [") + 3), saved + "]") << label;
+  }
 }
 
 TEST_F(SaveTest, ClipboardAsksForTheLongerSide) {

@@ -281,7 +281,7 @@ TEST_F(SteeringWindow, CropByHandAndByItsEdges) {
   Release({300, 250});
   EXPECT_EQ(f.FCropRect, (IntRect{100, 100, 300, 250}));
   EXPECT_FALSE(f.sbKadrr->isChecked());
-  EXPECT_EQ(f.LabelSize->text(), "[200 x 150] > [200 x 150]");
+  EXPECT_EQ(f.LabelSize->text(), "[201 x 151] > [201 x 151]");  // both edges are kept
 
   // A click without a drag leaves no crop.
   f.sbKadrr->click();
