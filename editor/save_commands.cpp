@@ -29,6 +29,7 @@
 #include "editor/steering/image_view.h"
 #include "editor/main_window.h"
 #include "editor/tools/signature_window.h"
+#include "editor/tools/tool_column.h"
 #include "engine/geometry/corner_warp.h"
 #include "engine/geometry/edge_warp.h"
 #include "framework/dialogs/about_box.h"
@@ -162,7 +163,7 @@ void TForm1::BuildOutputBar() {
   PanelOutput = new QWidget(PanelGamma);
   PanelOutput->setObjectName("PanelOutput");
   auto* rows = new QVBoxLayout(PanelOutput);
-  rows->setContentsMargins(2, 0, 2, 2);
+  rows->setContentsMargins(ToolColumn::kLeft, 0, 2, 2);
   rows->setSpacing(0);
   for (int i = 0; i < kOutputRows; ++i) {
     auto* row = new QHBoxLayout;

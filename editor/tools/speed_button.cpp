@@ -51,7 +51,8 @@ void TSpeedButton::SetBandGlyph(bool on) {
 }
 
 QSize TSpeedButton::sizeHint() const {
-  if (glyph_) return {15, 15};
+  // Fourteen of them, two groups, make one row of the tool column's band.
+  if (glyph_) return {14, 14};
   return {fontMetrics().horizontalAdvance(text()) + 10, 17};
 }
 

@@ -33,10 +33,13 @@ namespace {
 // Column layout, top to bottom: the always-visible band of setters with its
 // mode buttons, the buttons of group 133, the stacked tool panels, the mean markers.
 // The band's setters carry one-letter captions above them (the letters the key help uses).
+constexpr int kColumnLeft = ToolColumn::kLeft;
 constexpr int kCaptionTop = 1, kCaptionHeight = 11;
 constexpr int kBandTop = kCaptionTop + kCaptionHeight + 1, kBandHeight = 80, kBandButtonsTop = kBandTop + 82;
-constexpr int kPanelButtonsTop = kBandButtonsTop + 18, kPanelButtonWidth = 43, kPanelButtonHeight = 18, kPanelButtonsPerRow = 5;
 constexpr int kPanelWidth = 209, kPanelHeight = 137;
+// Five tool buttons to a row, as wide together as the panels under them.
+constexpr int kPanelButtonsTop = kBandButtonsTop + 18, kPanelButtonsPerRow = 5, kPanelButtonHeight = 18;
+constexpr int kPanelButtonWidth = (kPanelWidth - (kPanelButtonsPerRow - 1)) / kPanelButtonsPerRow;
 constexpr int kPanelButtonRows = 3;
 constexpr int kStackTop = kPanelButtonsTop + kPanelButtonRows * (kPanelButtonHeight + 1) + 2;
 constexpr int kMarkersTop = kStackTop + kPanelHeight + 6;
@@ -68,9 +71,10 @@ auto Lookup(const Map& map, std::string_view name) -> typename Map::mapped_type 
 // the top, buttons and check boxes in rows below.
 struct ToolColumn::Flow {
   QWidget* widget = nullptr;
-  int bandX = 2, bandTop = kPanelSettersTop;
-  int x = 2, y = kPanelBottomTop, rowHeight = 0;
-  int width = kPanelWidth;
+  int left = 2;              // where each row starts
+  int right = kPanelWidth - 2;  // where a row must end (exclusive): inside the panel's frame
+  int bandX = left, bandTop = kPanelSettersTop;
+  int x = left, y = kPanelBottomTop, rowHeight = 0;
 };
 
 ToolColumn::ToolColumn(TForm1& form) : form_(form), engine_(form.engine), column_(form.PanelGamma) {
@@ -110,14 +114,15 @@ void ToolColumn::BuildPanels() {
   auto& band = flows_[kColumnPanel];
   band = std::make_unique<Flow>();
   band->widget = column_;
+  band->left = band->bandX = band->x = kColumnLeft;
+  band->right = kWidth - 1;
   band->bandTop = kBandTop;
   band->y = kBandButtonsTop;
-  band->width = kWidth;
   panels_[kColumnPanel] = column_;
 
   stack_ = new QStackedWidget(column_);
   stack_->setObjectName("PanelStack");
-  stack_->setGeometry(2, kStackTop, kPanelWidth, kPanelHeight);
+  stack_->setGeometry(kColumnLeft, kStackTop, kPanelWidth, kPanelHeight);
   stack_->setFrameShape(QFrame::StyledPanel);
   for (const PanelButtonSpec& b : PanelButtonTable()) {
     auto* page = new QWidget;
@@ -148,8 +153,8 @@ void ToolColumn::Place(const char* panel, QWidget* control, bool inBand) {
     f.bandX += control->width() + 1;
     return;
   }
-  if (f.x + control->width() > f.width - 2 && f.x > 2) {
-    f.x = 2;
+  if (f.x + control->width() > f.right && f.x > f.left) {
+    f.x = f.left;
     f.y += f.rowHeight + 2;
     f.rowHeight = 0;
   }
@@ -235,7 +240,7 @@ void ToolColumn::BuildModeGroups() {
     g->setObjectName(group.handler);
     g->setExclusive(true);
     Flow& f = FlowOf(group.panel);
-    if (f.x > 2) f.x += 4;  // a gap between neighbouring groups
+    if (f.x > f.left) f.x += 3;  // a gap between neighbouring groups
     bool first = true;
     for (const ModeButtonSpec& b : group.buttons) {
       auto* button = new TSpeedButton;
@@ -307,7 +312,7 @@ void ToolColumn::BuildButtons() {
     b->setText(QString::fromUtf8(spec.caption));
     b->setToolTip(QString::fromUtf8(spec.hint));
     b->setCheckable(true);
-    b->setGeometry(2 + (i % kPanelButtonsPerRow) * (kPanelButtonWidth + 1),
+    b->setGeometry(kColumnLeft + (i % kPanelButtonsPerRow) * (kPanelButtonWidth + 1),
                    kPanelButtonsTop + (i / kPanelButtonsPerRow) * (kPanelButtonHeight + 1), kPanelButtonWidth,
                    kPanelButtonHeight);
     group->addButton(b);

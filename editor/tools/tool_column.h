@@ -76,6 +76,10 @@ class ToolColumn {
 
   // The column's width; the window's client width is this plus the preview's.
   static constexpr int kWidth = 220;
+  // Where its controls start: the frame window's right-hand handles stand
+  // centred on the preview's last column and so reach six pixels into this
+  // one, at whatever height the preview puts them.
+  static constexpr int kLeft = 6;
 
  private:
   struct Flow;

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@
 
 #include "editor/macros/macro_tool.h"
 #include "editor/main_window.h"
+#include "editor/steering/frame_window.h"
 #include "editor/steering/image_view.h"
+#include "editor/tools/tool_column.h"
+#include "editor/tools/tool_table.h"
 #include "framework/dialogs/dialog_service.h"
 #include "framework/settings/install.h"
 
@@ -149,6 +153,73 @@ TEST_F(ColumnFit, EveryControlIsWholeAtEveryPreviewSize) {
       // A turn sizes the window again.
       f.sbRotate_90->click();
       ExpectWhole(f, what + ", turned");
+    }
+  }
+}
+
+// On every page of the column each control can be seen and clicked whole: no
+// two overlap, none is cut by the column's edges, and none lies under a handle
+// of the frame window, which stands on the preview's edges and reaches past them.
+TEST_F(ColumnFit, NoControlHidesAnother) {
+  struct Case {
+    const char* what;
+    std::string photo;
+    int monitorHeight;
+  };
+  const std::string data = PLENVU_TEST_DATA;
+  const Case cases[] = {
+      {"the lowest preview", data + "/DSCN0010.jpg", 510},
+      {"the highest preview", data + "/canon_hdr_NO.jpg", 1080},
+      {"a panorama", Panorama(), 1080},
+  };
+  for (const int points : {0, 13}) {
+    QFont font = font_;
+    if (points) font.setPointSize(points);
+    QApplication::setFont(font);
+    for (const Case& c : cases) {
+      ScopedScriptedDialogs script;
+      StartupOptions o;
+      o.photoPath = c.photo;
+      o.monitors = {{0, 0, 1920, c.monitorHeight}};
+      o.frameHeight = 30;
+      TForm1 f(o);
+      f.show();
+      for (int i = 0; i < 10; ++i) QApplication::processEvents();
+      QWidget* central = f.centralWidget();
+      const QRect column(f.PanelGamma->mapTo(central, QPoint(0, 0)), f.PanelGamma->size());
+      const auto inCentral = [&](const QWidget* w) { return QRect(w->mapTo(central, QPoint(0, 0)), w->size()); };
+      // The handles at home, where the frame window lays them over the view.
+      std::vector<QRect> handles;
+      const FrameLayout layout = FrameLayoutFor(f.Dst->Bitmap().Width(), f.Dst->Bitmap().Height());
+      for (const QPoint& home : layout.home)
+        handles.emplace_back(f.Dst->mapTo(central, home - QPoint(layout.mx, layout.my)), QSize(kHandleSize, kHandleSize));
+      // Another preview height puts them at other heights: the columns they reach stay clear all the way down.
+      int reach = column.left() - 1;
+      for (const QRect& h : handles) reach = std::max(reach, h.right());
+      ASSERT_GT(reach, column.left()) << "the handles stand on the preview's edges and reach past them";
+      const QRect strip(column.topLeft(), QPoint(reach, column.bottom()));
+      for (const PanelButtonSpec& page : PanelButtonTable()) {
+        f.Tools->Button(page.name)->click();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        const std::string where = std::string(c.what) + (points ? " in a larger font" : "") + ", page " + page.name;
+        const std::vector<QWidget*> leaves = VisibleLeaves(*f.PanelGamma, f);
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+          QWidget* w = leaves[i];
+          const QRect at = inCentral(w);
+          const std::string name = where + ": " + w->objectName().toStdString() + " at (" + std::to_string(at.x()) +
+                                   ", " + std::to_string(at.y()) + ") " + std::to_string(at.width()) + " x " +
+                                   std::to_string(at.height());
+          EXPECT_TRUE(column.contains(at)) << name << " is cut by the column's edge";
+          for (std::size_t j = i + 1; j < leaves.size(); ++j)
+            EXPECT_FALSE(inCentral(leaves[j]).intersects(at))
+                << name << " overlaps " << leaves[j]->objectName().toStdString();
+          EXPECT_FALSE(strip.intersects(at)) << name << " lies where a frame handle may stand";
+          // Nothing of the window lies over it: a click at its middle reaches it.
+          QWidget* hit = central->childAt(at.center());
+          EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << name << " is covered by "
+                                                       << (hit ? hit->objectName().toStdString() : "nothing");
+        }
+      }
     }
   }
 }
