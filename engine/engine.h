@@ -19,6 +19,8 @@
 
 namespace plenvu {
 
+struct SourcePlan;
+
 // 1021 entries: index i stands for V = i/4 or for S = i/1020.
 constexpr int kToneEntries = 1021;
 using ToneTable = std::array<float, kToneEntries>;
@@ -155,8 +157,8 @@ class Engine {
   void ApplySky();
 
  private:
-  // The source stage into `hsv` and, when given, `rgb`, with the histogram and range.
-  void ConvertSource(const Bitmap32& bitmap, TmatrixHSV& hsv, TmatrixRGB* rgb);
+  // The source stage under `plan` into `hsv` and, when given, `rgb`, with the histogram and range.
+  void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
   // `out` may be `in`.
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;
   // The tone stage after the tables: effects, filters, sky, histogram.
@@ -166,10 +168,10 @@ class Engine {
   // plane's row y when `haveEdges`. Counts the means into `means` when given.
   void RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
                      const std::function<void(int, float*)>& edgeRow, MeanCounter* means);
-  // The source stage's edge plane of `source`, made a band of rows at a time
-  // from the rows as they were: sink(y0, y1, rows y0..y1-1 one after another).
+  // The source stage's edge plane of `source` under `plan`, made a band of rows
+  // at a time from the rows as they were: sink(y0, y1, rows y0..y1-1 one after another).
   template <class Sink>
-  void EdgeBands(const Bitmap32& source, Sink&& sink) const;
+  void EdgeBands(const Bitmap32& source, const SourcePlan& plan, Sink&& sink) const;
   void ShowMeans(const MeanCounter& means);
   // Empties the planes and forgets what the memos hold.
   void DropPlanes();

@@ -37,14 +37,15 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
   } dropAtEnd{*this};
   // One plane of the picture: the source stage's, mapped in place. No RGB
   // plane and no edge plane beside it.
-  ConvertSource(source, SourceHsv, nullptr);
+  const SourcePlan plan = MakeSourcePlan(*this);
+  ConvertSource(source, plan, SourceHsv, nullptr);
   const int w = SourceHsv.Width(), h = SourceHsv.Height();
   if (edges) {
     if (inPlace) {
       // The source is read for the last time: the edge plane goes into its
       // memory, a float in place of each pixel, until the render replaces it.
       static_assert(sizeof(Color32) == sizeof(float));
-      EdgeBands(source, [&](int y0, int y1, const float* band) {
+      EdgeBands(source, plan, [&](int y0, int y1, const float* band) {
         for (int y = y0; y < y1; ++y)
           std::memcpy(result.Scanline(y), band + std::size_t(y - y0) * w, sizeof(float) * w);
       });
@@ -73,7 +74,7 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
   } else {
     // The source is not ours to write: its edges are made again, a band of
     // rows at a time, as the render reaches them.
-    EdgeBands(source, [&](int y0, int y1, const float* band) {
+    EdgeBands(source, plan, [&](int y0, int y1, const float* band) {
       RenderHsvRows(
           result, y0, y1, true,
           [&](int y, float* edge) { std::copy_n(band + std::size_t(y - y0) * w, w, edge); }, counter);
@@ -93,9 +94,8 @@ void Engine::DropPlanes() {
 }
 
 template <class Sink>
-void Engine::EdgeBands(const Bitmap32& source, Sink&& sink) const {
+void Engine::EdgeBands(const Bitmap32& source, const SourcePlan& plan, Sink&& sink) const {
   const int w = source.Width(), h = source.Height();
-  const SourcePlan plan = MakeSourcePlan(*this);
   const RowConvolution laplacian(SymmetricKernel3x3(-1.0f, -1.0f, 9.0f), w);
   RowHalo<TRgbF> rgb(w, h, 1);
   std::vector<float> edges(std::size_t(w) * BandRows(w, h));

@@ -84,7 +84,7 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
     return;
   }
   memo.valid = false;
-  ConvertSource(bitmap, SourceHsv, &SourceRgb);
+  ConvertSource(bitmap, plan, SourceHsv, &SourceRgb);
   if (edges) ConvolveLaplacian3x3(SourceRgb, 9.0f);
   if (bitmap.Empty()) return;
   // Into the memory of the last one: a drag converts pictures of one size.
@@ -97,7 +97,7 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   memo.valid = true;
 }
 
-void Engine::ConvertSource(const Bitmap32& bitmap, TmatrixHSV& hsv, TmatrixRGB* rgb) {
+void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (rgb) rgb->Resize(w, h);
   hsv.Resize(w, h);
@@ -107,7 +107,6 @@ void Engine::ConvertSource(const Bitmap32& bitmap, TmatrixHSV& hsv, TmatrixRGB* 
     return;
   }
 
-  const SourcePlan plan = MakeSourcePlan(*this);
   // Every pixel is independent; the histogram and the range are merged from
   // per-thread copies, so the result does not depend on the thread count.
 #pragma omp parallel
