@@ -117,8 +117,8 @@ class Engine {
   // True when any tone or colour adjustment would change the picture.
   bool AnyToneAdjustmentActive() const;
 
-  // The three stages above in one sweep over the pixels, for a picture no
-  // window shows (the full-resolution render): the same result pixels, tables,
+  // The three stages above in one sweep over the pixels, for the preview and
+  // the full-resolution render alike: the same result pixels, tables,
   // histogram, range and host calls as ApplySourceStage, ApplyToneStage and
   // RenderHsvToBitmap, without the float planes, which keep what they held.
   // `result` may be `source`. Only while ToneChainWorksPerPixel() holds.
@@ -173,6 +173,8 @@ class Engine {
   template <class Sink>
   void EdgeBands(const Bitmap32& source, const SourcePlan& plan, Sink&& sink) const;
   void ShowMeans(const MeanCounter& means);
+  // A step caption of the tone stages, through the host.
+  void ShowCaption(int width, const char* text);
   // Empties the planes and forgets what the memos hold.
   void DropPlanes();
 

@@ -18,7 +18,7 @@ struct ChainPlan {
   SourcePlan source;
   ToneTable value, saturation, equalization, logCorrection;
   RenderPlan render;
-  bool tally, equalize, logCorrect, measure;
+  bool tally, equalize, logCorrect;
   bool wide;  // the everyday case, four pixels at a time
   WideChainTables wideTables;
 };
@@ -98,21 +98,20 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   plan.saturation = SaturationLut;
   plan.equalize = p.Equalization > 0.0f;
   if (plan.equalize) {
-    host_->ShowRenderProgress(175, "histogram...");
+    ShowCaption(175, "histogram...");
     // Limited here once; EqualizedValue's own limit then changes nothing.
     plan.equalization = EqualizationTable(double(w) * h);
     for (float& v : plan.equalization) v = std::clamp(v, 0.0f, 255.0f);
   }
-  if (ToneTablesNeedLevelsRange()) host_->ShowRenderProgress(180, "histogram...");
+  if (ToneTablesNeedLevelsRange()) ShowCaption(180, "histogram...");
   plan.logCorrect = p.LogCorrection != 100.0f;
   if (plan.logCorrect) {
-    host_->ShowRenderProgress(125, "korekta log...");
+    ShowCaption(125, "korekta log...");
     BuildLogCorrectionTable(ValueLut, p.LogCorrection);
     plan.logCorrection = ValueLut;
   }
   plan.render = MakeRenderPlan(p, false);
   plan.tally = !countFirst;
-  plan.measure = !host_->FullResolution();
   plan.wide = WideChainFits(plan);
   const auto midTable = [&](int ch) -> const float* {
     const std::array<float, 256>& t = plan.source.mid[ch];
@@ -128,27 +127,25 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
 
   if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
   SourceTally counted;
-  MeanCounter means;
+  std::optional<MeanCounter> means;
+  if (!host_->FullResolution()) means.emplace();
 #pragma omp parallel
   {
     SourceTally local;
     std::optional<MeanCounter> localMeans;
-    if (plan.measure) localMeans.emplace();
+    if (means) localMeans.emplace();
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y)
       ChainRow(plan, source.Scanline(y), result.Scanline(y), w, local, localMeans ? &*localMeans : nullptr);
 #pragma omp critical(plenvu_chain_merge)
     {
       if (plan.tally) local.MergeInto(counted);
-      if (plan.measure) means.Merge(*localMeans);
+      if (means) means->Merge(*localMeans);
     }
   }
   if (plan.tally) counted.StoreIn(*this);
   host_->RedrawHistogram();
-  if (plan.measure) {
-    LastMeans = means.Result();
-    host_->ShowMeanIndicators(LastMeans.meanBrightness, LastMeans.meanSaturation);
-  }
+  if (means) ShowMeans(*means);
 }
 
 }  // namespace plenvu

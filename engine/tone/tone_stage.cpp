@@ -99,33 +99,34 @@ void Engine::ApplyToneStage() {
   ApplyToneSteps();
 }
 
+void Engine::ShowCaption(int width, const char* text) {
+  host_->ShowRenderProgress(width, text);
+  // The caption may have painted on this thread.
+  ClearUpperVectorState();
+}
+
 void Engine::ApplyToneSteps() {
   const TAdjustParams& p = Params;
-  // Each caption may have painted on this thread.
-  const auto caption = [&](int width, const char* text) {
-    host_->ShowRenderProgress(width, text);
-    ClearUpperVectorState();
-  };
   ApplyPixelEffects();
   if (p.DetailAmount > 0.0f)
     DetailFilterV(ResultHsv, p.DetailAmount, p.DetailCentreWeight, Controls.detail, Controls.sbKowahar);
   if (p.Equalization > 0.0f) {
-    caption(175, "histogram...");
+    ShowCaption(175, "histogram...");
     EqualizeHistogram();
   }
-  if (ToneTablesNeedLevelsRange()) caption(180, "histogram...");
+  if (ToneTablesNeedLevelsRange()) ShowCaption(180, "histogram...");
   if (p.LogCorrection != 100.0f) {
-    caption(125, "korekta log...");
+    ShowCaption(125, "korekta log...");
     ApplyLogCorrection();
   }
   if (p.Hdr > 0.0f) {
-    caption(127, "HDR...");
+    ShowCaption(127, "HDR...");
     // The preview keeps the contrast measure for the next step; a full-size
     // picture has no memory to spare for it.
     HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, host_->FullResolution() ? nullptr : &hdrMemo_);
   }
   if (p.SharpenAmount != 0) {
-    caption(110, "ostrzenie...");
+    ShowCaption(110, "ostrzenie...");
     SharpenValue(ResultHsv, p.SharpenAmount);
   }
   if (p.SkyOn) ApplySky();
