@@ -12,7 +12,11 @@ namespace plenvu {
 inline void ClearUpperVectorState() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   static const bool avx = __builtin_cpu_supports("avx");
-  if (avx) asm volatile("vzeroupper");
+  // The clobbers tell the compiler that no vector value survives here, so that
+  // code built with AVX never keeps a 256-bit value across the instruction.
+  if (avx)
+    asm volatile("vzeroupper" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                 "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
 #endif
 }
 
