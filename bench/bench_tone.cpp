@@ -19,7 +19,22 @@ Bitmap32 Photo(int w, int h) {
   return b;
 }
 
-// The preview's tone path with the everyday adjustments active.
+// Two pictures a pixel apart, taken in turn: the source stage converts each
+// one, as after a geometry step, instead of finding the picture it converted
+// last and keeping its planes.
+class TwoPictures {
+ public:
+  TwoPictures(int w, int h) : pictures_{Photo(w, h), Photo(w, h)} {
+    pictures_[1].SetPixel(0, 0, pictures_[0].Pixel(0, 0) ^ 1u);
+  }
+  const Bitmap32& Next() { return pictures_[next_ ^= 1]; }
+
+ private:
+  Bitmap32 pictures_[2];
+  int next_ = 0;
+};
+
+// The everyday adjustments, which the preview renders in one sweep.
 void SetEverydayAdjustments(Engine& e) {
   e.Params.Brightness = 12;
   e.Params.Contrast = 1.2f;
@@ -28,13 +43,14 @@ void SetEverydayAdjustments(Engine& e) {
   e.Controls.gamma = GammaButton::sbGammaL10;
 }
 
+// The three stages with those adjustments, on a new picture each time.
 void BM_ToneChain(benchmark::State& state) {
-  const Bitmap32 src = Photo(int(state.range(0)), int(state.range(1)));
+  TwoPictures src(int(state.range(0)), int(state.range(1)));
   Engine e;
   SetEverydayAdjustments(e);
   Bitmap32 display;
   for (auto _ : state) {
-    e.ApplySourceStage(src);
+    e.ApplySourceStage(src.Next());
     e.ApplyToneStage();
     e.RenderHsvToBitmap(display);
     const HistogramReadout h = MeasureHistogram(display);
@@ -42,11 +58,24 @@ void BM_ToneChain(benchmark::State& state) {
   }
 }
 
-void BM_SourceStage(benchmark::State& state) {
+// The preview's path for them: the one sweep, and the histogram it shows.
+void BM_OneSweepToneChain(benchmark::State& state) {
   const Bitmap32 src = Photo(int(state.range(0)), int(state.range(1)));
   Engine e;
   SetEverydayAdjustments(e);
-  for (auto _ : state) e.ApplySourceStage(src);
+  Bitmap32 display;
+  for (auto _ : state) {
+    e.RenderToneChain(src, display);
+    const HistogramReadout h = MeasureHistogram(display);
+    benchmark::DoNotOptimize(h);
+  }
+}
+
+void BM_SourceStage(benchmark::State& state) {
+  TwoPictures src(int(state.range(0)), int(state.range(1)));
+  Engine e;
+  SetEverydayAdjustments(e);
+  for (auto _ : state) e.ApplySourceStage(src.Next());
 }
 
 void BM_ToneStage(benchmark::State& state) {
@@ -74,6 +103,7 @@ void BM_Readouts(benchmark::State& state) {
 
 #define PLENVU_SIZES Args({800, 600})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_ToneChain)->PLENVU_SIZES->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OneSweepToneChain)->PLENVU_SIZES->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SourceStage)->PLENVU_SIZES;
 BENCHMARK(BM_ToneStage)->PLENVU_SIZES;
 BENCHMARK(BM_Render)->PLENVU_SIZES;
