@@ -164,10 +164,11 @@ class Engine {
   // The tone stage after the tables: effects, filters, sky, histogram.
   void ApplyToneSteps();
   bool LoadSkyImage(int width, int height);
-  // Rows y0..y1-1 of the render; `edgeRow(y, row)` fills in the edge
-  // plane's row y when `haveEdges`. Counts the means into `means` when given.
+  // Rows y0..y1-1 of the render; when `haveEdges` and an edge term is set,
+  // `edgeRow(y, scratch)` gives the edge plane's row y, from where it lies or
+  // copied into the `scratch` row. Counts the means into `means` when given.
   void RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
-                     const std::function<void(int, float*)>& edgeRow, MeanCounter* means);
+                     const std::function<const float*(int, float*)>& edgeRow, MeanCounter* means);
   // The source stage's edge plane of `source` under `plan`, made a band of rows
   // at a time from the rows as they were: sink(y0, y1, rows y0..y1-1 one after another).
   template <class Sink>

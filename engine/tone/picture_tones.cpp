@@ -69,15 +69,19 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
     RenderHsvRows(result, 0, h, false, {}, counter);
   } else if (inPlace) {
     RenderHsvRows(
-        result, 0, h, true, [&](int y, float* edge) { std::memcpy(edge, result.Scanline(y), sizeof(float) * w); },
+        result, 0, h, true,
+        [&](int y, float* edge) {
+          // Copied out: the render writes this row over it.
+          std::memcpy(edge, result.Scanline(y), sizeof(float) * w);
+          return edge;
+        },
         counter);
   } else {
     // The source is not ours to write: its edges are made again, a band of
     // rows at a time, as the render reaches them.
     EdgeBands(source, plan, [&](int y0, int y1, const float* band) {
       RenderHsvRows(
-          result, y0, y1, true,
-          [&](int y, float* edge) { std::copy_n(band + std::size_t(y - y0) * w, w, edge); }, counter);
+          result, y0, y1, true, [&](int y, float*) { return band + std::size_t(y - y0) * w; }, counter);
     });
   }
   if (means) ShowMeans(*means);

@@ -17,15 +17,16 @@ void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
   std::optional<MeanCounter> means;
   if (!host_->FullResolution()) means.emplace();
   RenderHsvRows(
-      bitmap, 0, h, haveEdges, [&](int y, float* edge) { std::copy_n(EdgePlane.Row(y), w, edge); },
-      means ? &*means : nullptr);
+      bitmap, 0, h, haveEdges, [&](int y, float*) { return EdgePlane.Row(y); }, means ? &*means : nullptr);
   if (means) ShowMeans(*means);
 }
 
 void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
-                           const std::function<void(int, float*)>& edgeRow, MeanCounter* means) {
+                           const std::function<const float*(int, float*)>& edgeRow, MeanCounter* means) {
   const int w = ResultHsv.Width();
   const RenderPlan plan = MakeRenderPlan(Params, haveEdges);
+  // Without the edge terms the edge plane is not read at all.
+  const bool readEdges = plan.edgeValue || plan.edgeDarken;
   // The everyday plan, HSV to bytes alone, goes four pixels at a time.
   const bool wide = !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
                     WideChainAvailable();
@@ -33,14 +34,14 @@ void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
   {
     std::optional<MeanCounter> local;
     if (means) local.emplace();
-    std::vector<float> edges(haveEdges ? std::size_t(w) : 0);
+    std::vector<float> scratch(readEdges ? std::size_t(w) : 0);
 #pragma omp for schedule(dynamic, 16)
     for (int y = y0; y < y1; ++y) {
       const THsvF* in = ResultHsv.Row(y);
-      if (haveEdges) edgeRow(y, edges.data());
+      const float* edges = readEdges ? edgeRow(y, scratch.data()) : nullptr;
       Color32* out = bitmap.Scanline(y);
       for (int x = wide ? WideRenderRow(in, out, w) : 0; x < w; ++x)
-        out[x] = RenderPixel(plan, in[x], haveEdges ? edges[x] : 0.0f);
+        out[x] = RenderPixel(plan, in[x], edges ? edges[x] : 0.0f);
       if (local) local->AddRow(out, w);
     }
     if (means) {
