@@ -8,7 +8,7 @@ namespace plenvu {
 // maths library's pow, exp and log10 run ten times slower, and with a static
 // schedule the whole team waits for the window's thread. The engine clears
 // it where the window's thread enters it and after each call back into the
-// window (progress, histogram, read-outs).
+// window that more work follows (progress, step captions).
 inline void ClearUpperVectorState() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   static const bool avx = __builtin_cpu_supports("avx");
