@@ -1,5 +1,6 @@
 #include "editor/full_render.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/geometry/geometry_stage.h"
@@ -58,19 +59,28 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
     current = &out;
   }
 
+  // The whole picture and the part of it kept, at the output's scale: the
+  // sky lies over the whole, as the preview shows it.
+  const int wholeWidth = current->Width(), wholeHeight = current->Height();
+  IntRect part{0, 0, wholeWidth - 1, wholeHeight - 1};
   if (CropIsSet(options.crop, options.viewWidth, options.viewHeight)) {
-    const IntRect r = FullSizeCrop(options.crop, ctx.FPreviewToFullScale, options.viewWidth, options.viewHeight,
-                                   current->Width(), current->Height());
+    part = FullSizeCrop(options.crop, ctx.FPreviewToFullScale, options.viewWidth, options.viewHeight, wholeWidth,
+                        wholeHeight);
     Bitmap32& out = freeWork();
-    CropInto(*current, r, out);
+    CropInto(*current, part, out);
     current = &out;
   }
+  const double partWidth = current->Width(), partHeight = current->Height();
   if (ScalesOutput(options.longerSide)) {
     const IntSize s = ScaledToLongerSide(current->Width(), current->Height(), options.longerSide);
     Bitmap32& out = freeWork();
     out = ScaleAreaAverage(*current, s.width, s.height);
     current = &out;
   }
+  const double sx = current->Width() / partWidth, sy = current->Height() / partHeight;
+  engine.SkyFrame = {int(std::nearbyint(part.left * sx)), int(std::nearbyint(part.top * sy)),
+                     int(std::nearbyint(wholeWidth * sx)), int(std::nearbyint(wholeHeight * sy))};
+  ScopeExit wholeAgain([&engine] { engine.SkyFrame = {}; });
 
   // The result is made in place when a work bitmap holds the picture; the
   // photo itself is not ours to change. The tone stages write every pixel

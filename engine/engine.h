@@ -91,6 +91,15 @@ class Engine {
   // The user's sky picture at the size of the image last converted.
   Bitmap32 SkyImage;
 
+  // Where the picture the tone stage works on lies in the whole picture, at
+  // the same scale. A crop saved at full size is a part, and the sky (its
+  // horizon, its gradient, the user's picture) lies over the whole, as the
+  // preview shows it, not over the part. A width of 0: the picture is the whole.
+  struct PictureFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  PictureFrame SkyFrame;
+
   // Mean read-outs of the last preview render.
   MeanReadout LastMeans;
 
@@ -163,7 +172,14 @@ class Engine {
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;
   // The tone stage after the tables: effects, filters, sky, histogram.
   void ApplyToneSteps();
-  bool LoadSkyImage(int width, int height);
+  // SkyImage as the part (left, top, width, height) of the user's picture
+  // fitted to a full_width x full_height whole.
+  struct SkyPart {
+    int fullWidth = 0, fullHeight = 0, left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const SkyPart&) const = default;
+  };
+  bool LoadSkyImage(const SkyPart& part);
+  SkyPart skyPart_;
   // Rows y0..y1-1 of the render; when `haveEdges` and an edge term is set,
   // `edgeRow(y, scratch)` gives the edge plane's row y, from where it lies or
   // copied into the `scratch` row. Counts the means into `means` when given.

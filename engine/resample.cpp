@@ -11,12 +11,15 @@ struct Tap {
   float weight;
 };
 
-// For each destination cell, the source cells it covers and by how much,
-// normalised so the weights of one cell sum to 1.
-std::vector<std::vector<Tap>> CoverageTaps(int src, int dst) {
-  std::vector<std::vector<Tap>> taps(dst);
+// For each destination cell from `first_cell` on (`count` of them), the
+// source cells it covers and by how much, normalised so the weights of one
+// cell sum to 1.
+std::vector<std::vector<Tap>> CoverageTaps(int src, int dst, int first_cell, int count) {
+  std::vector<std::vector<Tap>> taps(count);
   const double step = double(src) / dst;
-  for (int d = 0; d < dst; ++d) {
+  for (int i = 0; i < count; ++i) {
+    const int d = first_cell + i;
+    std::vector<Tap>& cell = taps[i];
     const double lo = d * step;
     const double hi = std::min(double(src), (d + 1) * step);
     const int first = int(std::floor(lo));
@@ -25,12 +28,12 @@ std::vector<std::vector<Tap>> CoverageTaps(int src, int dst) {
     for (int s = first; s <= last; ++s) {
       const double w = std::min(hi, s + 1.0) - std::max(lo, double(s));
       if (w > 0) {
-        taps[d].push_back({s, float(w)});
+        cell.push_back({s, float(w)});
         total += w;
       }
     }
-    if (taps[d].empty()) taps[d].push_back({std::clamp(first, 0, src - 1), 1.0f}), total = 1;
-    for (Tap& t : taps[d]) t.weight = float(t.weight / total);
+    if (cell.empty()) cell.push_back({std::clamp(first, 0, src - 1), 1.0f}), total = 1;
+    for (Tap& t : cell) t.weight = float(t.weight / total);
   }
   return taps;
 }
@@ -38,15 +41,17 @@ std::vector<std::vector<Tap>> CoverageTaps(int src, int dst) {
 }  // namespace
 
 Bitmap32 ScaleAreaAverage(const Bitmap32& src, int width, int height) {
+  if (!src.Empty() && width == src.Width() && height == src.Height()) return src;
+  return ScaleAreaAveragePart(src, width, height, 0, 0, width, height);
+}
+
+Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_height, int left, int top, int width,
+                              int height) {
   Bitmap32 dst;
-  if (src.Empty() || width <= 0 || height <= 0) return dst;
+  if (src.Empty() || full_width <= 0 || full_height <= 0 || width <= 0 || height <= 0) return dst;
   dst.SetSize(width, height);
-  if (width == src.Width() && height == src.Height()) {
-    dst = src;
-    return dst;
-  }
-  const auto xs = CoverageTaps(src.Width(), width);
-  const auto ys = CoverageTaps(src.Height(), height);
+  const auto xs = CoverageTaps(src.Width(), full_width, left, width);
+  const auto ys = CoverageTaps(src.Height(), full_height, top, height);
 
 #pragma omp parallel
   {
