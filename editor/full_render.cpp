@@ -28,7 +28,11 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
     if (options.progress) options.progress(width, caption);
   };
   ctx.FFullResolution = true;
-  ScopeExit flag([&ctx] { ctx.FFullResolution = false; });
+  ScopeExit flag([&ctx, &engine] {
+    ctx.FFullResolution = false;
+    engine.SkyFrame = {};
+    engine.Whole = {};
+  });
   progress(400, "myślę...");
 
   // Each step writes into whichever of two work bitmaps it is not reading;
@@ -64,6 +68,8 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
   const int wholeWidth = current->Width(), wholeHeight = current->Height();
   IntRect part{0, 0, wholeWidth - 1, wholeHeight - 1};
   if (CropIsSet(options.crop, options.viewWidth, options.viewHeight)) {
+    // The preview's levels and equalization read the whole picture: so do the saved part's.
+    if (engine.AnyToneAdjustmentActive() && engine.ToneReadsPictureCounts()) engine.CountWhole(*current);
     part = FullSizeCrop(options.crop, ctx.FPreviewToFullScale, options.viewWidth, options.viewHeight, wholeWidth,
                         wholeHeight);
     Bitmap32& out = freeWork();
@@ -80,7 +86,6 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
   const double sx = current->Width() / partWidth, sy = current->Height() / partHeight;
   engine.SkyFrame = {int(std::nearbyint(part.left * sx)), int(std::nearbyint(part.top * sy)),
                      int(std::nearbyint(wholeWidth * sx)), int(std::nearbyint(wholeHeight * sy))};
-  ScopeExit wholeAgain([&engine] { engine.SkyFrame = {}; });
 
   // The result is made in place when a work bitmap holds the picture; the
   // photo itself is not ours to change. The tone stages write every pixel

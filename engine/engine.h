@@ -99,6 +99,21 @@ class Engine {
     int left = 0, top = 0, width = 0, height = 0;
   };
   PictureFrame SkyFrame;
+  // The whole picture's histogram and V range, counted by CountWhole, for a
+  // tone stage that works on a part of it: the levels and the equalization
+  // then map the part as the preview maps the whole. No pixels: the picture
+  // is the whole, and the stage counts it itself.
+  struct WholeCounts {
+    ValueBins histogram{};
+    float minV = 255.0f, maxV = 0.0f;
+    double pixels = 0;
+  };
+  WholeCounts Whole;
+  // True when a tone step reads the picture's histogram or V range.
+  bool ToneReadsPictureCounts() const;
+  // Counts `picture` (the whole, before a crop) into Whole, through the
+  // source stage's corrections.
+  void CountWhole(const Bitmap32& picture);
 
   // Mean read-outs of the last preview render.
   MeanReadout LastMeans;
@@ -179,6 +194,11 @@ class Engine {
     bool operator==(const SkyPart&) const = default;
   };
   bool LoadSkyImage(const SkyPart& part);
+  // The histogram and V range the tone tables read: Whole's, where it was
+  // counted, in place of the picture's own.
+  void UseWholeCounts();
+  // The pixel count the equalization divides by.
+  double CountedPixels(double own) const { return Whole.pixels > 0 ? Whole.pixels : own; }
   SkyPart skyPart_;
   // Rows y0..y1-1 of the render; when `haveEdges` and an edge term is set,
   // `edgeRow(y, scratch)` gives the edge plane's row y, from where it lies or

@@ -39,6 +39,7 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
   // plane and no edge plane beside it.
   const SourcePlan plan = MakeSourcePlan(*this);
   ConvertSource(source, plan, SourceHsv, nullptr);
+  UseWholeCounts();
   const int w = SourceHsv.Width(), h = SourceHsv.Height();
   if (edges) {
     if (inPlace) {

@@ -41,6 +41,20 @@ void SourceTallyRow(const SourcePlan& plan, const Color32* in, int w, SourceTall
   for (int x = 0; x < w; ++x) tally.Add(SourcePixel(plan, in[x]).V);
 }
 
+SourceTally TallySource(const SourcePlan& plan, const Bitmap32& source) {
+  const int w = source.Width(), h = source.Height();
+  SourceTally total;
+#pragma omp parallel
+  {
+    SourceTally local;
+#pragma omp for schedule(dynamic, 16)
+    for (int y = 0; y < h; ++y) SourceTallyRow(plan, source.Scanline(y), w, local);
+#pragma omp critical(plenvu_chain_merge)
+    local.MergeInto(total);
+  }
+  return total;
+}
+
 // One row of the three stages, pixel by pixel in their order. The switches
 // are read once per row, so the loop keeps them in registers.
 void ChainRow(const ChainPlan& plan, const Color32* in, Color32* out, int w, SourceTally& tally,
@@ -61,6 +75,22 @@ void ChainRow(const ChainPlan& plan, const Color32* in, Color32* out, int w, Sou
 
 }  // namespace
 
+bool Engine::ToneReadsPictureCounts() const {
+  return ToneTablesNeedLevelsRange() || Params.LevelsMid != 128.0f || Params.Equalization > 0.0f;
+}
+
+void Engine::CountWhole(const Bitmap32& picture) {
+  const SourceTally tally = TallySource(MakeSourcePlan(*this), picture);
+  Whole = {tally.bins, tally.minV, tally.maxV, double(picture.Width()) * picture.Height()};
+}
+
+void Engine::UseWholeCounts() {
+  if (Whole.pixels <= 0) return;
+  ValueHistogram = Whole.histogram;
+  MinValue = Whole.minV;
+  MaxValue = Whole.maxV;
+}
+
 bool Engine::ToneChainWorksPerPixel() const {
   const TAdjustParams& p = Params;
   const bool edges = p.EdgeDarken > 0.0f || p.EdgeValueDarken > 0.0f;
@@ -78,18 +108,12 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   // The levels steps and the equalization read the source's histogram or
   // V range before any pixel is mapped: those are counted in a sweep of
   // their own. Otherwise the one sweep counts them on the way.
-  const bool countFirst = ToneTablesNeedLevelsRange() || p.LevelsMid != 128.0f || p.Equalization > 0.0f;
+  const bool countFirst = ToneReadsPictureCounts();
   if (countFirst) {
-    SourceTally total;
-#pragma omp parallel
-    {
-      SourceTally local;
-#pragma omp for schedule(dynamic, 16)
-      for (int y = 0; y < h; ++y) SourceTallyRow(plan.source, source.Scanline(y), w, local);
-#pragma omp critical(plenvu_chain_merge)
-      local.MergeInto(total);
-    }
-    total.StoreIn(*this);
+    if (Whole.pixels > 0)
+      UseWholeCounts();
+    else
+      TallySource(plan.source, source).StoreIn(*this);
   }
 
   // The tone stage's tables, captions and order.
@@ -100,7 +124,7 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   if (plan.equalize) {
     ShowCaption(175, "histogram...");
     // Limited here once; EqualizedValue's own limit then changes nothing.
-    plan.equalization = EqualizationTable(double(w) * h);
+    plan.equalization = EqualizationTable(CountedPixels(double(w) * h));
     for (float& v : plan.equalization) v = std::clamp(v, 0.0f, 255.0f);
   }
   if (ToneTablesNeedLevelsRange()) ShowCaption(180, "histogram...");

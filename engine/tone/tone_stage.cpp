@@ -16,7 +16,10 @@ bool Engine::ToneTablesNeedLevelsRange() const {
 
 void Engine::BuildToneTables() {
   float lo = 255.0f, hi = 0.0f;
-  if (ToneTablesNeedLevelsRange()) {
+  if (Whole.pixels > 0) {
+    lo = Whole.minV;
+    hi = Whole.maxV;
+  } else if (ToneTablesNeedLevelsRange()) {
     const THsvF* px = SourceHsv.Data();
     const long n = long(SourceHsv.Size());
 #pragma omp parallel for reduction(min : lo) reduction(max : hi) schedule(static)
@@ -80,9 +83,8 @@ ToneTable Engine::EqualizationTable(double pixelCount) const {
 }
 
 void Engine::EqualizeHistogram() {
-  const double n = double(ResultHsv.Size());
-  if (n == 0) return;
-  const ToneTable e = EqualizationTable(n);
+  if (ResultHsv.Size() == 0) return;
+  const ToneTable e = EqualizationTable(CountedPixels(double(ResultHsv.Size())));
   ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = EqualizedValue(e, px.V); });
 }
 
