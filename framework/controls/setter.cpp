@@ -177,16 +177,9 @@ void TSetter::mouseReleaseEvent(QMouseEvent* e) {
   });
 }
 
-// One step per notch, up or down; a sideways scroll (no vertical delta) is not
-// the setter's and goes on to its parent.
+// One step per notch, up or down.
 void TSetter::wheelEvent(QWheelEvent* e) {
-  const int delta = e->angleDelta().y();
-  if (delta == 0) {
-    e->ignore();
-    return;
-  }
-  e->accept();
-  const int steps = wheel_.Add(delta);
+  const int steps = wheel_.Take(e);
   if (steps != 0) GuardEvent([&] { WheelStep(steps); });
 }
 

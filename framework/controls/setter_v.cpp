@@ -123,15 +123,9 @@ void TSetterV::mouseReleaseEvent(QMouseEvent* e) {
   });
 }
 
-// As the value setter: one row per notch, a sideways scroll left to the parent.
+// As the value setter: one row per notch.
 void TSetterV::wheelEvent(QWheelEvent* e) {
-  const int delta = e->angleDelta().y();
-  if (delta == 0) {
-    e->ignore();
-    return;
-  }
-  e->accept();
-  const int steps = wheel_.Add(delta);
+  const int steps = wheel_.Take(e);
   if (steps == 0) return;
   GuardEvent([&] {
     Fire(OnInitChange, this);

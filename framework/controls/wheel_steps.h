@@ -1,5 +1,7 @@
 #pragma once
 
+class QWheelEvent;
+
 namespace plenvu {
 
 // Turns a wheel's vertical angle deltas into whole steps: one step per notch
@@ -11,6 +13,9 @@ class WheelSteps {
   static constexpr int kNotch = 120;
   // The whole steps that `delta` completes: positive up, negative down.
   int Add(int delta);
+  // The steps of a wheel event, accepted; a sideways scroll (no vertical
+  // delta) is not a control's and goes on to its parent, with no step.
+  int Take(QWheelEvent* e);
 
  private:
   int gathered_ = 0;
