@@ -209,32 +209,61 @@ void InstallStreamSource(j_decompress_ptr cinfo, StreamSource* s, ByteStream* st
 // end marker is whole, while data that ends inside a scan makes the decoder
 // warn of the missing data, and a progressive file that ends between scans
 // shows in its coefficient bits.
+//
+// The bytes go to libjpeg in pieces too short for libjpeg-turbo's fast Huffman
+// path, which it takes while its buffer holds 512 bytes per block of an MCU:
+// that path reads a code no table holds as a zero without a warning, so damage
+// far from the end of the data would pass unseen. The checked path costs a few
+// per cent of the decoding time.
+constexpr std::size_t kSourcePiece = 256;
+
 struct MemorySource {
   jpeg_source_mgr pub;
+  const std::uint8_t* next;
+  const std::uint8_t* end;
   bool endSupplied;
 };
 
 void InstallMemorySource(j_decompress_ptr cinfo, MemorySource* s, const std::uint8_t* data, std::size_t size) {
+  s->next = data;
+  s->end = data + size;
   s->endSupplied = false;
-  s->pub.next_input_byte = data;
-  s->pub.bytes_in_buffer = size;
+  s->pub.next_input_byte = nullptr;
+  s->pub.bytes_in_buffer = 0;
   s->pub.init_source = [](j_decompress_ptr) {};
   s->pub.fill_input_buffer = [](j_decompress_ptr c) -> boolean {
     static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
     auto* self = reinterpret_cast<MemorySource*>(c->src);
-    self->endSupplied = true;
-    self->pub.next_input_byte = kEndOfImage;
-    self->pub.bytes_in_buffer = sizeof kEndOfImage;
+    if (self->next == self->end) {
+      self->endSupplied = true;
+      self->pub.next_input_byte = kEndOfImage;
+      self->pub.bytes_in_buffer = sizeof kEndOfImage;
+      return TRUE;
+    }
+    const std::size_t piece = std::min(kSourcePiece, std::size_t(self->end - self->next));
+    self->pub.next_input_byte = self->next;
+    self->pub.bytes_in_buffer = piece;
+    self->next += piece;
     return TRUE;
   };
   s->pub.skip_input_data = [](j_decompress_ptr c, long count) {
     if (count <= 0) return;
-    if (std::size_t(count) > c->src->bytes_in_buffer) {
-      (*c->src->fill_input_buffer)(c);
-      return;
+    auto* self = reinterpret_cast<MemorySource*>(c->src);
+    while (std::size_t(count) > self->pub.bytes_in_buffer) {
+      count -= long(self->pub.bytes_in_buffer);
+      self->pub.bytes_in_buffer = 0;
+      // Skipping past the end: the file was cut short, the end marker follows.
+      if (self->next == self->end) {
+        (*self->pub.fill_input_buffer)(c);
+        return;
+      }
+      const std::size_t whole = std::min(std::size_t(count), std::size_t(self->end - self->next));
+      self->next += whole;
+      count -= long(whole);
+      (*self->pub.fill_input_buffer)(c);
     }
-    c->src->next_input_byte += count;
-    c->src->bytes_in_buffer -= std::size_t(count);
+    self->pub.next_input_byte += count;
+    self->pub.bytes_in_buffer -= std::size_t(count);
   };
   s->pub.resync_to_restart = jpeg_resync_to_restart;
   s->pub.term_source = [](j_decompress_ptr) {};

@@ -335,6 +335,42 @@ TEST(JpegCodec, AFileWithoutItsEndMarkerAloneStillLoads) {
   }
 }
 
+// Forty one-bits in a row are no code of any Huffman table, wherever the
+// decoder meets them: the picture is damaged there, far from the file's end
+// as well as near it.
+TEST(JpegCodec, ScanDataNoHuffmanTableCanDecodeIsRefused) {
+  std::vector<std::uint8_t> samples(256 * 256);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint8_t(i * 2654435761u >> 24);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> whole;
+  } pictures[] = {
+      {"colour", EncodeJpeg(Noise(256, 256))},
+      {"grey", EncodeRaw(256, 256, 1, JCS_GRAYSCALE, samples)},
+  };
+  for (const auto& p : pictures) {
+    std::size_t scan = 0;
+    while (!(p.whole[scan] == 0xFF && p.whole[scan + 1] == 0xDA)) ++scan;
+    scan += 2 + (std::size_t(p.whole[scan + 2]) << 8 | p.whole[scan + 3]);
+    const std::size_t data = p.whole.size() - 2 - scan;
+    ASSERT_GT(data, 20000u) << p.what;
+    for (int percent : {10, 50, 90}) {
+      std::vector<std::uint8_t> damaged = p.whole;
+      const std::size_t at = scan + data * std::size_t(percent) / 100;
+      for (std::size_t i = 0; i < 10; i += 2) {  // 0xFF stuffed as FF 00 in a scan
+        damaged[at + i] = 0xFF;
+        damaged[at + i + 1] = 0x00;
+      }
+      try {
+        DecodeJpeg(damaged);
+        ADD_FAILURE() << p.what << " damaged at " << percent << " %: loaded";
+      } catch (const ImageFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Corrupt JPEG data"), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- PNG
 
 // A PNG of any colour type and bit depth, written chunk by chunk (filter 0).
