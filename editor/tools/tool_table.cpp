@@ -21,6 +21,15 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00A000, kBlue = 0x0000FF, kW
 // leaves about 6e-8 there, which would count as active and lift the picture.
 float RestorationLift(double v) { return v == 0 ? 0.0f : WeightLogUpMirrored(float(v * 2.5)); }
 
+// The tint colour at the initial position is the one the picture starts with:
+// the formula gives 191 and 46 there, not 204 and 51, so a setter moved back,
+// or returned by a macro's undo, would tint differently from the start while
+// it stands where it started and no macro records it.
+TintColour TintAt(double v) {
+  if (v == 122) return {};
+  return {255, ClampToByte(v * 25 / 255 + 179), ClampToByte(v * 10 / 255 + 41)};
+}
+
 // The channel mid-points at the initial slider position are exactly 128:
 // 0.5 * 215 + 20 is 127.5, which would count as active and tint the picture.
 float MidPoint(double v) { return v == 0.5 ? 128.0f : float(v * 215 + 20); }
@@ -50,7 +59,7 @@ const std::vector<SetterSpec> kSetters = {
     {"Setter_sc", "barwa słońca", 0, 255, 122, "PanelSun",
      [](Engine& e, double v) {
        e.Params.TintPosition = float(v);
-       e.Params.TintColor = {255, ClampToByte(v * 25 / 255 + 179), ClampToByte(v * 10 / 255 + 41)};
+       e.Params.TintColor = TintAt(v);
      },
      R::SRP, G::Always, D::Common, F::None, kWarm},
 

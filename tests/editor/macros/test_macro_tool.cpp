@@ -5,6 +5,7 @@
 #include <random>
 
 #include "editor/macros/macro_table.h"
+#include "engine/engine.h"
 #include "framework/controls/props_check_box.h"
 #include "framework/controls/setter.h"
 #include "framework/controls/setter_v.h"
@@ -134,6 +135,84 @@ TEST_F(MacroWindow, RandomValuesSurviveRecordUndoReplay) {
   Tool().sbPlayClick();
   EXPECT_EQ(form.renders, 1);
   EXPECT_EQ(Tool().DescribeAdjustments(), text);
+}
+
+// The fields the tone stages read, with the bands and boxes a macro carries.
+std::vector<double> RecordedPicture(const Engine& e) {
+  const TAdjustParams& p = e.Params;
+  const ToneControls& c = e.Controls;
+  return {p.ChannelGammaR, p.ChannelGammaG, p.ChannelGammaB, p.Gamma0, p.Gamma, p.Saturation, p.Sun,
+          p.SaturationR, p.SaturationG, p.SaturationB, p.ValueBySaturation, p.ValueByGreen, p.GammaBySaturation,
+          p.GammaByGreen, p.SaturationByValue, p.Brightness, p.Contrast, p.Hdri, p.HdriRedWeight, p.HdriGreenWeight,
+          p.HdriScale, p.NeonHue, p.NeonIntensity, p.GreyFilter, p.ShadowLift, p.TintAmount, double(p.TintColor.R),
+          double(p.TintColor.G), double(p.TintColor.B), p.Polarizer, p.FilterOpacityR, p.FilterOpacityG,
+          p.FilterOpacityB, p.EdgeToneWeight, p.EdgeToneHue, p.EdgeDarken, p.EdgeValueDarken, p.DetailAmount,
+          p.DetailCentreWeight, p.SquareBlend, p.LogLift, p.SquareBlendRgb, p.Equalization, p.LogCorrection,
+          p.Multiply, p.Kelvin, e.WbGainR, e.WbGainG, e.WbGainB, double(c.gamma), double(c.contrast),
+          double(c.multiply), double(c.saturationByValue), double(c.kelvin), double(c.kelvinBlue), double(c.hdri),
+          double(c.csN), double(c.csZ), double(c.sbKowahar), double(c.sbSzanNieb)};
+}
+
+// Every recorded control set at random, some moved away and back first: the
+// macro replayed in a new window gives the same picture, and undo the picture
+// the window started with.
+TEST_F(MacroWindow, ReplayGivesTheRecordedPictureAndUndoTheFirst) {
+  Open();
+  const std::vector<double> first = RecordedPicture(form_->engine);
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 rng(seed);
+    CountingForm& form = Open();
+    auto pressAny = [&](const MacroButtonGroup& g) {
+      std::vector<const char*> names;
+      if (g.neutral.button) names.push_back(g.neutral.button);
+      for (const MacroButton& m : g.members) names.push_back(m.button);
+      if (g.all) {
+        for (const char* n : names) ButtonOf(form, n).setChecked(rng() % 2);
+      } else {
+        ButtonOf(form, names[rng() % names.size()]).setChecked(true);
+      }
+    };
+    form.Geometry.FRenderLock = true;  // the values only, as a replay sets them
+    for (const MacroKey& k : MacroKeyTable()) {
+      if (k.kind == MacroControl::Setter && std::string_view(k.control) != "Setter_O") {
+        TSetter& s = SetterOf(form, k.control);
+        s.SetValue(s.Max());
+        s.SetValue(s.Value0());
+        if (rng() % 2 == 0) continue;
+        s.SetValue(std::nearbyint(std::uniform_real_distribution<float>(s.Min(), s.Max())(rng)));
+        // A band counts only with its setter away from the start, as the macro writes it.
+        for (const MacroButtonGroup& g : k.groups) pressAny(g);
+      } else if (k.kind == MacroControl::Slider && rng() % 2) {
+        form.findChild<TSetterV*>(k.control)->SetValue(std::uniform_real_distribution<double>(0, 1)(rng));
+      } else if (k.kind == MacroControl::CheckT || k.kind == MacroControl::CheckTN) {
+        form.findChild<TQelPropsCB*>(k.control)->SetChecked(true);
+      }
+    }
+    // The followers count only with their lead, as a user sets them.
+    SetterOf(form, "Setter_Fg").SetValue(40);
+    SetterOf(form, "Setter_cs").SetValue(30);
+    form.engine.WbGainR = 1.25f;
+    form.engine.WbGainB = 0.75f;
+    form.Geometry.FRenderLock = false;
+    Tool().sbRcvClick();
+    const std::string text = Stored();
+    const std::vector<double> recorded = RecordedPicture(form.engine);
+
+    Tool().sbPlayMouseDown(Qt::RightButton);
+    const std::vector<double> undone = RecordedPicture(form.engine);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      // Undo leaves the bands and boxes as they are.
+      if (i >= first.size() - 11) break;
+      EXPECT_EQ(undone[i], first[i]) << "undo, field " << i << ": " << text;
+    }
+
+    Open();
+    Tool().sbPlayClick();
+    const std::vector<double> replayed = RecordedPicture(form_->engine);
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+      EXPECT_EQ(replayed[i], recorded[i]) << "replay, field " << i << ": " << text;
+    EXPECT_EQ(Tool().DescribeAdjustments(), text);
+  }
 }
 
 TEST_F(MacroWindow, JunkMacroTextIsIgnoredOrGivesInitialValues) {

@@ -196,8 +196,8 @@ TEST_F(ToolColumnTest, EveryControlExistsWithItsRangeInitialValueAndHint) {
 }
 
 // The block holds its neutral values from the start: no handler's formula at
-// its setter's start value may leave a field off neutral (the tint colour at
-// 122 gives 191 and 46, the sky extent at 33 gives 0.67).
+// its setter's start value may leave a field off neutral (the sky extent at 33
+// gives 0.67).
 TEST_F(ToolColumnTest, EveryParameterStartsNeutral) {
   const TAdjustParams& p = P();
   const GeometryContext& g = form_->Geometry;
@@ -271,6 +271,7 @@ TEST_F(ToolColumnTest, EachControlWritesItsFieldByItsFormula) {
       {"Setter_sc", 0, [&] { return p()->TintColor.G * 1000 + p()->TintColor.B; }, 179041},
       {"Setter_sc", 255, [&] { return p()->TintColor.R * 1000 + p()->TintColor.G; }, 255204},
       {"Setter_sc", 200, [&] { return p()->TintPosition; }, 200},
+      {"Setter_sc", 122, [&] { return p()->TintColor.G * 1000 + p()->TintColor.B; }, 204051},
       {"Setter_b_g", 150, [&] { return p()->ChannelGammaG; }, 1.5},
       {"Setter_pf", 50, [&] { return p()->Polarizer; }, 0.5},
       {"Setter_gray", 25, [&] { return p()->GreyFilter; }, 0.5},
