@@ -31,7 +31,14 @@ TEST_F(RealWindows, KAfterTouchingAFrameHandleCrops) {
 
   QWidget* handle = form->FrameWin->Handle(pLT);
   ReleaseCounter touched(handle);
-  x.Click(handle->mapToGlobal(QPoint(6, 6)), 1);
+  // The click goes where the server has the frame window, once the window
+  // manager has finished placing it and Qt knows where it is.
+  QWidget* frame = handle->window();
+  ASSERT_TRUE(WaitFor([&] {
+    XProbe::SyncQt();
+    return x.Origin(XProbe::Id(*frame)) == frame->mapToGlobal(QPoint(0, 0));
+  })) << "the frame window is not where Qt has it";
+  x.Click(x.Origin(XProbe::Id(*frame)) + handle->mapTo(frame, QPoint(6, 6)), 1);
   ASSERT_TRUE(WaitFor([&] { return touched.releases == 1; })) << "the click never reached the handle";
   EXPECT_EQ(handle->pos(), form->FrameWin->Layout().home[pLT]);  // a touch moves nothing
 

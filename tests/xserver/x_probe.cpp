@@ -103,6 +103,11 @@ QRect XProbe::FrameRect(xcb_window_t window) {
   return r;
 }
 
+QPoint XProbe::Origin(xcb_window_t window) {
+  auto t = Take(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+  return t ? QPoint(t->dst_x, t->dst_y) : QPoint(-1, -1);
+}
+
 QRect XProbe::WorkArea() {
   const std::vector<uint32_t> v = Property(root_, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
   if (v.size() < 4) return {};

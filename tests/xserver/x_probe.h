@@ -42,6 +42,8 @@ class XProbe {
   std::vector<xcb_window_t> Stacking();
   // The window's outer rectangle on the screen, the window manager's frame included.
   QRect FrameRect(xcb_window_t window);
+  // Where the window's own top-left pixel is on the screen now, as the server has it.
+  QPoint Origin(xcb_window_t window);
   QRect WorkArea();
 
   // As a taskbar or xdotool: ask the window manager to minimise, or to activate (restore).
