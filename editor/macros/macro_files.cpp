@@ -30,6 +30,14 @@ namespace plenvu {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A name as the user reads it: names unpacked from Windows archives are in code page 1250.
+std::string Readable(const std::string& bytes) { return IsValidUtf8(bytes) ? bytes : Cp1250ToUtf8(bytes); }
+std::string MacroName(const std::string& path) { return Readable(FileNameWithoutExt(ExtractFileName(path))); }
+
+}  // namespace
+
 std::string MacroFolder(const std::string& exe_folder, const std::string& data_folder, bool exe_writable) {
   return exe_writable || data_folder.empty() ? exe_folder : data_folder;
 }
@@ -58,21 +66,21 @@ std::string ReadMacroFile(const std::string& path) {
   // Checked on the opened file itself: the name may have changed since the
   // listing. Opening does not wait for a FIFO's writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("Nie mogę otworzyć pliku \"" + path + "\"");
+  if (fd < 0) throw std::runtime_error("Nie mogę otworzyć pliku \"" + Readable(path) + "\"");
   const ScopeExit close_file([fd] { ::close(fd); });
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    throw std::runtime_error("Plik \"" + path + "\" nie jest zwykłym plikiem makra");
+    throw std::runtime_error("Plik \"" + Readable(path) + "\" nie jest zwykłym plikiem makra");
   std::string bytes;
   char chunk[1 << 14];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("Błąd odczytu pliku \"" + path + "\"");
+    if (n < 0) throw std::runtime_error("Błąd odczytu pliku \"" + Readable(path) + "\"");
     if (n == 0) break;
     bytes.append(chunk, std::size_t(n));
     if (bytes.size() > kMaxMacroFileSize)
-      throw std::runtime_error("Plik \"" + path + "\" jest za duży jak na makro");
+      throw std::runtime_error("Plik \"" + Readable(path) + "\" jest za duży jak na makro");
   }
   return CleanMacroText(DecodeTextFile(bytes));
 }
@@ -85,18 +93,20 @@ namespace {
 
 constexpr const char* kMacroKey = "_Z";
 
-std::string PathOf(const QAction* item) { return item->data().toString().toStdString(); }
+// The item keeps the path's bytes as listed: a name in code page 1250 is no
+// UTF-8, and a round trip through a QString would name another file.
+std::string PathOf(const QAction* item) { return item->data().toByteArray().toStdString(); }
 
 }  // namespace
 
 QAction* MacroTool::AddMenuItem(const std::string& path) {
   // "&&" keeps an ampersand of the file name from becoming an accelerator mark.
-  QString caption = QString::fromStdString(FileNameWithoutExt(ExtractFileName(path)));
+  QString caption = QString::fromStdString(MacroName(path));
   caption.replace("&", "&&");
   QAction* item = pmLabelRcv->addAction(caption);
   item->setCheckable(true);
   // The path listed, not one rebuilt from the caption: names keep their case here.
-  item->setData(QString::fromStdString(path));
+  item->setData(QByteArray::fromStdString(path));
   connect(item, &QAction::triggered, this, [this, item] { GuardEvent([&] { Importujmakro1Click(item); }); });
   return item;
 }
@@ -117,7 +127,7 @@ void MacroTool::ListMacroMenu() {
     }
     if (content != stored) continue;
     item->setChecked(true);
-    SetLabel(FileNameWithoutExt(ExtractFileName(path)));
+    SetLabel(MacroName(path));
     found = true;
   }
 }
@@ -149,7 +159,7 @@ void MacroTool::Eksportujmakro1Click() {
     if (PathOf(a) == path) item = a;
   if (!item) item = AddMenuItem(path);
   CheckOnly(item);
-  SetLabel(FileNameWithoutExt(ExtractFileName(path)));
+  SetLabel(MacroName(path));
 }
 
 void MacroTool::Importujmakro1Click(QAction* item) {
@@ -158,11 +168,11 @@ void MacroTool::Importujmakro1Click(QAction* item) {
   if (!fs::is_regular_file(path, ec)) {
     pmLabelRcv->removeAction(item);
     item->deleteLater();
-    WarnAndAbort("Plik nie istnieje: " + path);
+    WarnAndAbort("Plik nie istnieje: " + Readable(path));
   }
   const std::string content = ReadMacroFile(path);
   CheckOnly(item);
-  SetLabel(FileNameWithoutExt(ExtractFileName(path)));
+  SetLabel(MacroName(path));
   StoreMacro(content);
 }
 

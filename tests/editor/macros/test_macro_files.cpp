@@ -169,6 +169,33 @@ TEST_F(MacroWindow, ImportMarksOnlyTheLastFileAndStoresItsText) {
   EXPECT_EQ(Tool().sbPlay->toolTip().toStdString(), " R:1.5\u00B0\nG=60\n");
 }
 
+// Files unpacked from an archive made on Windows keep their names in code page
+// 1250: the menu shows the Polish letters, and importing reads the very file.
+TEST_F(MacroWindow, FileNamesInCodePage1250AreShownAndImported) {
+  const std::string cp1250 = "\xAF\xF3\xB3ty";  // "Żółty"
+  StringToFile("B=120;", folder_ + cp1250 + ".qzm");
+  StringToFile(" R:1.5\xB0;G=60;", folder_ + "z\xB3oto.qzm");  // "złoto"
+  Settings().SetValue("_Z", "B=120;");
+  Open();
+  QMenu& menu = *Tool().pmLabelRcv;
+  EXPECT_EQ(Captions(menu), (Names{"z\u0142oto", "\u017B\u00F3\u0142ty*"}));
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] \u017B\u00F3\u0142ty");
+
+  Tool().Importujmakro1Click(menu.actions()[0]);
+  EXPECT_EQ(Stored(), " R:1.5\u00B0;G=60;");
+  EXPECT_EQ(Captions(menu), (Names{"z\u0142oto*", "\u017B\u00F3\u0142ty"}));
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] z\u0142oto");
+  Tool().Importujmakro1Click(menu.actions()[1]);
+  EXPECT_EQ(Stored(), "B=120;");
+
+  // A file gone from under such a name is named in the warning as the menu showed it.
+  fs::remove(folder_ + "z\xB3oto.qzm");
+  script_->PushPress("OK");
+  EXPECT_THROW(Tool().Importujmakro1Click(menu.actions()[0]), AbortCommand);
+  EXPECT_EQ(script_->Texts().back(), "Plik nie istnieje: " + folder_ + "z\u0142oto.qzm");
+  EXPECT_EQ(Captions(menu), (Names{"\u017B\u00F3\u0142ty*"}));
+}
+
 TEST_F(MacroWindow, ImportOfADeletedFileRemovesItsItemAndWarns) {
   StringToFile("B=120;", folder_ + "gone.qzm");
   Open();
