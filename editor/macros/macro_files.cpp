@@ -48,7 +48,20 @@ std::string MacroFolder() {
 }
 
 std::string MacroExportPath(const std::string& chosen) {
-  return fs::path(chosen).replace_extension(".qzm").string();
+  fs::path path(chosen);
+  // The folder lists ".QZM" as a macro file too: a name chosen with it stays.
+  if (!SameText(path.extension().string(), ".qzm")) path.replace_extension(".qzm");
+  std::error_code ec;
+  if (fs::exists(path, ec)) return path.string();
+  // A macro file of that name whose extension is in other letters is the file
+  // the name stands for, as on the system the files come from.
+  for (fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : ".", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const fs::path& found = it->path();
+    if (found.stem() == path.stem() && SameText(found.extension().string(), ".qzm") && it->is_regular_file(ec))
+      return (path.parent_path() / found.filename()).string();
+  }
+  return path.string();
 }
 
 // Only plain files: a FIFO named like a macro would block start-up for ever,

@@ -14,7 +14,9 @@ inline constexpr std::size_t kMaxMacroFileSize = 1 << 20;
 // when the program's own folder cannot be written (an installed program).
 std::string MacroFolder(const std::string& exe_folder, const std::string& data_folder, bool exe_writable);
 std::string MacroFolder();  // of this program
-// The name an export writes: the chosen name with its extension replaced by ".qzm".
+// The name an export writes: the chosen name with its extension replaced by
+// ".qzm", unless it is ".qzm" in other letters, or a macro file of that name
+// with such an extension is there already.
 std::string MacroExportPath(const std::string& chosen);
 // The plain ".qzm" files of a folder (any case of the extension), in listing
 // order; FIFOs, devices and links to them are left out.

@@ -29,7 +29,7 @@ TEST(MacroFiles, FolderAndExportName) {
   EXPECT_EQ(MacroFolder("/opt/p/", "/home/u/.local/share/p/", false), "/home/u/.local/share/p/");
   EXPECT_EQ(MacroFolder("/opt/p/", "", false), "/opt/p/");
   const std::pair<const char*, const char*> names[] = {
-      {"/a/b.txt", "/a/b.qzm"}, {"/a/b", "/a/b.qzm"}, {"/a/b.QZM", "/a/b.qzm"},
+      {"/a/b.txt", "/a/b.qzm"}, {"/a/b", "/a/b.qzm"}, {"/a/b.QZM", "/a/b.QZM"}, {"/a/b.Qzm", "/a/b.Qzm"},
       {"/a.d/c", "/a.d/c.qzm"}, {"/a/b.c.d", "/a/b.c.qzm"},
   };
   for (const auto& [chosen, written] : names) EXPECT_EQ(MacroExportPath(chosen), written) << chosen;
@@ -241,6 +241,34 @@ TEST_F(MacroWindow, ExportWritesQzmAndMarksTheNewItem) {
   Tool().Eksportujmakro1Click();
   EXPECT_EQ(FileToString(folder_ + "old.qzm"), "B=1;");
   EXPECT_EQ(script_->Unanswered(), 0);
+}
+
+// Macro files from Windows often end in ".QZM": exporting over one, chosen in
+// the dialog or named with another extension, replaces that file rather than
+// leaving it beside a new ".qzm" of the same name.
+TEST_F(MacroWindow, ExportOverAFileEndingInCapitalsReplacesIt) {
+  StringToFile("B=1;", folder_ + "old.QZM");
+  Open();
+  Tool().StoreMacro("B=120;");
+  struct Case {
+    const char* chosen;
+    std::vector<const char*> presses;  // the overwrite questions answered
+    const char* content;               // old.QZM afterwards
+  } cases[] = {
+      {"old.QZM", {"Tak"}, "B=120;"},         // the dialog's own question
+      {"old.txt", {"Nie"}, "B=120;"},          // ours, for the file the name stands for: kept
+      {"old", {"Tak"}, "C=250;"},
+  };
+  for (const Case& c : cases) {
+    if (std::string_view(c.chosen) == "old") Tool().StoreMacro("C=250;");
+    script_->PushFile(folder_ + c.chosen);
+    for (const char* press : c.presses) script_->PushPress(press);
+    Tool().Eksportujmakro1Click();
+    EXPECT_EQ(script_->Unanswered(), 0) << c.chosen;
+    EXPECT_EQ(FileToString(folder_ + "old.QZM"), c.content) << c.chosen;
+    EXPECT_FALSE(fs::exists(folder_ + "old.qzm")) << c.chosen;
+    EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"old*"})) << c.chosen;
+  }
 }
 
 TEST_F(MacroWindow, ExportOfNothingOnlyBeeps) {
