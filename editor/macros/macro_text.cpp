@@ -216,8 +216,14 @@ std::string MacroHint(std::string_view text) { return ReplaceAll(text, ";", "\n"
 std::string CleanMacroText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= ' ') out += c;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= ' ') {
+      out += c;
+    } else if ((c == '\r' || c == '\n') && !out.empty() && out.back() != ';') {
+      // A file typed one pair to a line without the ";" still ends each pair there.
+      out += ';';
+    }
+  }
   // Only after the control characters are gone: a mark behind them, or a second one, would lead otherwise.
   std::size_t marks = 0;
   while (std::string_view(out).substr(marks, kByteOrderMark.size()) == kByteOrderMark) marks += kByteOrderMark.size();

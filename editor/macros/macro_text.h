@@ -70,6 +70,7 @@ std::string MacroHint(std::string_view text);
 
 // What may be stored as a macro: the text without line ends and NULs, which the
 // settings file cannot hold inside a value, and without a leading byte-order mark.
+// A line end after a pair that lacks its ";" stands for it.
 std::string CleanMacroText(std::string_view text);
 
 }  // namespace plenvu

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "editor/macros/macro_files.h"
+#include "framework/controls/setter.h"
 #include "framework/text/file_names.h"
 #include "framework/dialogs/message_dialog.h"
 #include "framework/text/text_utils.h"
@@ -194,6 +195,27 @@ TEST_F(MacroWindow, FileNamesInCodePage1250AreShownAndImported) {
   EXPECT_THROW(Tool().Importujmakro1Click(menu.actions()[0]), AbortCommand);
   EXPECT_EQ(script_->Texts().back(), "Plik nie istnieje: " + folder_ + "z\u0142oto.qzm");
   EXPECT_EQ(Captions(menu), (Names{"\u017B\u00F3\u0142ty*"}));
+}
+
+// A macro typed by hand one pair to a line replays every pair, with or without
+// the ";" at the line ends, whatever the line ends are.
+TEST_F(MacroWindow, AMacroTypedOnePairToALineReplaysEveryPair) {
+  StringToFile("\xEF\xBB\xBF" "B=120\r\nC=250\r\n", folder_ + "crlf.qzm");
+  StringToFile("B=130\nS=50\n", folder_ + "lf.qzm");
+  CountingForm& form = Open();
+  QMenu& menu = *Tool().pmLabelRcv;
+  ASSERT_EQ(Captions(menu), (Names{"crlf", "lf"}));
+  Tool().Importujmakro1Click(menu.actions()[0]);
+  Tool().sbPlayClick();
+  EXPECT_EQ(form.findChild<TSetter*>("Setter_B")->Value(), 120);
+  EXPECT_EQ(form.findChild<TSetter*>("Setter_C")->Value(), 250);
+  Tool().Importujmakro1Click(menu.actions()[1]);
+  Tool().sbPlayClick();
+  EXPECT_EQ(form.findChild<TSetter*>("Setter_B")->Value(), 130);
+  EXPECT_EQ(form.findChild<TSetter*>("Setter_S")->Value(), 50);
+  // The stored text lists the file at the next start.
+  Open();
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"crlf", "lf*"}));
 }
 
 TEST_F(MacroWindow, ImportOfADeletedFileRemovesItsItemAndWarns) {

@@ -229,6 +229,12 @@ TEST(MacroText, StoredTextAndHint) {
   EXPECT_EQ(CleanMacroText(std::string("\x08\0\r\n" "\xEF\xBB\xBF" "B=1;", 11)), "B=1;");
   EXPECT_EQ(CleanMacroText("\xEF\xBB\xBF" "\xEF\xBB\xBF" "B=1;"), "B=1;");
   EXPECT_EQ(CleanMacroText("B=1;\xEF\xBB\xBF"), "B=1;\xEF\xBB\xBF");  // only a leading mark goes
+  // One pair to a line, typed without the ";": the line ends stand for it.
+  const std::pair<const char*, const char*> lines[] = {
+      {"B=120\r\nC=250\r\n", "B=120;C=250;"}, {"B=120\nC=250", "B=120;C=250"},
+      {"\r\nB=120;\n\nC=250;\r\n", "B=120;C=250;"}, {"B=120\rC=250\r", "B=120;C=250;"},
+  };
+  for (const auto& [typed, stored] : lines) EXPECT_EQ(CleanMacroText(typed), stored) << typed;
   EXPECT_EQ(MacroHint(" R:1.5\u00B0;B=120;"), " R:1.5\u00B0\nB=120\n");
 }
 
