@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "editor/macros/macro_files.h"
+#include "framework/controls/props_check_box.h"
 #include "framework/controls/setter.h"
 #include "framework/text/file_names.h"
 #include "framework/dialogs/message_dialog.h"
@@ -291,6 +293,38 @@ TEST_F(MacroWindow, ExportOverAFileEndingInCapitalsReplacesIt) {
     EXPECT_FALSE(fs::exists(folder_ + "old.qzm")) << c.chosen;
     EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"old*"})) << c.chosen;
   }
+}
+
+// What a run leaves for the next: the macro recorded and exported, and the
+// "pomiń zielony" box, in the settings file; the next run shows and replays it.
+TEST_F(MacroWindow, TheMacroAndTheGreenBoxOutliveARestart) {
+  CountingForm& form = Open();
+  form.show();
+  form.engine.Params.RotationDeg = 1.5f;
+  form.findChild<TSetter*>("Setter_B")->SetValue(120);
+  QTest::mouseClick(Tool().sbRcv, Qt::LeftButton);
+  script_->PushFile(folder_ + "jasno.qzm");
+  Tool().Eksportujmakro1->trigger();
+  TQelPropsCB& green = *form.findChild<TQelPropsCB*>("sb_b_g");
+  QTest::mouseClick(&green, Qt::LeftButton, {}, QPoint(5, 7));
+  ASSERT_TRUE(green.Checked());
+  form_.reset();
+  InstallFinalize();
+  const std::string settings = FileToString(Install().settingsPath);
+  EXPECT_NE(settings.find("\r_Z= R:1.5\u00B0;B=120;\r"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\rsb_b_g_checked=T\r"), std::string::npos) << settings;
+  EXPECT_EQ(FileToString(folder_ + "jasno.qzm"), " R:1.5\xB0;B=120;");
+
+  InstallSetup((root_ / "bin/plenvu").string(), (root_ / "config").string(), "1.0.0.0");
+  CountingForm& again = Open();
+  again.show();
+  EXPECT_TRUE(again.findChild<TQelPropsCB*>("sb_b_g")->Checked());
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"jasno*"}));
+  EXPECT_EQ(Tool().LabelRcv->text().toStdString(), "[---] jasno");
+  ASSERT_TRUE(Tool().sbPlay->isEnabled());
+  QTest::mouseClick(Tool().sbPlay, Qt::LeftButton);
+  EXPECT_EQ(again.findChild<TSetter*>("Setter_B")->Value(), 120);
+  EXPECT_EQ(again.engine.Params.Brightness, 20);
 }
 
 TEST_F(MacroWindow, ExportOfNothingOnlyBeeps) {
