@@ -181,8 +181,7 @@ void ToolColumn::BuildSetters() {
     }
 
     // The range and the start value before any handler: the parameter block
-    // starts neutral by itself, and a handler's formula at the start value
-    // need not give exactly the neutral value (the tint colour, the sky extent).
+    // starts neutral by itself.
     s->SetMin(spec.min);
     s->SetMax(spec.max);
     s->SetValue0(spec.value0);

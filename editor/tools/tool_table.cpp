@@ -30,6 +30,11 @@ TintColour TintAt(double v) {
   return {255, ClampToByte(v * 25 / 255 + 179), ClampToByte(v * 10 / 255 + 41)};
 }
 
+// The sky extent at the initial position is the one the picture starts with:
+// the formula gives 0.67 there, not 0.66, so a setter moved back would leave
+// the gradient a little longer than at the start while it stands where it started.
+float SkyExtentAt(double v) { return v == 33 ? 0.66f : float((100 - v) / 100); }
+
 // The channel mid-points at the initial slider position are exactly 128:
 // 0.5 * 215 + 20 is 127.5, which would count as active and tint the picture.
 float MidPoint(double v) { return v == 0.5 ? 128.0f : float(v * 215 + 20); }
@@ -97,7 +102,7 @@ const std::vector<SetterSpec> kSetters = {
     {"Setter_Wk", "Krawędzie B", 0, 100, 0, "PanelWar", [](Engine& e, double v) { e.Params.EdgeDarken = float(v / 100); }, R::RP, G::Always, D::Common},
     {"Setter_Wc", "Krawędzie V", 0, 100, 0, "PanelWar", [](Engine& e, double v) { e.Params.EdgeValueDarken = float(v / 100); }, R::RP, G::Always, D::Common},
 
-    {"Setter_cj", "horyzont jasności", 1, 99, 33, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyExtent = float((100 - v) / 100); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
+    {"Setter_cj", "horyzont jasności", 1, 99, 33, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyExtent = SkyExtentAt(v); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
     {"Setter_kj", "kąt", 0, 100, 50, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyTilt = float((v - 50) / 100 * 0.4); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},
     {"Setter_gj", "granica kontrastu", 140, 255, 200, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyThreshold = float(v); }, R::RP, G::SkyThresholdRead, D::Sky, F::None, kBlue},
     {"Setter_dj", "dolna granica", 0, 1000, 0, "PanelNiebo", [](Engine& e, double v) { e.Params.SkyShift = float(v); }, R::RP, G::SkyOn, D::Sky, F::None, kBlue},

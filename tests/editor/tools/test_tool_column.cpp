@@ -195,9 +195,7 @@ TEST_F(ToolColumnTest, EveryControlExistsWithItsRangeInitialValueAndHint) {
   EXPECT_EQ(form_->width(), 640 + 220);
 }
 
-// The block holds its neutral values from the start: no handler's formula at
-// its setter's start value may leave a field off neutral (the sky extent at 33
-// gives 0.67).
+// The block holds its neutral values from the start.
 TEST_F(ToolColumnTest, EveryParameterStartsNeutral) {
   const TAdjustParams& p = P();
   const GeometryContext& g = form_->Geometry;
@@ -294,6 +292,7 @@ TEST_F(ToolColumnTest, EachControlWritesItsFieldByItsFormula) {
       {"Setter_nH", 50, [&] { return p()->NeonHue; }, 0.5},
       {"Setter_nI", 51, [&] { return p()->NeonIntensity; }, 0.2},
       {"Setter_cj", 20, [&] { return p()->SkyExtent; }, 0.8},
+      {"Setter_cj", 33, [&] { return p()->SkyExtent; }, 0.66},
       {"Setter_kj", 100, [&] { return p()->SkyTilt; }, 0.2},
       {"Setter_gj", 150, [&] { return p()->SkyThreshold; }, 150},
       {"Setter_dj", 500, [&] { return p()->SkyShift; }, 500},
