@@ -161,6 +161,20 @@ std::string TMessageForm::ClipboardText() const {
          divider + captions + "\r\n" + divider;
 }
 
+namespace {
+
+// The lower-case letter after a caption's single "&"; empty when it has none.
+QString MnemonicOf(const QString& caption) {
+  for (int i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1].toLower();
+    ++i;  // "&&" is an ampersand
+  }
+  return {};
+}
+
+}  // namespace
+
 void TMessageForm::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_C && e->modifiers() == Qt::ControlModifier) {
     Beep();
@@ -178,6 +192,14 @@ void TMessageForm::keyPressEvent(QKeyEvent* e) {
   const QString typed = e->text();
   if (!typed.isEmpty() && typed[0].unicode() != 13 && typed[0].unicode() != 27)
     TypedChars += typed.toStdString();
+  // A button's underlined letter answers on its own, as in every dialog of
+  // the desktop the captions come from: "n" for "&Nie".
+  if (typed.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    for (QPushButton* b : buttons_)
+      if (MnemonicOf(b->text()) == typed.toLower()) {
+        b->click();
+        return;
+      }
   QDialog::keyPressEvent(e);
 }
 

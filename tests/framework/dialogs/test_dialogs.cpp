@@ -101,6 +101,35 @@ TEST(MessageDialog, TypedCharactersSkipEnterAndEsc) {
   EXPECT_EQ(help->TypedChars, "ab");
 }
 
+// The underlined letter of a button answers alone, as the captions promise;
+// with Ctrl or Alt held it does not, and other letters are only collected.
+TEST(MessageDialog, UnderlinedLetterAnswers) {
+  CursorSnap() = false;
+  struct {
+    unsigned buttons;
+    QString keys;
+    Qt::KeyboardModifiers modifiers;
+    int expected;  // -1: still open
+  } cases[] = {
+      {mbYes | mbNo, "n", Qt::NoModifier, mrNo},
+      {mbYes | mbNo, "T", Qt::ShiftModifier, mrYes},
+      {mbYes | mbNo | mbYesToAll | mbNoToAll, "s", Qt::NoModifier, mrYesToAll},
+      {mbYes | mbNo | mbYesToAll | mbNoToAll, "e", Qt::NoModifier, mrNoToAll},
+      {mbAbort | mbRetry | mbIgnore, "i", Qt::NoModifier, mrIgnore},
+      {mbYes | mbNo, "n", Qt::ControlModifier, -1},
+      {mbYes | mbNo, "xq", Qt::NoModifier, -1},
+  };
+  for (const auto& c : cases) {
+    auto form = BuildMessageForm("Zamknąć?", TMsgDlgType::mtConfirmation, c.buttons);
+    int result = -1;
+    QObject::connect(form.get(), &QDialog::finished, [&result](int r) { result = r; });
+    form->open();
+    for (QChar k : c.keys) QTest::keyClick(form.get(), k.toLatin1(), c.modifiers);
+    EXPECT_EQ(result, c.expected) << c.keys.toStdString() << " " << c.buttons;
+    form->close();
+  }
+}
+
 TEST(MessageDialog, LongTextWrapsAndALongWordWidensTheText) {
   const int half = QApplication::primaryScreen()->geometry().width() / 2;
   const int line = QFontMetrics(BuildMessageForm("a", TMsgDlgType::mtCustom, mbOK)->Message->font()).height();
