@@ -23,12 +23,12 @@ bool SameEntries(const plenvu::TProps& a, const plenvu::TProps& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   plenvu::TProps settings('\r');
-  settings.SetText(plenvu::DecodeTextFile(bytes));
+  settings.SetText(plenvu::DecodeSettingsFile(bytes));
   for (int i = 0; i < settings.Count(); ++i)
     if (settings.GetValue(settings.NameAt(i)) != settings.ValueAt(i)) __builtin_trap();
   const std::string saved = settings.SaveToText();
   plenvu::TProps reread('\r');
-  reread.SetText(plenvu::DecodeTextFile(saved));
+  reread.SetText(plenvu::DecodeSettingsFile(saved));
   if (!SameEntries(settings, reread)) __builtin_trap();
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "framework/settings/install.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "framework/text/cp1250.h"
@@ -14,22 +13,6 @@ namespace {
 
 InstallInfo g_info;
 bool g_settings_loaded = false;
-
-// The settings file as text. Ours is UTF-8, but a value may hold the raw bytes
-// of a path that is no UTF-8 (a folder unpacked from a Windows archive); the
-// original program's file is code page 1250 throughout. A file with UTF-8
-// beyond ASCII on any line is ours and keeps its bytes: read as code page 1250,
-// every other value, the stored macro's degree sign among them, would change
-// with each run.
-std::string DecodeSettingsFile(std::string_view bytes) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  for (const std::string& line : SplitToList(bytes, "\r\n", false)) {
-    const bool beyondAscii = std::any_of(line.begin(), line.end(), [](char c) { return (unsigned char)c >= 0x80; });
-    if (beyondAscii && IsValidUtf8(line)) return std::string(bytes);
-  }
-  return DecodeTextFile(bytes);
-}
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "framework/settings/props.h"
 
+#include <algorithm>
+
+#include "framework/text/cp1250.h"
 #include "framework/text/text_utils.h"
 
 namespace plenvu {
@@ -94,6 +97,22 @@ void TVProps::SetValue(std::string_view name, const Variant& value) {
     entries_[i].second = value;
   else
     entries_.emplace_back(trimmed, value);
+}
+
+std::string DecodeSettingsFile(std::string_view bytes) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+    const std::string_view line = bytes.substr(0, end);
+    text += IsValidUtf8(line) ? std::string(line) : Cp1250ToUtf8(line);
+    const std::size_t breaks = std::min(bytes.find_first_not_of("\r\n", end), bytes.size());
+    text += bytes.substr(end, breaks - end);
+    bytes.remove_prefix(breaks);
+  }
+  return text;
 }
 
 }  // namespace plenvu

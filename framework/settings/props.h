@@ -58,4 +58,11 @@ class TVProps {
   std::vector<std::pair<std::string, Variant>> entries_;
 };
 
+// The settings file's bytes as text, line by line: a line that is UTF-8 (ours)
+// stays, any other is code page 1250 (the original program's). Decided for the
+// whole file, one line of other bytes (a path from a Windows archive) would
+// turn every other value beyond ASCII, the stored macro's degree sign among
+// them, into other letters, more with each run.
+std::string DecodeSettingsFile(std::string_view bytes);
+
 }  // namespace plenvu

@@ -126,30 +126,40 @@ TEST(Install, SettingsFileWithAByteOrderMarkOrInCodePage1250) {
   fs::remove_all(root);
 }
 
-// A value may hold a path whose name is no UTF-8 (a folder unpacked from a Windows
-// archive): that one value keeps its bytes, and every other entry, the stored
-// macro with its degree sign among them, reads back unchanged run after run.
+// A value may hold a path whose name is no UTF-8 (a folder unpacked from a
+// Windows archive). That line alone is read as code page 1250; every other
+// entry, the stored macro with its degree sign among them, reads back
+// unchanged run after run.
 TEST(Install, APathOfOtherBytesLeavesTheOtherSettingsAlone) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("plenvu-bytes-" + std::to_string(::getpid()));
   fs::remove_all(root);
   const std::string exe = (root / "bin/plenvu").string(), config = (root / "config").string();
   InstallSetup(exe, config, "");
-  const std::string folder = "/home/u/z\xB3oto";  // "złoto" in code page 1250
   Settings().SetValue("_Z", " R:1.5\u00B0;B=120;");
-  Settings().SetValue("initialDir", folder);
+  Settings().SetValue("initialDir", "/home/u/z\xB3oto");  // "złoto" in code page 1250
   Settings().SetValue("Artist", "Żółw");
   InstallFinalize();
   for (int run = 1; run <= 2; ++run) {
     InstallSetup(exe, config, "");
     EXPECT_EQ(Settings().GetValue("_Z"), " R:1.5\u00B0;B=120;") << run;
     EXPECT_EQ(Settings().GetValue("Artist"), "Żółw") << run;
-    EXPECT_EQ(Settings().GetValue("initialDir"), folder) << run;
+    EXPECT_EQ(Settings().GetValue("initialDir"), "/home/u/złoto") << run;
     InstallFinalize();
   }
-  EXPECT_EQ(FileToString(Install().settingsPath),
-            "_Z= R:1.5\u00B0;B=120;\rinitialDir=" + folder + "\rArtist=Żółw\r");
+  EXPECT_EQ(FileToString(Install().settingsPath), "_Z= R:1.5\u00B0;B=120;\rinitialDir=/home/u/złoto\rArtist=Żółw\r");
   fs::remove_all(root);
+}
+
+TEST(TProps, SettingsFileLinesAreDecodedEachOnItsOwn) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a=\xB3\r\nb=ł\r", "a=ł\r\nb=ł\r"},
+      {"\xEF\xBB\xBF" "b=ł\na=\xB3", "b=ł\na=ł"},
+      {"a=\xAF\xF3\xB3w\rb=1\r", "a=Żółw\rb=1\r"},
+      {"", ""},
+      {"\r\n\r", "\r\n\r"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(DecodeSettingsFile(bytes), text) << bytes;
 }
 
 }  // namespace
