@@ -5,6 +5,7 @@
 #include <random>
 
 #include "editor/macros/macro_table.h"
+#include "editor/steering/image_view.h"
 #include "engine/engine.h"
 #include "framework/controls/props_check_box.h"
 #include "framework/controls/setter.h"
@@ -137,10 +138,9 @@ TEST_F(MacroWindow, RandomValuesSurviveRecordUndoReplay) {
   EXPECT_EQ(Tool().DescribeAdjustments(), text);
 }
 
-// The fields the tone stages read, with the bands and boxes a macro carries.
-std::vector<double> RecordedPicture(const Engine& e) {
+// The fields the tone stages read that a macro reaches.
+std::vector<double> RecordedValues(const Engine& e) {
   const TAdjustParams& p = e.Params;
-  const ToneControls& c = e.Controls;
   return {p.ChannelGammaR, p.ChannelGammaG, p.ChannelGammaB, p.Gamma0, p.Gamma, p.Saturation, p.Sun,
           p.SaturationR, p.SaturationG, p.SaturationB, p.ValueBySaturation, p.ValueByGreen, p.GammaBySaturation,
           p.GammaByGreen, p.SaturationByValue, p.Brightness, p.Contrast, p.Hdri, p.HdriRedWeight, p.HdriGreenWeight,
@@ -148,9 +148,14 @@ std::vector<double> RecordedPicture(const Engine& e) {
           double(p.TintColor.G), double(p.TintColor.B), p.Polarizer, p.FilterOpacityR, p.FilterOpacityG,
           p.FilterOpacityB, p.EdgeToneWeight, p.EdgeToneHue, p.EdgeDarken, p.EdgeValueDarken, p.DetailAmount,
           p.DetailCentreWeight, p.SquareBlend, p.LogLift, p.SquareBlendRgb, p.Equalization, p.LogCorrection,
-          p.Multiply, p.Kelvin, e.WbGainR, e.WbGainG, e.WbGainB, double(c.gamma), double(c.contrast),
-          double(c.multiply), double(c.saturationByValue), double(c.kelvin), double(c.kelvinBlue), double(c.hdri),
-          double(c.csN), double(c.csZ), double(c.sbKowahar), double(c.sbSzanNieb)};
+          p.Multiply, p.Kelvin, e.WbGainR, e.WbGainG, e.WbGainB};
+}
+
+// The bands and boxes a macro carries; undo leaves them.
+std::vector<int> RecordedBands(const Engine& e) {
+  const ToneControls& c = e.Controls;
+  return {int(c.gamma), int(c.contrast), int(c.multiply), int(c.saturationByValue), int(c.kelvin), int(c.kelvinBlue),
+          int(c.hdri), c.csN, c.csZ, c.sbKowahar, c.sbSzanNieb};
 }
 
 // Every recorded control set at random, some moved away and back first: the
@@ -158,7 +163,7 @@ std::vector<double> RecordedPicture(const Engine& e) {
 // the window started with.
 TEST_F(MacroWindow, ReplayGivesTheRecordedPictureAndUndoTheFirst) {
   Open();
-  const std::vector<double> first = RecordedPicture(form_->engine);
+  const std::vector<double> first = RecordedValues(form_->engine);
   for (unsigned seed = 1; seed <= 3; ++seed) {
     std::mt19937 rng(seed);
     CountingForm& form = Open();
@@ -194,23 +199,24 @@ TEST_F(MacroWindow, ReplayGivesTheRecordedPictureAndUndoTheFirst) {
     form.engine.WbGainR = 1.25f;
     form.engine.WbGainB = 0.75f;
     form.Geometry.FRenderLock = false;
+    form.RenderPreviewFull();
+    const Bitmap32 shown = form.Dst->Bitmap();
     Tool().sbRcvClick();
     const std::string text = Stored();
-    const std::vector<double> recorded = RecordedPicture(form.engine);
+    const std::vector<double> recorded = RecordedValues(form.engine);
+    const std::vector<int> bands = RecordedBands(form.engine);
 
     Tool().sbPlayMouseDown(Qt::RightButton);
-    const std::vector<double> undone = RecordedPicture(form.engine);
-    for (std::size_t i = 0; i < first.size(); ++i) {
-      // Undo leaves the bands and boxes as they are.
-      if (i >= first.size() - 11) break;
-      EXPECT_EQ(undone[i], first[i]) << "undo, field " << i << ": " << text;
-    }
+    const std::vector<double> undone = RecordedValues(form.engine);
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(undone[i], first[i]) << "undo, field " << i << ": " << text;
 
     Open();
     Tool().sbPlayClick();
-    const std::vector<double> replayed = RecordedPicture(form_->engine);
+    const std::vector<double> replayed = RecordedValues(form_->engine);
     for (std::size_t i = 0; i < recorded.size(); ++i)
       EXPECT_EQ(replayed[i], recorded[i]) << "replay, field " << i << ": " << text;
+    EXPECT_EQ(RecordedBands(form_->engine), bands) << text;
+    EXPECT_TRUE(form_->Dst->Bitmap() == shown) << text;
     EXPECT_EQ(Tool().DescribeAdjustments(), text);
   }
 }
