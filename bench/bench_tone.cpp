@@ -85,6 +85,19 @@ void BM_ToneStage(benchmark::State& state) {
   for (auto _ : state) e.ApplyToneStage();
 }
 
+// The tone stage with per-pixel effects that may lift V past 255, each
+// followed by the plane's clamp.
+void BM_ToneStageWithEffects(benchmark::State& state) {
+  Engine e;
+  SetEverydayAdjustments(e);
+  e.Params.NeonIntensity = 0.5f;
+  e.Params.ValueBySaturation = 0.3f;
+  e.Params.GammaBySaturation = 1.5f;
+  e.Params.Sun = 1.5f;
+  e.ApplySourceStage(Photo(int(state.range(0)), int(state.range(1))));
+  for (auto _ : state) e.ApplyToneStage();
+}
+
 void BM_Render(benchmark::State& state) {
   Engine e;
   e.ApplySourceStage(Photo(int(state.range(0)), int(state.range(1))));
@@ -106,6 +119,7 @@ BENCHMARK(BM_ToneChain)->PLENVU_SIZES->Repetitions(5)->ReportAggregatesOnly(true
 BENCHMARK(BM_OneSweepToneChain)->PLENVU_SIZES->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SourceStage)->PLENVU_SIZES;
 BENCHMARK(BM_ToneStage)->PLENVU_SIZES;
+BENCHMARK(BM_ToneStageWithEffects)->PLENVU_SIZES->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render)->PLENVU_SIZES;
 BENCHMARK(BM_Readouts)->PLENVU_SIZES;
 

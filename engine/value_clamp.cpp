@@ -8,7 +8,13 @@ void ClampValuePlane(TmatrixHSV& plane, float limit) {
   float top = -1e30f;
 #pragma omp parallel for reduction(max : top) schedule(static)
   for (long i = 0; i < n; ++i) top = std::max(top, px[i].V);
+  ClampValuePlaneWithTop(plane, top, limit);
+}
+
+void ClampValuePlaneWithTop(TmatrixHSV& plane, float top, float limit) {
   if (!(top >= limit)) return;
+  THsvF* px = plane.Data();
+  const long n = long(plane.Size());
 #pragma omp parallel for schedule(static)
   for (long i = 0; i < n; ++i) px[i].V = ClampIntoValueRange(px[i].V, limit);
 }

@@ -19,5 +19,25 @@ inline float ClampIntoValueRange(float v, float limit) {
 // Only when some V of the plane reaches `limit`: every V into
 // [0.01, limit - 0.01]. Otherwise nothing is touched, not even V below 0.
 void ClampValuePlane(TmatrixHSV& plane, float limit = 255.0f);
+// The second half of ClampValuePlane, for a plane whose highest V is `top`.
+void ClampValuePlaneWithTop(TmatrixHSV& plane, float top, float limit = 255.0f);
+
+// `fn(pixel, x, y)` on every pixel, then ClampValuePlane, with the highest V
+// found in the same sweep: a step that may push V past 255 costs one pass
+// over the plane, not two. The pixels come out as from the two calls.
+template <class Fn>
+void ForEachPixelThenClamp(TmatrixHSV& plane, Fn&& fn) {
+  const int w = plane.Width(), h = plane.Height();
+  float top = -1e30f;
+#pragma omp parallel for schedule(dynamic, 16) reduction(max : top)
+  for (int y = 0; y < h; ++y) {
+    THsvF* row = plane.Row(y);
+    for (int x = 0; x < w; ++x) {
+      fn(row[x], x, y);
+      top = std::max(top, row[x].V);
+    }
+  }
+  ClampValuePlaneWithTop(plane, top);
+}
 
 }  // namespace plenvu

@@ -77,40 +77,34 @@ void Engine::ApplyPixelEffects() {
 
   if (p.NeonIntensity > 0.0f) {
     const double hue = p.NeonHue, strength = p.NeonIntensity;
-    ForEachPixel(plane, [&](THsvF& px, int, int) {
+    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
       const float d = float(std::fabs(hue - px.H) * 255.0);  // grey (H = -1) lies far off
       px.V = float(double(px.V) * (double(WeightLogDown(d)) * strength + 1.0));
     });
-    ClampValuePlane(plane);
   }
   if (p.ValueBySaturation != 0.0f) {
     const double k = p.ValueBySaturation;
-    ForEachPixel(plane, [&](THsvF& px, int, int) { px.V = float(((1.0 - px.S) * k + 1.0) * px.V); });
-    ClampValuePlane(plane);
+    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) { px.V = float(((1.0 - px.S) * k + 1.0) * px.V); });
   }
   // The step guarded by ValueByHue repeats the value-by-green factor.
   const auto valueByGreen = [&](THsvF& px, int, int) {
     px.V = float(((1.0 - double(GreenOf(px)) / 255.0) * p.ValueByGreen + 1.0) * px.V);
   };
   if (p.ValueByGreen != 0.0f) {
-    ForEachPixel(plane, valueByGreen);
-    ClampValuePlane(plane);
+    ForEachPixelThenClamp(plane, valueByGreen);
   }
   if (p.ValueByHue != 0.0f) {
-    ForEachPixel(plane, valueByGreen);
-    ClampValuePlane(plane);
+    ForEachPixelThenClamp(plane, valueByGreen);
   }
   if (p.GammaBySaturation > 1.0f) {
     const double k = double(p.GammaBySaturation) - 1.0;
-    ForEachPixel(plane, [&](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
-    ClampValuePlane(plane);
+    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
   }
   if (p.GammaByGreen > 1.0f) {
     const double k = double(p.GammaByGreen) - 1.0;
-    ForEachPixel(plane, [&](THsvF& px, int, int) {
+    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
       px.V = GammaValue(px.V, (1.0 - double(GreenOf(px)) / 255.0) * k + 1.0);
     });
-    ClampValuePlane(plane);
   }
   if (p.SaturationByValue != 0.0f) {
     const double k = p.SaturationByValue;
@@ -133,11 +127,10 @@ void Engine::ApplyPixelEffects() {
   if (p.Sun > 1.0f) {
     const double sun = p.Sun;
     const bool warm = c.sb_s1, neutralise = c.sb_s2, raise = c.sbS_V;
-    ForEachPixel(plane, [&](THsvF& px, int, int) {
+    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
       if (warm) SunWarm(px, sun);
       if (neutralise) SunNeutralise(px, sun, raise);
     });
-    ClampValuePlane(plane);
   }
   if (p.SaturationR != 1.0f || p.SaturationG != 1.0f || p.SaturationB != 1.0f) {
     const double kr = double(p.SaturationR) - 1.0, kg = double(p.SaturationG) - 1.0,
@@ -159,7 +152,7 @@ void Engine::ApplyPixelEffects() {
     const double greenDivisor = std::max(greenW, 0.02);
     const float threshold = p.SkyThreshold;
     const bool onSky = c.csN, onGround = c.csZ, ratio = c.hdri == HdriButton::cs1;
-    ForEachPixel(plane, [&](THsvF& px, int, int) {
+    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
       float r, g, b;
       const float v0 = px.V;
       HsvToRgb(px.H, px.S, v0, r, g, b);
@@ -177,7 +170,6 @@ void Engine::ApplyPixelEffects() {
         px.V = float(v0 * (double(WeightSigmoidDeviation(v0)) * a + 1.0));
       }
     });
-    ClampValuePlane(plane);
   }
 }
 
