@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "editor/full_render.h"
+#include "editor/steering/frame_window.h"
+#include "engine/geometry/geometry_stage.h"
+#include "engine/resample.h"
 #include "engine/tone/sky_presets.h"
 
 namespace plenvu {
@@ -112,6 +119,224 @@ TEST(FullRender, CropIsThePartOfThePreviewItWasDrawnOn) {
     Bitmap32 again;
     engine.RenderTones(photo, again);
     EXPECT_EQ(again, preview) << c.what;
+  }
+}
+
+// A picture k times the preview's size, the same function of the preview's
+// coordinates (u, v) at either size: red and green are ramps that tell where a
+// pixel came from (2 levels per preview pixel across, 3 down), and blue
+// carries waves of 13 and 17 preview pixels over a gradient, the kind of
+// detail a photo has. Bilinear reads and block averages give a ramp back
+// exactly, so a difference in red or green is a difference of place alone.
+Bitmap32 PlaceAndWaves(int w, int h, int k) {
+  Bitmap32 photo(w * k, h * k);
+  const double tau = 2 * std::numbers::pi;
+  const auto level = [](double l) { return unsigned(std::clamp(std::nearbyint(l), 0.0, 255.0)); };
+  for (int y = 0; y < h * k; ++y)
+    for (int x = 0; x < w * k; ++x) {
+      const double u = (x + 0.5) / k, v = (y + 0.5) / k;
+      photo.SetPixel(x, y, MakeColor32(level(2 * u), level(3 * v),
+                                       level(100 + 0.5 * u + 60 * std::sin(tau * u / 17) + 50 * std::cos(tau * v / 13))));
+    }
+  return photo;
+}
+
+// The picture's own part of a preview geometry: what the geometry of a white
+// picture shows connected to the middle, off the dark seam that marks where
+// the picture ends, and `inset` pixels clear of it. Beyond the seam both sizes
+// fill by mirroring, and they mirror about lines a fraction of a pixel apart.
+std::vector<bool> PicturePart(const Bitmap32& whiteGeometry, int inset) {
+  const int w = whiteGeometry.Width(), h = whiteGeometry.Height();
+  const auto white = [&](int x, int y) {
+    const Color32 c = whiteGeometry.Pixel(x, y);
+    return RedOf(c) >= 250 && GreenOf(c) >= 250 && BlueOf(c) >= 250;
+  };
+  std::vector<bool> part(std::size_t(w) * h, false);
+  std::vector<int> todo = {(h / 2) * w + w / 2};
+  part[todo[0]] = true;
+  while (!todo.empty()) {
+    const int i = todo.back();
+    todo.pop_back();
+    const int x = i % w, y = i / w;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= w || ny >= h || part[ny * w + nx] || !white(nx, ny)) continue;
+      part[ny * w + nx] = true;
+      todo.push_back(ny * w + nx);
+    }
+  }
+  std::vector<bool> inner = part;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int dy = -inset; dy <= inset && inner[y * w + x]; ++dy)
+        for (int dx = -inset; dx <= inset; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h || !part[ny * w + nx]) {
+            inner[y * w + x] = false;
+            break;
+          }
+        }
+  return inner;
+}
+
+Bitmap32 PreviewGeometry(const Bitmap32& source, GeometryContext& ctx, const TAdjustParams& params,
+                         const ProjectionFrame& frame) {
+  Bitmap32 current = source;
+  for (GeometryStep step : kGeometryOrder) {
+    if (!GeometryStepActive(step, ctx, params, frame)) continue;
+    Bitmap32 out;
+    ApplyGeometryStep(step, ctx, params, frame, current, out);
+    current = std::move(out);
+  }
+  return current;
+}
+
+// The edge handle dragged to `point`, as the frame window leaves the frame.
+void MoveEdge(ProjectionFrame& frame, FrameHandle handle, FramePoint point, int w, int h) {
+  FramePointOf(frame, handle) = point;
+  const EdgeBend bend = EdgeBendFor(handle, point, w, h);
+  SampleEdgeCurve(frame.Curves[bend.side], bend.length, bend.position, bend.depth);
+}
+
+// The saved picture, scaled down to the preview, is the preview of the same
+// geometry: rotation, projection, corners and edge curves scale with the
+// photo. The photo is 4 times the preview, so a preview pixel is the average
+// of a 4 x 4 block of the saved one, also inside a crop, whose left and top
+// edges fall on such blocks. Compared off the picture's edge: beyond the
+// preview's seam both sizes fill by mirroring about lines up to a pixel apart.
+// What differs within the picture, and what the limits allow for:
+// - place: the ramps are read to half a level, a quarter of a preview pixel;
+//   and every step maps pixel indices, not pixel centres, and a preview
+//   pixel's centre lies (k - 1) / 2 photo pixels beyond k times its index, so
+//   a step that stretches the picture by a factor f moves it by up to
+//   3/8 |f - 1| preview pixels more at one size than at the other (the
+//   projection's parabola stretches by about half). One step: under 0.3 on
+//   average, 0.65 for 99 % of the pixels; several steps add up, half again.
+// - waves: the same difference of place on waves of up to 45 levels per
+//   preview pixel, and the resampling: the preview reads a picture averaged
+//   before the bilinear read, the saved one is averaged after it.
+// A side's bend one preview pixel deeper at full size than on the preview
+// already breaks both limits (0.8 pixel and 11 levels), a projection scaled by
+// 0.9 of the photo's scale breaks them many times over.
+TEST(FullRender, GeometryScaledDownIsThePreviewOfIt) {
+  const int w = 120, h = 80, k = 4;
+  const Bitmap32 photo = PlaceAndWaves(w, h, k);
+  const Bitmap32 previewSource = ScaleAreaAverage(photo, w, h);
+  const Bitmap32 white(w, h, MakeColor32(255, 255, 255));
+  struct State {
+    float rotation = 0;
+    int px = 0, py = 0;
+    std::function<void(ProjectionFrame&)> frame = {};
+    bool middle = false;
+    float sinLeft = 0, sinRight = 0;
+  };
+  const auto corners = [](FramePoint tl, FramePoint tr, FramePoint bl, FramePoint br) {
+    return [=](ProjectionFrame& f) { f.TL = tl, f.TR = tr, f.BL = bl, f.BR = br; };
+  };
+  const auto edges = [&](std::vector<std::pair<FrameHandle, FramePoint>> moves) {
+    return [=](ProjectionFrame& f) {
+      for (const auto& [handle, point] : moves) MoveEdge(f, handle, point, w, h);
+    };
+  };
+  const auto both = [](std::function<void(ProjectionFrame&)> a, std::function<void(ProjectionFrame&)> b) {
+    return [=](ProjectionFrame& f) { a(f), b(f); };
+  };
+  const auto cornersIn = corners({9, 5}, {w - 1 - 6, -4}, {-5, h - 1 + 3}, {w - 1 + 7, h - 1 - 6});
+  const auto edgesIn = edges({{pL, {7, 30}}, {pT, {70, 6}}, {pR, {w - 1 - 8, 50}}, {pB, {40, h - 1 - 5}}});
+  const struct {
+    const char* what;
+    State state;
+    IntRect crop;
+  } cases[] = {
+      {"rotation left", {.rotation = 7.5f}, {}},
+      {"rotation right, fill angles", {.rotation = -12, .sinLeft = 0.5f, .sinRight = -0.3f}, {}},
+      {"projection Y", {.py = 6}, {}},
+      {"projection Y back", {.py = -5}, {}},
+      {"projection X", {.px = 24}, {}},
+      {"projection X and Y", {.px = -20, .py = 4}, {}},
+      {"top-left corner", {.frame = corners({10, 6}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1})}, {}},
+      {"all corners", {.frame = cornersIn}, {}},
+      {"all corners, middle kept", {.frame = cornersIn, .middle = true}, {}},
+      {"left edge", {.frame = edges({{pL, {8, 40}}})}, {}},
+      {"right edge", {.frame = edges({{pR, {w - 1 - 7, 25}}})}, {}},
+      {"top edge", {.frame = edges({{pT, {60, 6}}})}, {}},
+      {"bottom edge", {.frame = edges({{pB, {80, h - 1 - 6}}})}, {}},
+      {"every edge", {.frame = edgesIn}, {}},
+      {"everything", {.rotation = 4, .px = 16, .py = -3, .frame = both(cornersIn, edgesIn)}, {}},
+      {"rotation, cropped", {.rotation = -6}, {14, 9, 107, 72}},
+      {"everything, cropped",
+       {.rotation = -3, .px = -12, .py = 5, .frame = both(cornersIn, edgesIn), .middle = true},
+       {20, 12, 99, 69}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host host;
+    GeometryContext ctx;
+    ctx.PreviewWidth = w;
+    ctx.PreviewHeight = h;
+    ctx.FPreviewToFullScale = float(k);
+    ctx.FillSinLeft = c.state.sinLeft;
+    ctx.FillSinRight = c.state.sinRight;
+    ctx.sbMiddleNar = c.state.middle;
+    host.ctx = &ctx;
+    Engine engine(&host);
+    engine.Params.RotationDeg = c.state.rotation;
+    engine.Params.ProjectionX = c.state.px;
+    engine.Params.ProjectionY = c.state.py;
+    ProjectionFrame frame;
+    frame.Reset(w, h);
+    if (c.state.frame) c.state.frame(frame);
+
+    const Bitmap32 preview = PreviewGeometry(previewSource, ctx, engine.Params, frame);
+    const std::vector<bool> part = PicturePart(PreviewGeometry(white, ctx, engine.Params, frame), 2);
+    FullRenderOptions options;
+    const bool cropped = c.crop.right > 0;
+    options.crop = cropped ? c.crop : IntRect{-1, -1, w, h};
+    options.viewWidth = w;
+    options.viewHeight = h;
+    const Bitmap32 saved = RenderFullResolution(photo, engine, ctx, frame, options);
+    const int left = cropped ? c.crop.left : 0, top = cropped ? c.crop.top : 0;
+    // The crop's last column and row are a single photo pixel wide.
+    const int right = cropped ? c.crop.right - 1 : w - 1, bottom = cropped ? c.crop.bottom - 1 : h - 1;
+    ASSERT_GE(saved.Width(), (right - left + 1) * k);
+    ASSERT_GE(saved.Height(), (bottom - top + 1) * k);
+
+    // Per compared pixel: how far apart the two places are, in preview
+    // pixels, and how far apart the waves, in levels; tenths, to sort.
+    std::vector<int> place, waves;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        if (!part[y * w + x]) continue;
+        double sum[3] = {0, 0, 0};
+        for (int j = 0; j < k; ++j)
+          for (int i = 0; i < k; ++i) {
+            const Color32 p = saved.Pixel((x - left) * k + i, (y - top) * k + j);
+            sum[0] += RedOf(p), sum[1] += GreenOf(p), sum[2] += BlueOf(p);
+          }
+        for (double& s : sum) s /= k * k;
+        const Color32 q = preview.Pixel(x, y);
+        const double across = std::abs(sum[0] - RedOf(q)) / 2, down = std::abs(sum[1] - GreenOf(q)) / 3;
+        place.push_back(int(std::nearbyint(std::hypot(across, down) * 10)));
+        waves.push_back(int(std::nearbyint(std::abs(sum[2] - BlueOf(q)) * 10)));
+      }
+    // Most of the picture is compared, not only its middle.
+    ASSERT_GT(place.size(), std::size_t((right - left + 1) * (bottom - top + 1) * 6 / 10));
+    const auto meanAndP99 = [](std::vector<int> tenths) {
+      double mean = 0;
+      for (int d : tenths) mean += d / 10.0;
+      std::sort(tenths.begin(), tenths.end());
+      return std::pair{mean / tenths.size(), tenths[tenths.size() * 99 / 100] / 10.0};
+    };
+    const auto [placeMean, placeP99] = meanAndP99(place);
+    const auto [wavesMean, wavesP99] = meanAndP99(waves);
+    // Each step's differences of place add up over the steps that run.
+    int steps = 0;
+    for (GeometryStep step : kGeometryOrder) steps += GeometryStepActive(step, ctx, engine.Params, frame);
+    const double tolerance = steps > 1 ? 1.5 : 1.0;
+    EXPECT_LT(placeMean, 0.3 * tolerance) << "p99 " << placeP99;
+    EXPECT_LT(placeP99, 0.65 * tolerance) << "mean " << placeMean;
+    EXPECT_LT(wavesMean, 2.5 * tolerance) << "p99 " << wavesP99;
+    EXPECT_LT(wavesP99, 8.0 * tolerance) << "mean " << wavesMean;
   }
 }
 
