@@ -16,11 +16,13 @@ PreviewSize FitPreview(int photo_width, int photo_height, const MonitorRect& m, 
                        bool small_window, int column_width) {
   PreviewSize out;
   int h = std::min({m.height - frame_height - 50, photo_height, small_window ? 600 : 800});
-  int w = int(std::nearbyint(double(photo_width) * (double(h) / photo_height)));
+  // Product first: it is exact, so an exact half of the ratio stays one and
+  // rounds to even; the ratio alone would round it away first.
+  int w = int(std::nearbyint(double(photo_width) * h / photo_height));
   // The tool column stands beside the preview: the whole window must fit.
   if (m.width < w + column_width) {
     w = m.width - 50 - column_width;
-    h = int(std::nearbyint(double(photo_height) * (double(w) / photo_width)));
+    h = int(std::nearbyint(double(photo_height) * w / photo_width));
   }
   out.width = w;
   out.height = h;

@@ -19,6 +19,10 @@ TEST(PreviewSize, Rules) {
   } cases[] = {
       {1600, 1200, {{0, 0, 800, 800}}, "", 0, false, 750, 562, ""},  // 562.5 rounds to even
       {4000, 3000, big, "", 30, false, 1067, 800, ""},
+      // Exact halves of the ratio round to even, though the ratio itself has no exact binary form.
+      {629, 816, big, "", 30, true, 462, 600, ""},   // 629 * 600 / 816 = 462.5
+      {611, 752, big, "", 30, true, 488, 600, ""},   // 487.5
+      {2880, 432, {{0, 0, 800, 800}}, "", 0, false, 750, 112, ""},  // 432 * 750 / 2880 = 112.5
       {4000, 3000, big, "", 30, true, 800, 600, ""},
       {640, 430, big, "", 30, false, 640, 430, ""},
       {640, 429, big, "", 30, false, 0, 0, kSmallImageMessage},
