@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/colour/colour_convert.h"
 #include "engine/tone/display_readouts.h"
@@ -63,6 +64,40 @@ TEST(Render, ColourFilters) {
   EXPECT_EQ(RenderOne(e, RgbToHsv(TRgbF{100, 40, 20})), MakeColor32(178, 40, 20));  // 177.5 to even
   e.Params.FilterOpacityG = e.Params.FilterOpacityB = e.Params.FilterOpacityR = 100;
   EXPECT_EQ(RenderOne(e, RgbToHsv(TRgbF{100, 40, 20})), MakeColor32(255, 255, 255));
+}
+
+TEST(Render, LastColourTermsAtHandComputedValues) {
+  // (200, 120, 60) through the render's colour terms, worked out by hand.
+  struct Case {
+    const char* name;
+    std::function<void(Engine&)> set;
+    Color32 expected;
+  } cases[] = {
+      // Tone colour of hue 0.6 with the pixel's S and V, (60, 116, 200); w = SigmoidDown(60) / 2.
+      {"tone hue", [](Engine& e) { e.Params.EdgeToneWeight = 0.5f, e.Params.EdgeToneHue = 0.6f; }, MakeColor32(136, 118, 124)},
+      // Half way to the grey of V = 200.
+      {"tone grey", [](Engine& e) { e.Params.EdgeToneWeight = 0.5f; }, MakeColor32(200, 160, 130)},
+      // G := 120 + 135 * 0.3 = 160.5, then a quarter of the way to 200.
+      {"filter, then grey",
+       [](Engine& e) {
+         e.Params.FilterOpacityG = 30;
+         e.Params.EdgeToneWeight = 0.25f;
+       },
+       MakeColor32(200, 170, 95)},
+      // e = LogDown(40); V := (1 - 0.4 e^2) * 200; each channel (1 - 0.5 e) c + 0.5 * 40 * e.
+      {"edges",
+       [](Engine& e) {
+         e.Params.EdgeDarken = 0.5f, e.Params.EdgeValueDarken = 0.4f;
+         e.EdgePlane.Resize(1, 1);
+         e.EdgePlane(0, 0) = 40;
+       },
+       MakeColor32(166, 102, 55)},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    c.set(e);
+    EXPECT_EQ(RenderOne(e, RgbToHsv(TRgbF{200, 120, 60})), c.expected) << c.name;
+  }
 }
 
 TEST(Render, EdgeTermsNeedAMatchingEdgePlane) {

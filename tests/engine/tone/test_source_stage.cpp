@@ -156,6 +156,65 @@ TEST(ChannelGamma, BlackGreyAndProtectedGreenUnchanged) {
   }
 }
 
+TEST(SourceStage, ChannelStepsAtHandComputedValues) {
+  // One pixel through one step at a time; the expected channels are worked
+  // out from each step's formula by hand (SourceRgb holds them after the stage).
+  struct Case {
+    const char* name;
+    int r, g, b;
+    std::function<void(Engine&)> set;
+    double R, G, B;
+  } cases[] = {
+      // m = 200: each channel c - (200 - c) * 0.3.
+      {"polariser", 200, 120, 60, [](Engine& e) { e.Params.Polarizer = 0.3f; }, 200, 96, 18},
+      // c + (c * c / 255 - c) / 2.
+      {"square blend", 200, 120, 60, [](Engine& e) { e.Params.SquareBlendRgb = 0.5f; }, 178.4314, 88.2353, 37.0588},
+      // t = (120 - 60) / 140 = 3/7; g - 1 = -0.5 pulls G and B towards 200.
+      {"green gamma", 200, 120, 60, [](Engine& e) { e.Params.ChannelGammaG = 0.5f; }, 200, 137.1429, 90},
+      // R above 128: 191/128 * 200 + 128 - 255; G below 129: 200/128 * 100.
+      {"mid-points", 200, 100, 60, [](Engine& e) { e.Params.MidR = 64, e.Params.MidG = 200; }, 171.4375, 156.25, 60},
+      // w = LogUpMirrored(200); a = w * 0.4 * (1 + w) * (1 - 60/255) * 4 * G * B / R^2,
+      // each channel towards the tint (255, 204, 51).
+      {"tint, red largest", 200, 120, 60, [](Engine& e) { e.Params.TintAmount = 0.4f; }, 204.2298, 126.4601, 59.3078},
+      // blue largest: a * (G + R) / 2B.
+      {"tint, blue largest", 60, 120, 200, [](Engine& e) { e.Params.TintAmount = 0.4f; }, 70.5746, 124.5552, 191.9199},
+      // green largest: neither factor.
+      {"tint, green largest", 100, 200, 50, [](Engine& e) { e.Params.TintAmount = 0.4f; }, 169.6211, 201.7967, 50.4492},
+      // V' = 255 * (200/255)^(1/2); t = 0.5 * V'/255 * (1 - B'/255); towards 60.
+      {"grey filter", 200, 120, 60, [](Engine& e) { e.Params.GreyFilter = 0.5f; }, 171.9099, 110.9498, 65.2297},
+      // Gains of 3000 K, banded by LogDownMirrored(m) * LogDownMirrored(B) and SigmoidDown(B).
+      {"kelvin", 200, 120, 60, [](Engine& e) { e.Params.Kelvin = 3000; }, 163.4720, 121.4882, 84.2231},
+      {"kelvin, other bands", 100, 150, 220,
+       [](Engine& e) {
+         e.Params.Kelvin = 3000;
+         e.Controls.kelvin = KelvinButton::sbKelvinV010;
+         e.Controls.kelvinBlue = KelvinBlueButton::sbKelvin_bL10;
+       },
+       99.9331, 150.0068, 220.3255},
+      // Sky respected: R's gain 1.2 pulled by ((170 + 150) / 460)^5, B's 0.8 by
+      // ((170 + 154.89) / 460)^5 with the corrected R.
+      {"white balance", 150, 170, 230,
+       [](Engine& e) {
+         e.WbGainR = 1.2f, e.WbGainB = 0.8f;
+         e.Controls.sbSzanNieb = true;
+       },
+       154.8874, 170, 221.9159},
+      // H = 1/21: V := 100 * ((0.5 - (H - 1)/2) * (1 - 100/255) * 0.5 + 1), S kept.
+      {"shadow lift", 100, 50, 30, [](Engine& e) { e.Params.ShadowLift = 0.5f; }, 129.6685, 64.8343, 38.9006},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    c.set(e);
+    Bitmap32 bmp(1, 1);
+    bmp.SetPixel(0, 0, MakeColor32(c.r, c.g, c.b));
+    e.ApplySourceStage(bmp);
+    EXPECT_NEAR(e.SourceRgb(0, 0).R, c.R, 2e-3);
+    EXPECT_NEAR(e.SourceRgb(0, 0).G, c.G, 2e-3);
+    EXPECT_NEAR(e.SourceRgb(0, 0).B, c.B, 2e-3);
+  }
+}
+
 TEST(SourceStage, StrongSettingsStayFiniteAndInRange) {
   const Bitmap32 bmp = Gradient(64, 32);
   const std::function<void(Engine&)> settings[] = {

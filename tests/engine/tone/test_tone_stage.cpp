@@ -146,6 +146,99 @@ TEST(PixelEffects, PerChannelSaturationOnlyOnSkyWhenAsked) {
   }
 }
 
+TEST(PixelEffects, EachStepAtHandComputedValues) {
+  // One pixel through the neutral tables (V to a quarter, S to 1/1020) and
+  // one step; the expected H, S, V are worked out from the step's formula.
+  struct Case {
+    const char* name;
+    int r, g, b;
+    std::function<void(Engine&)> set;
+    double H, S, V;
+  } cases[] = {
+      // d = |0.2 - 1/14| * 255; V * (LogDown(d) * 0.5 + 1).
+      {"neon", 200, 120, 60, [](Engine& e) { e.Params.NeonHue = 0.2f, e.Params.NeonIntensity = 0.5f; }, 1 / 14.0, 0.7, 236.5207},
+      // ((1 - 0.7) * 0.3 + 1) * 200.
+      {"value by saturation", 200, 120, 60, [](Engine& e) { e.Params.ValueBySaturation = 0.3f; }, 1 / 14.0, 0.7, 218},
+      // ((1 - 120/255) * 0.1 + 1) * 200.
+      {"value by green", 200, 120, 60, [](Engine& e) { e.Params.ValueByGreen = 0.1f; }, 1 / 14.0, 0.7, 210.5882},
+      // The same factor once more, with G of the raised pixel.
+      {"value by hue", 200, 120, 60, [](Engine& e) { e.Params.ValueByGreen = 0.1f, e.Params.ValueByHue = 0.5f; }, 1 / 14.0, 0.7,
+       221.2124},
+      // g' = (1 - 120/255) * 0.6 + 1; 255 * (200/255)^(1/g'), then v + v/(1 + v).
+      {"gamma by green", 200, 120, 60, [](Engine& e) { e.Params.GammaByGreen = 1.6f; }, 1 / 14.0, 0.7, 213.0586},
+      // S * (w(100) * 1.5 + 1) with each band's weight.
+      {"saturation by value, sigmoid", 100, 90, 80, [](Engine& e) { e.Params.SaturationByValue = 1.5f; }, 1 / 12.0, 0.41325,
+       100},
+      {"saturation by value, linear", 100, 90, 80,
+       [](Engine& e) {
+         e.Params.SaturationByValue = 1.5f;
+         e.Controls.saturationByValue = SaturationByValueButton::sbS_vL10;
+       },
+       1 / 12.0, 0.38235, 100},
+      {"saturation by value, log", 100, 90, 80,
+       [](Engine& e) {
+         e.Params.SaturationByValue = 1.5f;
+         e.Controls.saturationByValue = SaturationByValueButton::sbS_vE10b;
+       },
+       1 / 12.0, 0.25032, 100},
+      // a = (1 - 20/255) * 0.5; (SigmoidDown(100) * a + 1) * 100.
+      {"grey lift", 100, 90, 80, [](Engine& e) { e.Params.GreyLift = 0.5f; }, 1 / 12.0, 0.2, 132.7534},
+      // Warm channels at Sun 1.5, back to HSV.
+      {"sun, warm", 200, 120, 60, [](Engine& e) { e.Params.Sun = 1.5f; }, 0.07162, 0.70070, 202.2913},
+      // f = ((0.9/1.5 - 1) * 200/255 + 1) * 1.35; the channels move, S grows by
+      // LogDown(R) * LinearDown(200), V := Peak(200) * 0.5 * 30 + 200.
+      {"sun, neutralise", 200, 120, 60,
+       [](Engine& e) {
+         e.Params.Sun = 1.5f;
+         e.Controls.sb_s1 = false, e.Controls.sb_s2 = true;
+       },
+       0.07443, 0.70659, 210.1499},
+      {"sun, both", 200, 120, 60,
+       [](Engine& e) {
+         e.Params.Sun = 1.5f;
+         e.Controls.sb_s2 = true;
+       },
+       0.07482, 0.70672, 212.1298},
+      // S * (0.5 * R/255 + 1) * (-0.5 * B/255 + 1).
+      {"per-channel saturation", 200, 120, 60, [](Engine& e) { e.Params.SaturationR = 1.5f, e.Params.SaturationB = 0.5f; }, 1 / 14.0,
+       0.85986, 200},
+      // Not sky: a = LogUp(|180 - 200|) * 0.2 * 210/255; r = (210 + 180) / 240.0001;
+      // V := (1 + (r - 1) * a * LogUp(120) * 3) * 210.
+      {"HDRI, ratio", 210, 180, 120, [](Engine& e) { e.Params.Hdri = 0.2f; }, 1 / 9.0, 0.42843, 234.2417},
+      // A sky pixel with HDRI on the sky.
+      {"HDRI, ratio on sky", 120, 160, 230,
+       [](Engine& e) {
+         e.Params.Hdri = 0.5f;
+         e.Params.HdriScale = 1.2f, e.Params.HdriRedWeight = 1.2f, e.Params.HdriGreenWeight = 0.8f;
+       },
+       0.60606, 0.47843, 175.0362},
+      {"HDRI, off on sky", 120, 160, 230,
+       [](Engine& e) {
+         e.Params.Hdri = 0.5f;
+         e.Controls.csN = false;
+       },
+       0.60606, 0.47843, 230},
+      // q = (2R - G/0.8 - B/1.2) / 255; V0 * (SigmoidDeviation(V0) * LogUp(|V0 - 200|) * q * 0.5 + 1).
+      {"HDRI, difference", 120, 160, 230,
+       [](Engine& e) {
+         e.Params.Hdri = 0.5f;
+         e.Params.HdriScale = 1.2f, e.Params.HdriRedWeight = 1.2f, e.Params.HdriGreenWeight = 0.8f;
+         e.Controls.hdri = HdriButton::cs2;
+       },
+       0.60606, 0.47843, 195.0321},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    c.set(e);
+    Seed(e, {HsvOf(c.r, c.g, c.b)}, 1);
+    e.ApplyToneStage();
+    EXPECT_NEAR(e.ResultHsv(0, 0).H, c.H, 2e-5);
+    EXPECT_NEAR(e.ResultHsv(0, 0).S, c.S, 2e-5);
+    EXPECT_NEAR(e.ResultHsv(0, 0).V, c.V, 2e-3);
+  }
+}
+
 TEST(ValueClamp, OnlyWhenSomeValueReaches255) {
   TmatrixHSV p(2, 1);
   p(0, 0).V = -5;
@@ -218,6 +311,36 @@ TEST(Sky, PresetGradientCoversAllRowsAndReachesTheBottomColour) {
   e.Params.SkyShift = 500;
   e.ApplyToneStage();
   EXPECT_EQ(e.ResultHsv(0, h - 1).V, 250.0f);
+}
+
+TEST(Sky, TiltedGradientOfResaturatedPresetColours) {
+  // 6 x 10, all sky, preset nn2 with saturation 1.5 and tilt 0.1: e = round(9 * 0.66) = 6;
+  // gradient row r = tan(0.1) * (6 - x) + y; at r >= 6 the bottom colour.
+  Engine e;
+  e.Params.SkyOn = true;
+  e.Params.SkyTilt = 0.1f;
+  e.Params.SkySaturation = 1.5f;
+  e.Controls.skyPanel = 2;
+  e.SourceHsv.Resize(6, 10);
+  e.SourceHsv.Fill(HsvOf(150, 190, 240));
+  e.ApplyToneStage();
+  // (42, 87, 152) and (139, 190, 233) with S times 1.5 (the top's limited to 1):
+  // (0, 62.1818, 152) and (92, 168.5, 233).
+  struct Case {
+    int x, y;
+    double r, g, b;
+  } cases[] = {
+      {0, 0, 9.231, 72.849, 160.127}, {5, 0, 1.538, 63.960, 153.355}, {0, 3, 55.231, 126.008, 200.627},
+      {5, 3, 47.538, 117.119, 193.855}, {0, 5, 85.897, 161.448, 227.627}, {5, 5, 78.205, 152.558, 220.855},
+      {0, 6, 92, 168.5, 233},          {5, 6, 92, 168.5, 233},
+  };
+  for (const Case& c : cases) {
+    const TRgbF got = HsvToRgb(e.ResultHsv(c.x, c.y));
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    EXPECT_NEAR(got.R, c.r, 2e-3);
+    EXPECT_NEAR(got.G, c.g, 2e-3);
+    EXPECT_NEAR(got.B, c.b, 2e-3);
+  }
 }
 
 struct SkyHost : EngineHost {
