@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/report/drk_wrap.h"
+
 namespace plenvu {
 namespace {
 
@@ -11,12 +13,6 @@ struct Fragment {
   TDrkFont font;
   int width = 0;
 };
-
-std::size_t NextCharEnd(const std::string& s, std::size_t i) {
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
-}
 
 int Sum(const std::vector<Fragment>& fragments) {
   int w = 0;

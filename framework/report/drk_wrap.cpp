@@ -1,13 +1,13 @@
 #include "framework/report/drk_wrap.h"
 
 namespace plenvu {
-namespace {
-
 std::size_t NextCharEnd(std::string_view s, std::size_t i) {
   ++i;
   while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
   return i;
 }
+
+namespace {
 
 // Appends the lines of one paragraph (no line breaks inside).
 void WrapParagraph(std::string_view text, int width, const std::function<int(std::string_view)>& measure,

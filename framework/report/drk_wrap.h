@@ -12,5 +12,8 @@ namespace plenvu {
 // the width is broken between characters; every line holds at least one
 // character, so a zero width still ends.
 StringList WrapText(std::string_view text, int width, const std::function<int(std::string_view)>& measure);
+// The end of the UTF-8 character that starts at byte `i`: where a word too
+// wide for a line may be cut.
+std::size_t NextCharEnd(std::string_view s, std::size_t i);
 
 }  // namespace plenvu
