@@ -632,9 +632,10 @@ TQelListItem* TQelListView::FindCaption(int start, const std::string& text, bool
     return found >= 0 && found < items_.Count() ? items_[found] : nullptr;
   }
   // As the platform's list view: letter case does not matter.
+  const std::string wanted = UpperText(text);
   auto matches = [&](int row) {
-    const std::string& caption = items_[row]->Caption();
-    return partial ? UpperText(caption).starts_with(UpperText(text)) : SameText(caption, text);
+    const std::string caption = UpperText(items_[row]->Caption());
+    return partial ? caption.starts_with(wanted) : caption == wanted;
   };
   const int n = items_.Count();
   for (int row = from; row < n; ++row)
