@@ -12,9 +12,9 @@ namespace {
 // A name as it is kept: without blanks and control characters around it, nor the byte-order marks that
 // files joined together or a mark behind line ends leave before it.
 std::string EntryName(std::string_view name) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string trimmed = Trim(name);
-  while (trimmed.starts_with(kByteOrderMark)) trimmed = Trim(std::string_view(trimmed).substr(kByteOrderMark.size()));
+  while (trimmed.starts_with(kUtf8ByteOrderMark))
+    trimmed = Trim(std::string_view(trimmed).substr(kUtf8ByteOrderMark.size()));
   return trimmed;
 }
 
@@ -100,8 +100,7 @@ void TVProps::SetValue(std::string_view name, const Variant& value) {
 }
 
 std::string DecodeSettingsFile(std::string_view bytes) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   std::string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {

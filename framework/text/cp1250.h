@@ -13,6 +13,8 @@ std::string Utf8ToCp1250(std::string_view utf8);
 // Byte of code page 1250 that holds `c`, or -1 when the code page has none.
 int Cp1250ByteOf(char32_t c);
 bool IsValidUtf8(std::string_view bytes);
+// The mark some editors put before UTF-8 text; it is no text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // UTF-8 when the bytes are valid UTF-8 (a byte-order mark at the start is
 // dropped), otherwise read as code page 1250.
 std::string DecodeTextFile(std::string_view bytes);
