@@ -147,9 +147,8 @@ class ListSelectionModel : public QItemSelectionModel {
  public:
   ListSelectionModel(QAbstractItemModel* model, TQelListView* view) : QItemSelectionModel(model, view), view_(view) {}
 
-  void select(const QModelIndex& index, SelectionFlags command) override {
-    select(QItemSelection(index, index), command);
-  }
+  // Qt selects one index through the range overload, so this one asks for both.
+  using QItemSelectionModel::select;
   void select(const QItemSelection& selection, SelectionFlags command) override {
     if (view_->OnChanging && !Allowed(selection, command)) return;
     QItemSelectionModel::select(selection, command);
