@@ -54,21 +54,25 @@ constexpr const char* kSaveFilter = "Pliki jpg, jpeg|*.jpg;*.jpeg;|Pliki tif, ti
 // What helps depends on where memory ran out: the geometric steps and the crop
 // always work on the whole photo, the tone stages and the writer on the
 // picture at its output size.
-std::string OutOfMemoryMessage(bool to_clipboard, bool at_full_size) {
-  std::string text = to_clipboard ? "Za mało pamięci, by skopiować zdjęcie w tym rozmiarze.\r"
-                                  : "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r";
+std::string OutOfMemoryAdvice(bool to_clipboard, bool at_full_size) {
   if (at_full_size)
-    return text + "Obrót, perspektywa i kadrowanie liczą się na całym zdjęciu, więc pomoże zamknięcie innych "
-                  "programów, nie mniejszy rozmiar.";
-  return text + (to_clipboard ? "Pomoże mniejszy rozmiar: podaj mniejszy dłuższy bok, np. 2000."
-                              : "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.");
+    return "Obrót, perspektywa i kadrowanie liczą się na całym zdjęciu, więc pomoże zamknięcie innych "
+           "programów, nie mniejszy rozmiar.";
+  return to_clipboard ? "Pomoże mniejszy rozmiar: podaj mniejszy dłuższy bok, np. 2000."
+                      : "Pomoże mniejszy rozmiar: zaznacz \"max\" i podaj mniejszy dłuższy bok, np. 2000.";
+}
+
+std::string OutOfMemoryMessage(bool to_clipboard, bool at_full_size) {
+  return std::string(to_clipboard ? "Za mało pamięci, by skopiować zdjęcie w tym rozmiarze.\r"
+                                  : "Za mało pamięci, by zapisać zdjęcie w tym rozmiarze.\r") +
+         OutOfMemoryAdvice(to_clipboard, at_full_size);
 }
 
 // The writers name the file and the reason; one short of memory gets the same
 // advice as a render that was.
 std::string OutputFailureMessage(const std::string& error, bool to_clipboard) {
   if (!error.ends_with(FileErrorReason(ENOMEM))) return error;
-  return error + "\r" + NthToken(2, OutOfMemoryMessage(to_clipboard, false), "\r");
+  return error + "\r" + OutOfMemoryAdvice(to_clipboard, false);
 }
 
 // The white strip with a shrinking blue bar that names the running step.
