@@ -110,6 +110,10 @@ class ListViewModel : public QAbstractTableModel {
     endResetModel();
   }
   void RowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+  // Every row's images read again; the rows and their selection stay.
+  void ImagesChanged() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DecorationRole});
+  }
   void BeginInsert(int row) { beginInsertRows({}, row, row); }
   void EndInsert() { endInsertRows(); }
   void BeginRemove(int row) { beginRemoveRows({}, row, row); }
@@ -586,7 +590,7 @@ void TQelListView::ApplyIconSizes() {
   const TImageList* list = view_style_ == TViewStyle::vsIcon ? large_images_ : small_images_;
   list_->setIconSize(list ? list->Size() : QSize());
   tree_->setIconSize(small_images_ ? small_images_->Size() : QSize());
-  model_->Reset();
+  model_->ImagesChanged();
 }
 
 TQelListItem* TQelListView::OwnerDataItem(int row) {

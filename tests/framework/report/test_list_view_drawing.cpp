@@ -293,5 +293,23 @@ TEST(ListView, ImagesGridLinesAndRowSelect) {
   EXPECT_GT(Count(image, Cell(view, 1, 1), highlight), 100);
 }
 
+// Another view style or image list shows the same rows: the selection stays.
+TEST(ListView, SelectionOutlivesViewStylesAndImageLists) {
+  TImageList small(16, 16), large(32, 32);
+  TQelListView view;
+  Report(view, 3);
+  view.SetSelected(view.Items()[1]);
+  const std::function<void()> changes[] = {
+      [&] { view.SetViewStyle(TViewStyle::vsIcon); },  [&] { view.SetLargeImages(&large); },
+      [&] { view.SetViewStyle(TViewStyle::vsList); },  [&] { view.SetSmallImages(&small); },
+      [&] { view.SetViewStyle(TViewStyle::vsReport); }, [&] { view.SetSmallImages(nullptr); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    changes[i]();
+    EXPECT_TRUE(view.Items()[1]->Selected()) << "after change " << i;
+    EXPECT_EQ(view.Selected(), view.Items()[1]) << "after change " << i;
+  }
+}
+
 }  // namespace
 }  // namespace plenvu
