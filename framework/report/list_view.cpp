@@ -387,10 +387,7 @@ void TQelListItem::SetChecked(bool checked) {
   Changed(TItemChange::ctState);
 }
 
-int TQelListItem::Index() const {
-  if (owner_index_ >= 0) return owner_index_;
-  return owner_ ? owner_->Items().IndexOf(this) : -1;
-}
+int TQelListItem::Index() const { return owner_ ? owner_->Items().IndexOf(this) : -1; }
 
 int TQelListItem::Top() const {
   if (!owner_) return 0;
