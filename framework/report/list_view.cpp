@@ -568,9 +568,8 @@ void TQelListView::SetRowSelect(bool on) {
 void TQelListView::SetOwnerData(bool on) {
   if (on == owner_data_) return;
   selection_->clear();
-  items_.Clear();
+  items_.Clear();  // resets the rows, which number none either way
   owner_data_ = on;
-  RowsReset();
 }
 
 void TQelListView::SetLargeImages(TImageList* images) {
