@@ -41,6 +41,9 @@ Entry NewEntry(std::uint16_t tag, std::uint16_t type = 0, std::uint32_t count = 
 
 std::uint32_t DirectorySize(std::size_t entries) { return std::uint32_t(2 + kEntrySize * entries + 4); }
 
+// Where the value of an entry with `at` lies.
+Range ValueRange(const Entry& e) { return {*e.at, std::uint32_t(*e.at + e.value.size())}; }
+
 const char* IfdName(ExifIfd ifd) {
   static constexpr const char* kNames[] = {"IFD0", "Exif", "GPS", "Interop"};
   return kNames[std::size_t(ifd)];
@@ -197,7 +200,7 @@ class ExifBlockReader {
       const std::uint16_t tag = order_.Get16(&data[at]);
       const std::optional<Entry> entry = ReadEntry(std::nullopt, at);
       if (!entry) continue;
-      if (entry->at) b_.thumbnailParts_.push_back({*entry->at, std::uint32_t(*entry->at + entry->value.size())});
+      if (entry->at) b_.thumbnailParts_.push_back(ValueRange(*entry));
       numbers[tag] = order_.Numbers(*entry);
     }
     auto addPieces = [&](std::uint16_t offsetsTag, std::uint16_t sizesTag) {
@@ -377,12 +380,8 @@ class ExifBlockWriter {
   std::vector<std::uint8_t> Write(std::span<const std::uint8_t> thumbnail) {
     // Room: the old directories, the values replaced, the old thumbnail; never
     // a value still in use, whoever else pointed at it.
-    for (const auto& dir : b_.ifds_) {
-      if (dir.source) room_.Add(*dir.source);
-      for (const Entry& e : dir.sourceEntries)
-        if (e.at) room_.Add({*e.at, std::uint32_t(*e.at + e.value.size())});
-    }
-    FreeThumbnail();
+    for (Range r : SourceStructure()) room_.Add(r);
+    FreeThumbnail({});
 
     const std::array<bool, 4> written = WrittenDirectories();
     std::array<std::vector<Entry>, 4> entries;
@@ -419,12 +418,7 @@ class ExifBlockWriter {
   std::vector<std::uint8_t> WriteInPlace(std::vector<std::uint16_t>* notWritten) {
     // The directories and their values stay where they were, whatever a
     // damaged thumbnail claimed.
-    for (const auto& dir : b_.ifds_) {
-      if (dir.source) keep_.push_back(*dir.source);
-      for (const Entry& e : dir.sourceEntries)
-        if (e.at) keep_.push_back({*e.at, std::uint32_t(*e.at + e.value.size())});
-    }
-    FreeThumbnail();
+    FreeThumbnail(SourceStructure());
     for (std::size_t i = 0; i < 4; ++i) {
       const ExifBlock::Directory& dir = b_.ifds_[i];
       if (!dir.source) continue;
@@ -494,17 +488,29 @@ class ExifBlockWriter {
 
   void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t v) const { order_.Put32(bytes.data(), v); }
 
+  // The source's directories and the values they pointed to.
+  std::vector<Range> SourceStructure() const {
+    std::vector<Range> ranges;
+    for (const auto& dir : b_.ifds_) {
+      if (dir.source) ranges.push_back(*dir.source);
+      for (const Entry& e : dir.sourceEntries)
+        if (e.at) ranges.push_back(ValueRange(e));
+    }
+    return ranges;
+  }
+
   // The old thumbnail's room and the padding after it (but never a value
-  // still in use), cleared, and cut off when it ends the block.
-  void FreeThumbnail() {
+  // still in use, nor what `keep` holds), cleared, and cut off when it ends
+  // the block.
+  void FreeThumbnail(const std::vector<Range>& keep) {
     for (Range r : b_.thumbnailParts_) room_.Add(r);
     // Zeros that end the block are padding.
     auto last = std::find_if(out_.rbegin(), out_.rend(), [](std::uint8_t v) { return v != 0; });
     room_.Add({std::uint32_t(out_.rend() - last), std::uint32_t(out_.size())});
     for (const auto& dir : b_.ifds_)
       for (const Entry& e : dir.entries)
-        if (e.at) room_.Remove({*e.at, std::uint32_t(*e.at + e.value.size())});
-    for (Range r : keep_) room_.Remove(r);
+        if (e.at) room_.Remove(ValueRange(e));
+    for (Range r : keep) room_.Remove(r);
     room_.Remove({0, kHeaderSize});
     out_.resize(room_.TrimEnd(std::uint32_t(out_.size())));
     for (Range r : room_.ranges()) std::fill(out_.begin() + r.begin, out_.begin() + r.end, 0);
@@ -581,7 +587,6 @@ class ExifBlockWriter {
   ByteOrder order_;
   std::vector<std::uint8_t> out_;
   Room room_;
-  std::vector<Range> keep_;  // never room
 };
 
 std::vector<std::uint8_t> ExifBlock::Write(std::span<const std::uint8_t> thumbnail) const {
