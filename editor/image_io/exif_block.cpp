@@ -197,11 +197,10 @@ class ExifBlockReader {
     std::map<std::uint16_t, std::vector<std::uint32_t>> numbers;
     for (std::uint32_t k = 0; k < count && offset + 2 + kEntrySize * (k + 1) <= data.size(); ++k) {
       const std::uint32_t at = offset + 2 + kEntrySize * k;
-      const std::uint16_t tag = order_.Get16(&data[at]);
       const std::optional<Entry> entry = ReadEntry(std::nullopt, at);
       if (!entry) continue;
       if (entry->at) b_.thumbnailParts_.push_back(ValueRange(*entry));
-      numbers[tag] = order_.Numbers(*entry);
+      numbers[entry->tag] = order_.Numbers(*entry);
     }
     auto addPieces = [&](std::uint16_t offsetsTag, std::uint16_t sizesTag) {
       const auto& offsets = numbers[offsetsTag];
