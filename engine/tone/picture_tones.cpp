@@ -20,7 +20,6 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
   }
   if (host_->RenderLocked()) {
     // The source stage keeps its planes under the lock: the stages run on them as they are.
-    if (Params.SkyOn && !SkyImage.Empty()) LoadSkyImage();
     ApplyToneStage();
     RenderHsvToBitmap(result);
     return;
@@ -54,7 +53,6 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
   } else if (inPlace) {
     result = Bitmap32();  // not read again; made anew by the render
   }
-  if (Params.SkyOn && !SkyImage.Empty()) LoadSkyImage();
   BuildToneTables();
   ResultHsv = std::move(SourceHsv);
   SourceHsv = TmatrixHSV();

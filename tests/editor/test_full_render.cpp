@@ -21,8 +21,10 @@ namespace {
 struct Host : EngineHost {
   const GeometryContext* ctx = nullptr;
   Bitmap32 sky;
+  int loads = 0;
   bool FullResolution() const override { return ctx->FFullResolution; }
   bool LoadSkyPicture(const std::string&, Bitmap32& out) override {
+    ++loads;
     out = sky;
     return true;
   }
@@ -111,9 +113,13 @@ TEST(FullRender, CropIsThePartOfThePreviewItWasDrawnOn) {
     options.crop = c.crop;
     options.viewWidth = w;
     options.viewHeight = h;
+    const int loadsBefore = host.loads;
     const Bitmap32 saved = RenderFullResolution(photo, engine, ctx, frame, options);
     ASSERT_EQ(saved.Width(), c.crop.right - c.crop.left + 1) << c.what;
     EXPECT_EQ(saved, Part(preview, c.crop)) << c.what;
+    // The user's sky picture is read once per save, and only when the sky step shows it.
+    const bool ownSky = engine.Params.SkyOn && engine.Controls.skyPanel == kOwnSkyPanel;
+    EXPECT_EQ(host.loads - loadsBefore, ownSky ? 1 : 0) << c.what;
 
     // The preview after the save is the preview it was before.
     Bitmap32 again;
