@@ -152,6 +152,14 @@ class Engine {
   // effects, whose clamp looks at the largest value), and no render lock.
   bool ToneChainWorksPerPixel() const;
 
+  // The three stages for the preview: the one-sweep chain where it serves,
+  // otherwise ApplySourceStage, ApplyToneStage and RenderHsvToBitmap. The
+  // planes then hold the last picture the stages converted, which is what
+  // the tools that read them (the white balance and hue picks, the edge
+  // plane) convert again first. Under the render lock the source stage keeps
+  // its planes, and the stages run on them as they are.
+  void RenderTonesKeepingPlanes(const Bitmap32& source, Bitmap32& result);
+
   // The three stages for a picture no window shows, whatever is set: the
   // same result pixels, tables, histogram, range and host calls as
   // ApplySourceStage, ApplyToneStage and RenderHsvToBitmap. The one-sweep

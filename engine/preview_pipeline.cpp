@@ -65,27 +65,13 @@ void PreviewPipeline::RenderPreview() {
   ClearUpperVectorState();
   if (engine_.AnyToneAdjustmentActive()) {
     view_.BeginUpdate();
-    RenderTones(CurrentBitmap(), bitmaps_.Display);
+    engine_.RenderTonesKeepingPlanes(CurrentBitmap(), bitmaps_.Display);
     view_.EndUpdate();
     view_.Changed();
   } else {
     ShowCurrent();
   }
   engine_.Host().RedrawHistogram();
-}
-
-void PreviewPipeline::RenderTones(const Bitmap32& source, Bitmap32& out) {
-  // Steps that need only the pixel itself go in the one sweep, with the same
-  // pixels, tables, read-outs and host calls; the planes then keep the last
-  // picture the stages converted, which is what the tools that read them
-  // (the white balance and hue picks, the edge plane) convert again first.
-  if (engine_.ToneChainWorksPerPixel()) {
-    engine_.RenderToneChain(source, out);
-    return;
-  }
-  engine_.ApplySourceStage(source);
-  engine_.ApplyToneStage();
-  engine_.RenderHsvToBitmap(out);
 }
 
 void PreviewPipeline::RenderPreviewFull() {
@@ -109,7 +95,7 @@ void PreviewPipeline::PrerenderForGeometry() {
   SetCurrentBitmap(bitmaps_.PreviewSource);
   Bitmap32& out = FreeWorkBuffer();
   if (engine_.AnyToneAdjustmentActive()) {
-    RenderTones(CurrentBitmap(), out);
+    engine_.RenderTonesKeepingPlanes(CurrentBitmap(), out);
   } else {
     // Neutral stages give every colour back: the source as the preview shows it.
     AssignOpaque(CurrentBitmap(), out);

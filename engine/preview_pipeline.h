@@ -67,8 +67,6 @@ class PreviewPipeline {
 
  private:
   void RunGeometrySteps();
-  // The three tone stages of `source` into `out`.
-  void RenderTones(const Bitmap32& source, Bitmap32& out);
   void ShowCurrent();
 
   Engine& engine_;

@@ -12,16 +12,20 @@
 
 namespace plenvu {
 
-void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
-  ClearUpperVectorState();
+void Engine::RenderTonesKeepingPlanes(const Bitmap32& source, Bitmap32& result) {
   if (ToneChainWorksPerPixel()) {
     RenderToneChain(source, result);
     return;
   }
-  if (host_->RenderLocked()) {
-    // The source stage keeps its planes under the lock: the stages run on them as they are.
-    ApplyToneStage();
-    RenderHsvToBitmap(result);
+  ApplySourceStage(source);
+  ApplyToneStage();
+  RenderHsvToBitmap(result);
+}
+
+void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
+  ClearUpperVectorState();
+  if (ToneChainWorksPerPixel() || host_->RenderLocked()) {
+    RenderTonesKeepingPlanes(source, result);
     return;
   }
   const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
