@@ -87,6 +87,8 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
   engine.SkyFrame = {int(std::nearbyint(part.left * sx)), int(std::nearbyint(part.top * sy)),
                      int(std::nearbyint(wholeWidth * sx)), int(std::nearbyint(wholeHeight * sy))};
 
+  if (options.atOutputSize) options.atOutputSize();
+
   // The result is made in place when a work bitmap holds the picture; the
   // photo itself is not ours to change. The tone stages write every pixel
   // opaque; without them the geometry's transparent fill is made opaque,

@@ -19,6 +19,10 @@ struct FullRenderOptions {
   int longerSide = 0;      // 100 or more: scale the output to it
   // Step captions with the width the progress bar shrinks to.
   std::function<void(int width, const std::string& caption)> progress;
+  // Called once the work is on the picture at its output size (after the
+  // geometry, the crop and the scaling): from then on a smaller output needs
+  // less memory.
+  std::function<void()> atOutputSize;
 };
 
 // Applies every correction set on the preview to the full-size photo:

@@ -433,12 +433,8 @@ void TForm1::WriteOutput(const OutputRequest& request, bool& at_full_size) {
   options.viewWidth = Dst->Bitmap().Width();
   options.viewHeight = Dst->Bitmap().Height();
   options.longerSide = request.longerSide;
-  // The tone stages are the first step at the output size.
-  const std::string tone_step = ToneStepCaption(engine.Params);
-  options.progress = [this, &tone_step, &at_full_size](int width, const std::string& caption) {
-    if (caption == tone_step) at_full_size = false;
-    ShowRenderProgress(width, caption);
-  };
+  options.progress = [this](int width, const std::string& caption) { ShowRenderProgress(width, caption); };
+  options.atOutputSize = [&at_full_size] { at_full_size = false; };
   Bitmap32 out = RenderFullResolution(FFullSource, engine, Geometry, Frame, options);
   at_full_size = false;
 

@@ -458,6 +458,8 @@ TEST_F(SaveTest, OutOfMemoryInTheRenderKeepsTheWindowAndTheEdits) {
          f.engine.Params.Brightness = 40;
        }, true, 200000, whole_photo},
       {"HDR with its progress window", [](TForm1& f) { f.engine.Params.Hdr = 30; }, false, 200000, smaller},
+      // No step at all: the copy made opaque is the output already.
+      {"unchanged photo", [](TForm1&) {}, false, 200000, smaller},
       {"sharpening over a crop, closing", [](TForm1& f) {  // the crop fits, its tone planes do not
          f.engine.Params.SharpenAmount = 20;
          f.FCropRect = {10, 20, 309, 219};
