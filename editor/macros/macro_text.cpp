@@ -1,13 +1,12 @@
 #include "editor/macros/macro_text.h"
 
 #include "editor/macros/macro_table.h"
+#include "framework/text/cp1250.h"
 #include "framework/text/text_utils.h"
 
 namespace plenvu {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool Differs(const MacroValue& v) {
   return v.single ? float(v.value) != float(v.value0) : v.value != v.value0;
@@ -149,7 +148,7 @@ std::string DescribeAdjustments(const MacroState& state) {
 
 MacroPairs ParseMacro(std::string_view text) {
   MacroPairs pairs;
-  const std::string clean = ReplaceAll(text, kByteOrderMark, "");
+  const std::string clean = ReplaceAll(text, kUtf8ByteOrderMark, "");
   for (const std::string& piece : SplitToList(clean, ";", true)) {
     const std::size_t eq = piece.find('=');
     if (eq == std::string::npos) continue;
@@ -226,7 +225,8 @@ std::string CleanMacroText(std::string_view text) {
   }
   // Only after the control characters are gone: a mark behind them, or a second one, would lead otherwise.
   std::size_t marks = 0;
-  while (std::string_view(out).substr(marks, kByteOrderMark.size()) == kByteOrderMark) marks += kByteOrderMark.size();
+  while (std::string_view(out).substr(marks, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+    marks += kUtf8ByteOrderMark.size();
   return out.erase(0, marks);
 }
 
