@@ -49,7 +49,7 @@ bool Engine::AnyToneAdjustmentActive() const {
          p.TintAmount != 0.0f ||
          p.GreyFilter > 0.0f || p.ShadowLift > 0.0f ||
          p.Polarizer != 0.0f ||
-         WbGainR != 1.0f || WbGainG != 1.0f || WbGainB != 1.0f ||
+         WhiteBalanceSet() ||
          p.SkyOn ||
          p.EdgeToneWeight > 0.0f || p.EdgeDarken > 0.0f || p.EdgeValueDarken > 0.0f ||
          p.SharpenAmount != 0 ||

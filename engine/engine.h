@@ -74,6 +74,8 @@ class Engine {
   // --- values the editor sets -------------------------------------------
   TAdjustParams Params;
   float WbGainR = 1.0f, WbGainG = 1.0f, WbGainB = 1.0f;
+  // True when a point white balance has set gains.
+  bool WhiteBalanceSet() const { return WbGainR != 1.0f || WbGainG != 1.0f || WbGainB != 1.0f; }
   ToneControls Controls;
 
   // --- planes and tables ------------------------------------------------

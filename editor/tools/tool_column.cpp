@@ -387,7 +387,7 @@ bool ToolColumn::GateOpen(RenderGate gate) const {
     case RenderGate::SunActive: return p.Sun != 1.0f;
     case RenderGate::GreenGammaActive: return p.ChannelGammaG != 1.0f && !RenderLocked();
     case RenderGate::WhiteBalanceActive:
-      return engine_.WbGainR != 1.0f || engine_.WbGainG != 1.0f || engine_.WbGainB != 1.0f;
+      return engine_.WhiteBalanceSet();
   }
   return false;
 }

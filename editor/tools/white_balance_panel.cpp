@@ -158,7 +158,7 @@ void WhiteBalancePanel::sbWBClick(QObject* sender) {
     MoveWbMarker(WbFieldCentre(imgWb->width()).x(), WbFieldCentre(imgWb->width()).y());
   }
   const Engine& e = form_.engine;
-  const bool hadGains = e.WbGainR != 1.0f || e.WbGainG != 1.0f || e.WbGainB != 1.0f;
+  const bool hadGains = e.WhiteBalanceSet();
   SetGains({});
   tools_.Setter_RInitChange(sender);
   // The view must not go on showing gains that are gone.

@@ -18,7 +18,7 @@ SourcePlan MakeSourcePlan(const Engine& e) {
   const float mids[3] = {p.MidR, p.MidG, p.MidB};
   for (int ch = 0; ch < 3; ++ch)
     for (int c = 0; c < 256; ++c) plan.mid[ch][c] = mids[ch] != 128.0f ? MidPointCurve(c, mids[ch]) : float(c);
-  plan.whiteBalance = e.WbGainR != 1.0f || e.WbGainG != 1.0f || e.WbGainB != 1.0f;
+  plan.whiteBalance = e.WhiteBalanceSet();
   plan.wbR = e.WbGainR;
   plan.wbG = e.WbGainG;
   plan.wbB = e.WbGainB;
