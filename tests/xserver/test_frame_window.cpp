@@ -75,12 +75,19 @@ TEST_F(RealWindows, MinimiseAndRestoreBringBothWindowsBackAndEscStillCloses) {
     EXPECT_TRUE(Shown(*form)) << "WM_STATE " << x.WmState(main);
     EXPECT_TRUE(Shown(frame)) << "WM_STATE " << x.WmState(XProbe::Id(frame));
 
-    // The handles are there on the screen, not only mapped.
-    XProbe::SyncQt();
-    const QImage handles = x.Grab(XProbe::Id(frame));
-    Shot(std::string("restored-frame-") + (way.name[0] == 'a' ? "taskbar" : "qt"), x.Grab(x.Root()));
+    // The handles are there on the screen, not only mapped, once the window
+    // has been painted after its exposure.
     const QPoint corner = form->FrameWin->Layout().home[pLT] + QPoint(6, 6);
-    EXPECT_EQ(QColor(handles.pixel(corner)), QColor(192, 192, 192));
+    QImage handles;
+    const bool painted = WaitFor([&] {
+      XProbe::SyncQt();
+      handles = x.Grab(XProbe::Id(frame));
+      return handles.valid(corner) && QColor(handles.pixel(corner)) == QColor(192, 192, 192);
+    });
+    Shot(std::string("restored-frame-") + (way.name[0] == 'a' ? "taskbar" : "qt"), x.Grab(x.Root()));
+    EXPECT_TRUE(painted) << "the corner handle is not on the screen: " << handles.width() << "x" << handles.height()
+                         << ", colour " << (handles.valid(corner) ? QColor(handles.pixel(corner)).name().toStdString()
+                                                                  : std::string("outside"));
 
     x.Activate(main);
     ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); }));
