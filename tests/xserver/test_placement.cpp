@@ -29,6 +29,9 @@ TEST_F(RealWindows, SignatureWindowOpensOverTheMainWindowInsideTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.mainAt.x() >= 0) {
+      // Qt places a window by its frame once it knows the frame the window manager drew.
+      ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() == x.FrameRect(main); }))
+          << "Qt never learnt the main window's frame";
       form->move(c.mainAt);
       ASSERT_TRUE(WaitFor([&] { return x.FrameRect(main).topLeft() == c.mainAt; })) << "at " << x.FrameRect(main).x()
                                                                                       << "," << x.FrameRect(main).y();
