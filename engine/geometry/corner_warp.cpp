@@ -25,16 +25,16 @@ void BilinearWarp(GeometryContext& ctx, const ScaledCorners& k, const Bitmap32& 
   const int w = src.Width(), h = src.Height();
   const double W = w, H = h;
   const MirrorSampler sample(src, ctx);
-  ForEachSpanMirrored(ctx, w, h, [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+  ForEachPositionSpan(ctx, sample, dst, [&](int y, int x0, int x1, double* xs, double* ys) {
     const double v = y / H;
-    Color32* out = dst.Scanline(y);
     for (int x = x0; x < x1; ++x) {
       const double u = x / W;
       const double sx = x - (1 - u) * (1 - v) * k.tlx + u * (1 - v) * (W - k.trx) -
                         (1 - u) * v * k.blx + u * v * (W - k.brx);
       const double sy = y - (1 - u) * (1 - v) * k.tly - u * (1 - v) * k.try_ +
                         (1 - u) * v * (H - k.bly) + u * v * (H - k.bry);
-      out[x] = sample(sx, sy, acc);
+      xs[x - x0] = sx;
+      ys[x - x0] = sy;
     }
   });
 }
@@ -47,18 +47,18 @@ void MiddlePreservingWarp(GeometryContext& ctx, const ScaledCorners& k, const Bi
   const int hx = (w - 1) / 2, hy = (h - 1) / 2;
   const double W = w, H = h;
   const MirrorSampler sample(src, ctx);
-  ForEachSpanMirrored(ctx, w, h, [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+  ForEachPositionSpan(ctx, sample, dst, [&](int y, int x0, int x1, double* xs, double* ys) {
     const double v = y / H;
     const bool top = y <= hy;
     const double leftPull = (1 - v) * k.tlx + v * k.blx;
     const double rightPull = (1 - v) * (W - k.trx) + v * (W - k.brx);
-    Color32* out = dst.Scanline(y);
     for (int x = x0; x < x1; ++x) {
       const double u = x / W;
       const double sx = x <= hx ? x - (1 - 2 * u) * leftPull : x + (2 * u - 1) * rightPull;
       const double sy = top ? y - (1 - 2 * v) * ((1 - u) * k.tly + u * k.try_)
                             : y + (2 * v - 1) * ((1 - u) * (H - k.bly) + u * (H - k.bry));
-      out[x] = sample(sx, sy, acc);
+      xs[x - x0] = sx;
+      ys[x - x0] = sy;
     }
   });
 }

@@ -106,13 +106,13 @@ void WarpEdgeMidpoints(GeometryContext& ctx, const ProjectionFrame& frame,
   const int hx = (w - 1) / 2, hy = (h - 1) / 2;
 
   const MirrorSampler sample(src, ctx);
-  ForEachSpanMirrored(ctx, w, h, [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+  ForEachPositionSpan(ctx, sample, destination, [&](int y, int x0, int x1, double* xs, double* ys) {
     const double* verticalShift = y <= hy ? top.data() : bottom.data();
     const double yWeight = rowWeight[y];
-    Color32* out = destination.Scanline(y);
     for (int x = x0; x < x1; ++x) {
       const double horizontalShift = x <= hx ? left[y] : right[y];
-      out[x] = sample(x + horizontalShift * columnWeight[x], y + verticalShift[x] * yWeight, acc);
+      xs[x - x0] = x + horizontalShift * columnWeight[x];
+      ys[x - x0] = y + verticalShift[x] * yWeight;
     }
   });
 }

@@ -10,6 +10,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
+#include "engine/geometry/interior_blend.h"
 
 namespace plenvu {
 
@@ -48,7 +49,21 @@ class MirrorSampler {
         hMax256_((source.Height() - 1) * 256),
         sinLeft_(ctx.FillSinLeft),
         sinRight_(ctx.FillSinRight),
-        full_(ctx.FFullResolution) {}
+        full_(ctx.FFullResolution),
+        wide_(InteriorBlendAvailable() && w_ >= 2 && h_ >= 2) {}
+
+  // Samples count positions into out. Runs of them that lie well inside the
+  // picture go through the four-at-a-time blend, which gives what the
+  // one-position call gives; the rest, near and beyond the edges, go
+  // through that call.
+  void SampleSpan(const double* xs, const double* ys, Color32* out, int count, OvershootAccumulator& acc) const {
+    const InteriorBlendSource interior{bits_, stride_, wLast_, hLast_, wMax256_, hMax256_};
+    int i = 0;
+    while (i < count) {
+      if (wide_) i += BlendInteriorRun(interior, xs + i, ys + i, out + i, count - i);
+      for (const int stop = std::min(count, i + 4); i < stop; ++i) out[i] = (*this)(xs[i], ys[i], acc);
+    }
+  }
 
   Color32 operator()(double x, double y, OvershootAccumulator& acc) const {
     if (full_) {
@@ -148,7 +163,11 @@ class MirrorSampler {
   int wMax256_, hMax256_;
   double sinLeft_, sinRight_;
   bool full_;
+  bool wide_;
 };
+
+// Width of the column strips ForEachSpanMirrored hands out: no span is longer.
+inline constexpr int kMirroredSpanColumns = 512;
 
 // One sample, recording its overshoot straight into the context (preview).
 Color32 SampleMirrored(GeometryContext& ctx, const Bitmap32& source, double x, double y);
@@ -161,7 +180,7 @@ Color32 SampleMirrored(GeometryContext& ctx, const Bitmap32& source, double x, d
 // pictures stay on one thread: waking the team costs more than it saves.
 template <class SpanFn>
 void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& span) {
-  constexpr int kBandRows = 16, kStripColumns = 512;
+  constexpr int kBandRows = 16, kStripColumns = kMirroredSpanColumns;
   const int bands = (height + kBandRows - 1) / kBandRows;
   OvershootAccumulator total;
   const bool parallel = std::int64_t(width) * height >= 32768;
@@ -180,6 +199,20 @@ void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& s
     total.Merge(local);
   }
   if (!ctx.FFullResolution) total.MergeInto(ctx.FOvershootRect);
+}
+
+// ForEachSpanMirrored for maps that only say where each pixel reads:
+// position(y, x0, x1, xs, ys) fills the source positions of row y's columns
+// x0..x1-1, which the sampler then reads as one span.
+template <class PositionFn>
+void ForEachPositionSpan(GeometryContext& ctx, const MirrorSampler& sample, Bitmap32& destination,
+                         PositionFn&& position) {
+  ForEachSpanMirrored(ctx, destination.Width(), destination.Height(),
+                      [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+                        double xs[kMirroredSpanColumns], ys[kMirroredSpanColumns];
+                        position(y, x0, x1, xs, ys);
+                        sample.SampleSpan(xs, ys, destination.Scanline(y) + x0, x1 - x0, acc);
+                      });
 }
 
 }  // namespace plenvu

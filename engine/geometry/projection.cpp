@@ -41,11 +41,13 @@ void VerticalPass(GeometryContext& ctx, double py, const Bitmap32& src, Bitmap32
   const PassTables t = MakePassTables(h, w, py, kv);
   const MirrorSampler sample(src, ctx);
   const double halfH = h / 2.0;
-  ForEachSpanMirrored(ctx, w, h, [&](int r, int x0, int x1, OvershootAccumulator& acc) {
+  ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
     const double sy = r + double(t.offset[r]);
     const double lever = r - halfH + double(t.offset[r]);
-    Color32* out = dst.Scanline(r);
-    for (int c = x0; c < x1; ++c) out[c] = sample(c + lever * double(t.tangent[c]), sy, acc);
+    for (int c = x0; c < x1; ++c) {
+      xs[c - x0] = c + lever * double(t.tangent[c]);
+      ys[c - x0] = sy;
+    }
   });
 }
 
@@ -55,12 +57,12 @@ void HorizontalPass(GeometryContext& ctx, double px, const Bitmap32& src, Bitmap
   const PassTables t = MakePassTables(w, h, px, kh);
   const MirrorSampler sample(src, ctx);
   const double halfW = w / 2.0;
-  ForEachSpanMirrored(ctx, w, h, [&](int r, int x0, int x1, OvershootAccumulator& acc) {
+  ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
     const double tan = t.tangent[r];
-    Color32* out = dst.Scanline(r);
     for (int c = x0; c < x1; ++c) {
       const double off = t.offset[c];
-      out[c] = sample(c + off, r + (c - halfW + off) * tan, acc);
+      xs[c - x0] = c + off;
+      ys[c - x0] = r + (c - halfW + off) * tan;
     }
   });
 }

@@ -28,13 +28,13 @@ void ApplyRotation(GeometryContext& ctx, float rotationDeg, const Bitmap32& sour
   const int w = src.Width();
   const double cx = w / 2, cy = src.Height() / 2;
   const MirrorSampler sample(src, ctx);
-  ForEachSpanMirrored(ctx, w, src.Height(), [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+  ForEachPositionSpan(ctx, sample, destination, [&](int y, int x0, int x1, double* xs, double* ys) {
     const double dy = cy - y;  // up is positive
     const double baseX = cx + dy * s, baseY = cy - dy * c;
-    Color32* out = destination.Scanline(y);
     for (int x = x0; x < x1; ++x) {
       const double dx = x - cx;
-      out[x] = sample(baseX + dx * c, baseY + dx * s, acc);
+      xs[x - x0] = baseX + dx * c;
+      ys[x - x0] = baseY + dx * s;
     }
   });
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "engine/geometry/mirror_sampler.h"
 #include "tests/engine/geometry/geometry_fixtures.h"
@@ -161,6 +163,49 @@ TEST(SampleMirrored, BlendsEveryChannelLikeThePlainFormula) {
     s = s * 1664525u + 1013904223u;
     const double y = (s >> 8) % 1537 / 256.0;
     ASSERT_EQ(SampleMirrored(ctx, src, x, y), ReferenceBlend(src, x, y)) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace plenvu
+
+namespace plenvu {
+namespace {
+
+// Runs of positions of every kind: well inside, on and just beside the last
+// column and row, just below 0, folded from every side, huge and not a
+// number, mixed so that the four-at-a-time runs start and stop anywhere.
+TEST(MirrorSamplerSpan, EachPositionReadsWhatTheOnePositionCallReads) {
+  const Bitmap32 src = test::NoiseBitmap(37, 23);
+  const double edges[] = {0.0, -1e-9, -1.0 / 512, 36.0, 36.0 - 1.0 / 512, 36.0 - 1.0 / 256, 36.0 + 1e-9,
+                          37.0, 22.0, 22.0 - 1.0 / 512, 22.0 + 1e-9, 23.0, -1.0, -1.5, 1e300, kNaN, -kInf};
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "preview");
+    GeometryContext ctx = full ? test::FullContext(37, 23, 1) : test::PreviewContext(37, 23);
+    ctx.FillSinLeft = 0.3f;
+    ctx.FillSinRight = -0.2f;
+    const MirrorSampler sample(src, ctx);
+    std::uint32_t s = 7;
+    const auto next = [&s] { return s = s * 1664525u + 1013904223u, s >> 8; };
+    for (int run = 0; run < 400; ++run) {
+      const int count = int(next() % 41);
+      std::vector<double> xs(count), ys(count);
+      for (int i = 0; i < count; ++i) {
+        const unsigned kind = next() % 8;
+        xs[i] = kind == 0 ? edges[next() % std::size(edges)] : (int(next() % 60000) - 10000) / 1000.0;
+        ys[i] = kind == 1 ? edges[next() % std::size(edges)] : (int(next() % 40000) - 8000) / 1000.0;
+        if (kind >= 4) xs[i] = 1 + (next() % 8800) / 256.0, ys[i] = 1 + (next() % 5200) / 256.0;
+      }
+      std::vector<Color32> spanOut(count);
+      OvershootAccumulator spanAcc, oneAcc;
+      sample.SampleSpan(xs.data(), ys.data(), spanOut.data(), count, spanAcc);
+      for (int i = 0; i < count; ++i)
+        ASSERT_EQ(spanOut[i], sample(xs[i], ys[i], oneAcc)) << xs[i] << "," << ys[i];
+      EXPECT_EQ(spanAcc.Left, oneAcc.Left);
+      EXPECT_EQ(spanAcc.Top, oneAcc.Top);
+      EXPECT_EQ(spanAcc.Right, oneAcc.Right);
+      EXPECT_EQ(spanAcc.Bottom, oneAcc.Bottom);
+    }
   }
 }
 
