@@ -20,11 +20,8 @@ ScaledCorners ScaleCorners(const ProjectionFrame& f, double s) {
 // The right and bottom displacements are measured against W and H, not
 // W - 1 and H - 1, so that side moves by up to a pixel even at identity: kept,
 // the preview has always looked that way.
-void BilinearWarp(GeometryContext& ctx, const ScaledCorners& k, const Bitmap32& src,
-                  Bitmap32& dst) {
-  const int w = src.Width(), h = src.Height();
-  const double W = w, H = h;
-  const MirrorSampler sample(src, ctx);
+void BilinearWarp(GeometryContext& ctx, const ScaledCorners& k, const MirrorSampler& sample, double W, double H,
+                  const RowTarget& dst) {
   ForEachPositionSpan(ctx, sample, dst, [&](int y, int x0, int x1, double* xs, double* ys) {
     const double v = y / H;
     for (int x = x0; x < x1; ++x) {
@@ -41,12 +38,10 @@ void BilinearWarp(GeometryContext& ctx, const ScaledCorners& k, const Bitmap32& 
 
 // Each half moves only by its own side's corners, fading linearly to the
 // centre line; halves split at (W - 1) div 2 and (H - 1) div 2.
-void MiddlePreservingWarp(GeometryContext& ctx, const ScaledCorners& k, const Bitmap32& src,
-                          Bitmap32& dst) {
-  const int w = src.Width(), h = src.Height();
+void MiddlePreservingWarp(GeometryContext& ctx, const ScaledCorners& k, const MirrorSampler& sample, int w, int h,
+                          const RowTarget& dst) {
   const int hx = (w - 1) / 2, hy = (h - 1) / 2;
   const double W = w, H = h;
-  const MirrorSampler sample(src, ctx);
   ForEachPositionSpan(ctx, sample, dst, [&](int y, int x0, int x1, double* xs, double* ys) {
     const double v = y / H;
     const bool top = y <= hy;
@@ -83,11 +78,18 @@ void WarpCorners(GeometryContext& ctx, const ProjectionFrame& frame, const Bitma
     destination = src;
     return;
   }
-  const ScaledCorners k = ScaleCorners(frame, FrameScale(ctx, src.Width()));
-  if (ctx.sbMiddleNar)
-    MiddlePreservingWarp(ctx, k, src, destination);
-  else
-    BilinearWarp(ctx, k, src, destination);
+  PrepareCornerRows(ctx, frame, src)(RowTarget::Whole(destination));
+}
+
+StepRows PrepareCornerRows(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source) {
+  const ScaledCorners k = ScaleCorners(frame, FrameScale(ctx, source.Width()));
+  const int w = source.Width(), h = source.Height();
+  return [&ctx, k, w, h, middle = ctx.sbMiddleNar, sample = MirrorSampler(source, ctx)](const RowTarget& dst) {
+    if (middle)
+      MiddlePreservingWarp(ctx, k, sample, w, h, dst);
+    else
+      BilinearWarp(ctx, k, sample, w, h, dst);
+  };
 }
 
 }  // namespace plenvu

@@ -2,6 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
+#include "engine/geometry/geometry_target.h"
 #include "engine/geometry/projection_frame.h"
 
 namespace plenvu {
@@ -16,6 +17,9 @@ bool CornersMoved(const GeometryContext& ctx, const ProjectionFrame& frame);
 // copies the source when no corner moved.
 void WarpCorners(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source,
                  Bitmap32& destination);
+
+// Any rows of what WarpCorners writes when a corner moved.
+StepRows PrepareCornerRows(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source);
 
 // Frame coordinates are preview pixels: destination width over preview width
 // at full resolution, 1 in the preview.

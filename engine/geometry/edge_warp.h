@@ -2,6 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
+#include "engine/geometry/geometry_target.h"
 #include "engine/geometry/projection_frame.h"
 
 namespace plenvu {
@@ -15,5 +16,8 @@ bool EdgeMidpointsMoved(const GeometryContext& ctx, const ProjectionFrame& frame
 // copies the source when no midpoint moved.
 void WarpEdgeMidpoints(GeometryContext& ctx, const ProjectionFrame& frame,
                        const Bitmap32& source, Bitmap32& destination);
+
+// Any rows of what WarpEdgeMidpoints writes when a midpoint moved.
+StepRows PrepareEdgeRows(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source);
 
 }  // namespace plenvu

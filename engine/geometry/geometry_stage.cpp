@@ -34,6 +34,18 @@ void ApplyGeometryStep(GeometryStep step, GeometryContext& ctx, const TAdjustPar
   }
 }
 
+StepRows PrepareGeometryStepRows(GeometryStep step, GeometryContext& ctx, const TAdjustParams& params,
+                                 const ProjectionFrame& frame, const Bitmap32& source, Bitmap32& scratch) {
+  switch (step) {
+    case GeometryStep::Rotation: return PrepareRotationRows(ctx, params.RotationDeg, source);
+    case GeometryStep::Projection:
+      return PrepareProjectionRows(ctx, params.ProjectionX, params.ProjectionY, source, &scratch);
+    case GeometryStep::Corners: return PrepareCornerRows(ctx, frame, source);
+    case GeometryStep::EdgeMidpoints: return PrepareEdgeRows(ctx, frame, source);
+  }
+  return {};
+}
+
 bool AnyGeometryActive(const GeometryContext& ctx, const TAdjustParams& params,
                        const ProjectionFrame& frame) {
   for (GeometryStep step : kGeometryOrder)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 #include "engine/bitmap32.h"
 
 namespace plenvu {
@@ -20,5 +23,20 @@ inline const Bitmap32& PrepareGeometryTarget(const Bitmap32& source, Bitmap32& d
     destination.SetSizeForOverwrite(read->Width(), read->Height());
   return *read;
 }
+
+// Rows y0..y1-1 of a width-wide picture, where a step writes them: all of a
+// bitmap, or a band of rows that is handed on as soon as it is made.
+struct RowTarget {
+  Color32* first;  // row y0
+  std::ptrdiff_t stride;
+  int width, y0, y1;
+
+  Color32* Row(int y) const { return first + std::ptrdiff_t(y - y0) * stride; }
+  static RowTarget Whole(Bitmap32& b) { return {b.Bits(), b.Width(), b.Width(), 0, b.Height()}; }
+};
+
+// A geometric step prepared once for its source: writes any band of rows of
+// its result. The source stays where it is while this is in use.
+using StepRows = std::function<void(const RowTarget&)>;
 
 }  // namespace plenvu

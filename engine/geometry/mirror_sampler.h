@@ -10,6 +10,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
+#include "engine/geometry/geometry_target.h"
 #include "engine/geometry/interior_blend.h"
 
 namespace plenvu {
@@ -179,20 +180,20 @@ Color32 SampleMirrored(GeometryContext& ctx, const Bitmap32& source, double x, d
 // is merged into the context's overshoot rectangle (preview only). Small
 // pictures stay on one thread: waking the team costs more than it saves.
 template <class SpanFn>
-void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& span) {
+void ForEachSpanMirrored(GeometryContext& ctx, int width, int yBegin, int yEnd, SpanFn&& span) {
   constexpr int kBandRows = 16, kStripColumns = kMirroredSpanColumns;
-  const int bands = (height + kBandRows - 1) / kBandRows;
+  const int bands = (yEnd - yBegin + kBandRows - 1) / kBandRows;
   OvershootAccumulator total;
-  const bool parallel = std::int64_t(width) * height >= 32768;
+  const bool parallel = std::int64_t(width) * (yEnd - yBegin) >= 32768;
 #pragma omp parallel if (parallel)
   {
     OvershootAccumulator local;
 #pragma omp for schedule(dynamic, 1)
     for (int band = 0; band < bands; ++band) {
-      const int yEnd = std::min(height, (band + 1) * kBandRows);
+      const int y0 = yBegin + band * kBandRows, y1 = std::min(yEnd, y0 + kBandRows);
       for (int x0 = 0; x0 < width; x0 += kStripColumns) {
         const int x1 = std::min(width, x0 + kStripColumns);
-        for (int y = band * kBandRows; y < yEnd; ++y) span(y, x0, x1, local);
+        for (int y = y0; y < y1; ++y) span(y, x0, x1, local);
       }
     }
 #pragma omp critical(plenvu_overshoot_merge)
@@ -201,17 +202,22 @@ void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& s
   if (!ctx.FFullResolution) total.MergeInto(ctx.FOvershootRect);
 }
 
+template <class SpanFn>
+void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& span) {
+  ForEachSpanMirrored(ctx, width, 0, height, span);
+}
+
 // ForEachSpanMirrored for maps that only say where each pixel reads:
 // position(y, x0, x1, xs, ys) fills the source positions of row y's columns
-// x0..x1-1, which the sampler then reads as one span.
+// x0..x1-1, which the sampler then reads as one span into the target's row.
 template <class PositionFn>
-void ForEachPositionSpan(GeometryContext& ctx, const MirrorSampler& sample, Bitmap32& destination,
+void ForEachPositionSpan(GeometryContext& ctx, const MirrorSampler& sample, const RowTarget& target,
                          PositionFn&& position) {
-  ForEachSpanMirrored(ctx, destination.Width(), destination.Height(),
+  ForEachSpanMirrored(ctx, target.width, target.y0, target.y1,
                       [&](int y, int x0, int x1, OvershootAccumulator& acc) {
                         double xs[kMirroredSpanColumns], ys[kMirroredSpanColumns];
                         position(y, x0, x1, xs, ys);
-                        sample.SampleSpan(xs, ys, destination.Scanline(y) + x0, x1 - x0, acc);
+                        sample.SampleSpan(xs, ys, target.Row(y) + x0, x1 - x0, acc);
                       });
 }
 

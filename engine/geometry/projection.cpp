@@ -35,41 +35,50 @@ PassTables MakePassTables(int offsetCount, int leanCount, double steps, double k
   return t;
 }
 
-void VerticalPass(GeometryContext& ctx, double py, const Bitmap32& src, Bitmap32& dst) {
+StepRows VerticalPass(GeometryContext& ctx, double py, const Bitmap32& src) {
   const int w = src.Width(), h = src.Height();
   const double kv = 2.0 * py / h * std::numbers::pi / 2.0;
-  const PassTables t = MakePassTables(h, w, py, kv);
-  const MirrorSampler sample(src, ctx);
-  const double halfH = h / 2.0;
-  ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
-    const double sy = r + double(t.offset[r]);
-    const double lever = r - halfH + double(t.offset[r]);
-    for (int c = x0; c < x1; ++c) {
-      xs[c - x0] = c + lever * double(t.tangent[c]);
-      ys[c - x0] = sy;
-    }
-  });
+  return [&ctx, t = MakePassTables(h, w, py, kv), sample = MirrorSampler(src, ctx),
+          halfH = h / 2.0](const RowTarget& dst) {
+    ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
+      const double sy = r + double(t.offset[r]);
+      const double lever = r - halfH + double(t.offset[r]);
+      for (int c = x0; c < x1; ++c) {
+        xs[c - x0] = c + lever * double(t.tangent[c]);
+        ys[c - x0] = sy;
+      }
+    });
+  };
 }
 
-void HorizontalPass(GeometryContext& ctx, double px, const Bitmap32& src, Bitmap32& dst) {
+StepRows HorizontalPass(GeometryContext& ctx, double px, const Bitmap32& src) {
   const int w = src.Width(), h = src.Height();
   const double kh = 2.0 * px / w * std::numbers::pi / 16.0;
-  const PassTables t = MakePassTables(w, h, px, kh);
-  const MirrorSampler sample(src, ctx);
-  const double halfW = w / 2.0;
-  ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
-    const double tan = t.tangent[r];
-    for (int c = x0; c < x1; ++c) {
-      const double off = t.offset[c];
-      xs[c - x0] = c + off;
-      ys[c - x0] = r + (c - halfW + off) * tan;
-    }
-  });
+  return [&ctx, t = MakePassTables(w, h, px, kh), sample = MirrorSampler(src, ctx),
+          halfW = w / 2.0](const RowTarget& dst) {
+    ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
+      const double tan = t.tangent[r];
+      for (int c = x0; c < x1; ++c) {
+        const double off = t.offset[c];
+        xs[c - x0] = c + off;
+        ys[c - x0] = r + (c - halfW + off) * tan;
+      }
+    });
+  };
 }
 
 // Steps are preview pixels; at full resolution they scale, unrounded.
 double StepScale(const GeometryContext& ctx) {
   return ctx.FFullResolution ? double(ctx.FPreviewToFullScale) : 1.0;
+}
+
+// The vertical pass into `vertical`, then the horizontal one from it into
+// `destination`, which may be the source.
+void ApplyBothPasses(GeometryContext& ctx, int projectionX, int projectionY, const Bitmap32& source,
+                     Bitmap32& vertical, Bitmap32& destination) {
+  const double scale = StepScale(ctx);
+  VerticalPass(ctx, projectionY * scale, source)(RowTarget::Whole(vertical));
+  HorizontalPass(ctx, projectionX * scale, vertical)(RowTarget::Whole(destination));
 }
 
 }  // namespace
@@ -87,37 +96,34 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
     destination = src;
     return;
   }
+  Bitmap32 vertical;
+  PrepareProjectionRows(ctx, projectionX, projectionY, src, &vertical)(RowTarget::Whole(destination));
+}
+
+StepRows PrepareProjectionRows(GeometryContext& ctx, int projectionX, int projectionY, const Bitmap32& source,
+                               Bitmap32* vertical) {
   const double scale = StepScale(ctx);
   const double px = projectionX * scale, py = projectionY * scale;
   if (projectionY != 0 && projectionX != 0) {
-    Bitmap32 vertical;
-    vertical.SetSizeForOverwrite(src.Width(), src.Height());
-    VerticalPass(ctx, py, src, vertical);
-    HorizontalPass(ctx, px, vertical, destination);
-  } else if (projectionY != 0) {
-    VerticalPass(ctx, py, src, destination);
-  } else {
-    HorizontalPass(ctx, px, src, destination);
+    vertical->SetSizeForOverwrite(source.Width(), source.Height());
+    VerticalPass(ctx, py, source)(RowTarget::Whole(*vertical));
+    return HorizontalPass(ctx, px, *vertical);
   }
+  if (projectionY != 0) return VerticalPass(ctx, py, source);
+  return HorizontalPass(ctx, px, source);
 }
 
 void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectionY, Bitmap32& picture,
                             Bitmap32& spare) {
   if (ctx.FRenderLock || picture.Empty() || (projectionX == 0 && projectionY == 0)) return;
-  const double scale = StepScale(ctx);
-  const double px = projectionX * scale, py = projectionY * scale;
   if (spare.Width() != picture.Width() || spare.Height() != picture.Height())
     spare.SetSizeForOverwrite(picture.Width(), picture.Height());
   if (projectionY != 0 && projectionX != 0) {
     // The picture is read only by the vertical pass, so the horizontal one may overwrite it.
-    VerticalPass(ctx, py, picture, spare);
-    HorizontalPass(ctx, px, spare, picture);
+    ApplyBothPasses(ctx, projectionX, projectionY, picture, spare, picture);
     return;
   }
-  if (projectionY != 0)
-    VerticalPass(ctx, py, picture, spare);
-  else
-    HorizontalPass(ctx, px, picture, spare);
+  PrepareProjectionRows(ctx, projectionX, projectionY, picture, nullptr)(RowTarget::Whole(spare));
   std::swap(picture, spare);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
+#include "engine/geometry/geometry_target.h"
 
 namespace plenvu {
 
@@ -20,5 +21,11 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
 // full-size bitmap. With both counters 0 the picture stays as it is.
 void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectionY, Bitmap32& picture,
                             Bitmap32& spare);
+
+// Any rows of what ApplyProjection writes for counters not both 0. With both
+// counters the vertical pass is made whole first, into `vertical`, which the
+// rows then read.
+StepRows PrepareProjectionRows(GeometryContext& ctx, int projectionX, int projectionY, const Bitmap32& source,
+                               Bitmap32* vertical);
 
 }  // namespace plenvu

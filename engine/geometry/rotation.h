@@ -2,6 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
+#include "engine/geometry/geometry_target.h"
 
 namespace plenvu {
 
@@ -12,5 +13,8 @@ bool RotationActive(const GeometryContext& ctx, float rotationDeg);
 // it counter-clockwise on screen. Does nothing at all under the render lock.
 void ApplyRotation(GeometryContext& ctx, float rotationDeg, const Bitmap32& source,
                    Bitmap32& destination);
+
+// Any rows of what ApplyRotation writes for a non-zero angle.
+StepRows PrepareRotationRows(GeometryContext& ctx, float rotationDeg, const Bitmap32& source);
 
 }  // namespace plenvu
