@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/image_io/band_picture.h"
 #include "editor/steering/output_size.h"
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
@@ -32,5 +33,16 @@ struct FullRenderOptions {
 // The result is opaque.
 Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryContext& ctx,
                               const ProjectionFrame& frame, const FullRenderOptions& options);
+
+// The same render handed to `write` as it is made, for a writer that takes
+// rows in order: where every step after the geometry works row by row (no
+// crop, no scaling, a tone chain that needs no counts of the whole picture)
+// the last geometric step and the tones make each band of rows as the writer
+// comes to it, and no full-size result exists; otherwise the result is made
+// whole first. The same pixels either way. The context's flag stays set
+// until `write` returns.
+void RenderFullResolutionInBands(const Bitmap32& full, Engine& engine, GeometryContext& ctx,
+                                 const ProjectionFrame& frame, const FullRenderOptions& options,
+                                 const std::function<void(const BandPicture&)>& write);
 
 }  // namespace plenvu

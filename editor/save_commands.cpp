@@ -435,6 +435,20 @@ void TForm1::WriteOutput(const OutputRequest& request, bool& at_full_size) {
   options.longerSide = request.longerSide;
   options.progress = [this](int width, const std::string& caption) { ShowRenderProgress(width, caption); };
   options.atOutputSize = [&at_full_size] { at_full_size = false; };
+  ExifSettings exif;
+  exif.keepExif = ZachowajEXIF1->isChecked();
+  exif.artist = Settings().GetValue("Artist");
+  exif.copyright = Settings().GetValue("Copyright");
+  exif.shortVersion = Install().shortVersion;
+  if (!request.toClipboard && !SignatureStampOn() && ImageFileKindOf(request.target) == ImageFileKind::Jpeg) {
+    // Written as it is made: the encoder takes each band of rows while the
+    // next one is made, and the picture is never whole.
+    RenderFullResolutionInBands(FFullSource, engine, Geometry, Frame, options, [&](const BandPicture& picture) {
+      static_cast<RenderProgressPanel*>(PanelPost0)->Set(PanelPost0->width(), "Zapisuję ...");
+      SaveImageFile(request.target, picture, source_exif, exif);
+    });
+    return;
+  }
   Bitmap32 out = RenderFullResolution(FFullSource, engine, Geometry, Frame, options);
   at_full_size = false;
 
@@ -450,11 +464,6 @@ void TForm1::WriteOutput(const OutputRequest& request, bool& at_full_size) {
     FlashMessage("Skopiowane", 0.5);
     return;
   }
-  ExifSettings exif;
-  exif.keepExif = ZachowajEXIF1->isChecked();
-  exif.artist = Settings().GetValue("Artist");
-  exif.copyright = Settings().GetValue("Copyright");
-  exif.shortVersion = Install().shortVersion;
   SaveImageFile(request.target, out, source_exif, exif);
 }
 

@@ -61,6 +61,31 @@ inline float LogCorrectedValue(const ToneTable& logCorrection, float v) {
 // The image engine: the adjustment values, the float planes and the tone
 // tables, and the stages that turn a bitmap into the corrected bitmap.
 // The program makes one; each test makes its own.
+struct ToneChainPlan;
+class Engine;
+
+// RenderToneChain for a picture made a band of rows at a time and handed on
+// as each band is done: the same tables, captions, result pixels, histogram
+// and range. Made by Engine::StartToneChainBands.
+class ToneChainBands {
+ public:
+  ~ToneChainBands();
+  ToneChainBands(const ToneChainBands&) = delete;
+  ToneChainBands& operator=(const ToneChainBands&) = delete;
+
+  // Maps rows in place, a band at a time, in any order.
+  void Map(Color32* first, std::ptrdiff_t stride, int width, int rows);
+  // After the last band: stores the histogram and range and asks the host to
+  // redraw it, as RenderToneChain does at its end.
+  void Finish();
+
+ private:
+  friend class Engine;
+  ToneChainBands(Engine& engine, std::unique_ptr<ToneChainPlan> plan);
+  Engine& engine_;
+  std::unique_ptr<ToneChainPlan> plan_;
+};
+
 class Engine {
  public:
   explicit Engine(EngineHost* host = nullptr);
@@ -149,6 +174,10 @@ class Engine {
   // RenderHsvToBitmap, without the float planes, which keep what they held.
   // `result` may be `source`. Only while ToneChainWorksPerPixel() holds.
   void RenderToneChain(const Bitmap32& source, Bitmap32& result);
+  // RenderToneChain of a width x height picture in bands. Only while
+  // ToneChainWorksPerPixel() holds and ToneReadsPictureCounts() does not
+  // (those counts need the whole picture before its first pixel).
+  std::unique_ptr<ToneChainBands> StartToneChainBands(int width, int height);
   // No step needs a pixel's neighbours (edge plane, detail, HDR, sharpening),
   // the plane's position (sky) or the whole plane after a change (the pixel
   // effects, whose clamp looks at the largest value), and no render lock.
@@ -191,6 +220,10 @@ class Engine {
   void ApplySky();
 
  private:
+  friend class ToneChainBands;
+  // The chain's tables and captions for a w x h picture; `source` is counted
+  // first when a step reads the picture's counts and no whole was counted.
+  std::unique_ptr<ToneChainPlan> PlanToneChain(const Bitmap32* source, int w, int h);
   // The source stage under `plan` into `hsv` and, when given, `rgb`, with the histogram and range.
   void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
   // `out` may be `in`.

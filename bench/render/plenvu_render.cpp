@@ -108,6 +108,18 @@ void ApplyValue(TAdjustParams& p, const std::string& flag, double v) {
   else if (flag == "--gamma") p.Gamma = float(v);
 }
 
+// The process's peak resident memory so far, in megabytes (0 where unknown).
+double PeakResidentMB() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024;
+}
+
 double MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -152,6 +164,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, value] : o.sets) SetControl(form, name, value);
         for (const auto& [flag, value] : o.values) ApplyValue(form.engine.Params, flag, value);
 
+        const double windowPeak = PeakResidentMB();
         const auto renderStart = std::chrono::steady_clock::now();
         // As the program does: the EXIF is read before anything is written.
         const SourceExif sourceExif = ReadSourceExif(in);
@@ -159,13 +172,16 @@ int main(int argc, char** argv) {
         options.crop = form.FCropRect;
         options.viewWidth = form.PreviewWidth();
         options.viewHeight = form.PreviewHeight();
-        const Bitmap32 picture = RenderFullResolution(form.FFullSource, form.engine, form.Geometry, form.Frame, options);
         ExifSettings exif;
         exif.shortVersion = "1.0";
-        SaveImageFile(out, picture, sourceExif, exif);
-        std::printf("%dx%d (preview %dx%d) -> %s in %.0f ms, render and save %.0f ms\n", form.FFullSource.Width(),
-                    form.FFullSource.Height(), form.PreviewWidth(), form.PreviewHeight(), out.c_str(),
-                    MsSince(start), MsSince(renderStart));
+        RenderFullResolutionInBands(form.FFullSource, form.engine, form.Geometry, form.Frame, options,
+                                    [&](const BandPicture& picture) { SaveImageFile(out, picture, sourceExif, exif); });
+        const double pixels = double(form.FFullSource.Width()) * form.FFullSource.Height();
+        std::printf("%dx%d (preview %dx%d) -> %s in %.0f ms, render and save %.0f ms, peak %.0f MB (%.1f bytes"
+                    " per pixel), %.0f MB before the render\n",
+                    form.FFullSource.Width(), form.FFullSource.Height(), form.PreviewWidth(), form.PreviewHeight(),
+                    out.c_str(), MsSince(start), MsSince(renderStart), PeakResidentMB(),
+                    PeakResidentMB() * 1048576 / pixels, windowPeak);
       }
     } catch (const StartupExit&) {
       std::fprintf(stderr, "the photo cannot be opened\n");

@@ -19,26 +19,24 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-std::vector<std::uint8_t> Encode(ImageFileKind kind, const Bitmap32& picture) {
-  switch (kind) {
-    case ImageFileKind::Tiff: return EncodeTiff(picture);
-    case ImageFileKind::Png: return EncodePng(picture);
-    case ImageFileKind::Jpeg: break;
-  }
-  return EncodeJpeg(picture);
+std::vector<std::uint8_t> Encode(ImageFileKind kind, const BandPicture& picture) {
+  if (kind == ImageFileKind::Jpeg) return EncodeJpeg(picture);
+  Bitmap32 made;
+  const Bitmap32& whole = picture.whole ? *picture.whole : (made = MakeWhole(picture));
+  return kind == ImageFileKind::Tiff ? EncodeTiff(whole) : EncodePng(whole);
 }
 
 // The thumbnail of the picture from its reduced decoding; failures read as
 // CarryExifInto's own.
-std::vector<std::uint8_t> ExifThumbnail(const Bitmap32& reduced, const Bitmap32& picture) {
+std::vector<std::uint8_t> ExifThumbnail(const Bitmap32& reduced, const BandPicture& picture) {
   try {
-    return JpegThumbnailOfReduced(reduced, picture.Width(), picture.Height());
+    return JpegThumbnailOfReduced(reduced, picture.width, picture.height);
   } catch (const std::exception& e) {
     throw ImageFileError(std::string("błąd EXIF: ") + e.what());
   }
 }
 
-void Save(const std::string& path, const Bitmap32& picture, const SourceExif* sourceExif,
+void Save(const std::string& path, const BandPicture& picture, const SourceExif* sourceExif,
           const ExifSettings* settings) {
   const ImageFileKind kind = ImageFileKindOf(path);
   // Only JPEG output carries metadata. Its thumbnail is decoded from the
@@ -48,12 +46,14 @@ void Save(const std::string& path, const Bitmap32& picture, const SourceExif* so
   Bitmap32 reduced;
   try {
     if (carryExif) {
-      EncodedJpeg encoded = EncodeJpegAndReduce(picture, ThumbnailReduction(picture.Width(), picture.Height()));
+      EncodedJpeg encoded = EncodeJpegAndReduce(picture, ThumbnailReduction(picture.width, picture.height));
       bytes = std::move(encoded.bytes);
       reduced = std::move(encoded.reduced);
     } else {
       bytes = Encode(kind, picture);
     }
+  } catch (const BandMakingFailed& making) {
+    making.Rethrow();  // the render's failure, not the writer's
   } catch (const std::bad_alloc&) {
     throw ImageFileError("Nie można zapisać pliku " + Quoted(path) + ": za mało pamięci");
   } catch (const ImageFileError& e) {
@@ -108,9 +108,16 @@ Bitmap32 LoadImageFile(const std::string& path) {
 
 void SaveImageFile(const std::string& path, const Bitmap32& picture, const SourceExif& sourceExif,
                    const ExifSettings& settings) {
+  Save(path, BandPicture::Of(picture), &sourceExif, &settings);
+}
+
+void SaveImageFile(const std::string& path, const BandPicture& picture, const SourceExif& sourceExif,
+                   const ExifSettings& settings) {
   Save(path, picture, &sourceExif, &settings);
 }
 
-void SaveImageFile(const std::string& path, const Bitmap32& picture) { Save(path, picture, nullptr, nullptr); }
+void SaveImageFile(const std::string& path, const Bitmap32& picture) {
+  Save(path, BandPicture::Of(picture), nullptr, nullptr);
+}
 
 }  // namespace plenvu

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/image_io/band_picture.h"
 #include "editor/image_io/exif_carry.h"
 #include "editor/image_io/image_file_error.h"
 #include "engine/bitmap32.h"
@@ -26,6 +27,12 @@ Bitmap32 LoadImageFile(const std::string& path);
 // file beside the target and renamed over it, so a failure leaves any old file
 // untouched. Throws ImageFileError with a Polish message.
 void SaveImageFile(const std::string& path, const Bitmap32& picture, const SourceExif& sourceExif,
+                   const ExifSettings& settings);
+
+// The same for a picture made in bands: a JPEG is written as they are made,
+// and no full-size copy of the picture exists (TIFF and PNG make it whole
+// first). The same file as the picture made whole.
+void SaveImageFile(const std::string& path, const BandPicture& picture, const SourceExif& sourceExif,
                    const ExifSettings& settings);
 
 // The same without metadata.

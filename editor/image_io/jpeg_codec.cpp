@@ -367,7 +367,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
 
 // Writes to `buffer` and `size` as jpeg_mem_dest does or, when `destination`
 // is given, to its stream in chunks.
-bool EncodeInto(const Bitmap32& picture, int quality, bool jfifHeader, unsigned char** buffer,
+bool EncodeInto(const BandPicture& picture, BandPipeline& rows, int quality, bool jfifHeader, unsigned char** buffer,
                 unsigned long* size, StreamDestination* destination, char* message) {
   jpeg_compress_struct cinfo;
   ErrorManager manager;
@@ -377,6 +377,7 @@ bool EncodeInto(const Bitmap32& picture, int quality, bool jfifHeader, unsigned 
   if (setjmp(manager.jump)) {
     std::strcpy(message, manager.message);
     jpeg_destroy_compress(&cinfo);
+    rows.ReaderDone();
     return false;
   }
   jpeg_create_compress(&cinfo);
@@ -384,8 +385,8 @@ bool EncodeInto(const Bitmap32& picture, int quality, bool jfifHeader, unsigned 
     InstallStreamDestination(&cinfo, destination);
   else
     jpeg_mem_dest(&cinfo, buffer, size);
-  cinfo.image_width = JDIMENSION(picture.Width());
-  cinfo.image_height = JDIMENSION(picture.Height());
+  cinfo.image_width = JDIMENSION(picture.width);
+  cinfo.image_height = JDIMENSION(picture.height);
   cinfo.input_components = 4;
   cinfo.in_color_space = kBitmapColourSpaceNoAlpha;
   jpeg_set_defaults(&cinfo);
@@ -394,10 +395,12 @@ bool EncodeInto(const Bitmap32& picture, int quality, bool jfifHeader, unsigned 
   cinfo.write_JFIF_header = jfifHeader ? TRUE : FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    // libjpeg's API takes non-const rows; it only reads them.
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(picture.Scanline(int(cinfo.next_scanline))));
+    // libjpeg's API takes non-const rows; it only reads them, into its own
+    // buffers, before it asks for the next.
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(rows.Row(int(cinfo.next_scanline))));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
+  rows.ReaderDone();
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   return true;
@@ -422,12 +425,54 @@ Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator) {
   return picture;
 }
 
+namespace {
+
+// encode() reads the picture through `rows`. A picture made in bands is made
+// here, band after band, while encode() runs on a thread of its own and
+// writes the bands made before; without that thread it makes each band
+// itself. Throws what the making threw, once encode() is done.
+template <class Encode>
+bool EncodeWhileMaking(const BandPicture& picture, BandPipeline& rows, Encode&& encode) {
+  if (picture.whole) return encode();
+  bool ok = false;
+  std::thread encoder;
+  rows.MakerWillRun(true);
+  try {
+    encoder = std::thread([&]() noexcept { ok = encode(); });
+  } catch (const std::system_error&) {
+    rows.MakerWillRun(false);
+    ok = encode();
+    rows.Rethrow();
+    return ok;
+  }
+  rows.Produce();
+  encoder.join();
+  rows.Rethrow();
+  return ok;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeJpeg(const Bitmap32& picture, int quality, bool jfifHeader) {
+  if (picture.Empty()) throw ImageFileError("pusty obraz");
+  return EncodeJpeg(BandPicture::Of(picture), quality, jfifHeader);
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const BandPicture& picture, int quality, bool jfifHeader) {
   if (picture.Empty()) throw ImageFileError("pusty obraz");
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   char message[JMSG_LENGTH_MAX] = {};
-  const bool ok = EncodeInto(picture, quality, jfifHeader, &buffer, &size, nullptr, message);
+  BandPipeline rows(picture);
+  bool ok = false;
+  try {
+    ok = EncodeWhileMaking(picture, rows, [&] {
+      return EncodeInto(picture, rows, quality, jfifHeader, &buffer, &size, nullptr, message);
+    });
+  } catch (...) {
+    std::free(buffer);
+    throw;
+  }
   std::vector<std::uint8_t> bytes;
   if (ok) bytes.assign(buffer, buffer + size);
   std::free(buffer);
@@ -437,11 +482,17 @@ std::vector<std::uint8_t> EncodeJpeg(const Bitmap32& picture, int quality, bool 
 
 EncodedJpeg EncodeJpegAndReduce(const Bitmap32& picture, int scaleDenominator, int quality) {
   if (picture.Empty()) throw ImageFileError("pusty obraz");
+  return EncodeJpegAndReduce(BandPicture::Of(picture), scaleDenominator, quality);
+}
+
+EncodedJpeg EncodeJpegAndReduce(const BandPicture& picture, int scaleDenominator, int quality) {
+  if (picture.Empty()) throw ImageFileError("pusty obraz");
   ByteStream stream;
   // On the heap: its buffer is larger than a stack should carry. Made before
   // the reader starts, so that nothing after that can throw before the join.
   auto destination = std::make_unique<StreamDestination>();
   destination->stream = &stream;
+  BandPipeline rows(picture);
   EncodedJpeg result;
   bool reduced = false;
   // The reader's own failures (memory) only leave the reduced picture out.
@@ -460,9 +511,18 @@ EncodedJpeg EncodeJpegAndReduce(const Bitmap32& picture, int scaleDenominator, i
     // No thread to be had: the encoding alone, the caller decodes afterwards.
   }
   char message[JMSG_LENGTH_MAX] = {};
-  const bool ok = EncodeInto(picture, quality, true, nullptr, nullptr, destination.get(), message);
+  bool ok = false;
+  std::exception_ptr makingFailed;
+  try {
+    ok = EncodeWhileMaking(picture, rows, [&] {
+      return EncodeInto(picture, rows, quality, true, nullptr, nullptr, destination.get(), message);
+    });
+  } catch (...) {
+    makingFailed = std::current_exception();
+  }
   stream.Close();
   if (reader.joinable()) reader.join();
+  if (makingFailed) std::rethrow_exception(makingFailed);
   if (!ok) throw ImageFileError(message);
   if (!reduced) result.reduced = Bitmap32();
   result.bytes = stream.Joined();

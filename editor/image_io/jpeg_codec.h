@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "editor/image_io/band_picture.h"
 #include "engine/bitmap32.h"
 
 namespace plenvu {
@@ -25,6 +26,11 @@ Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator = 1
 inline constexpr int kJpegSaveQuality = 90;
 std::vector<std::uint8_t> EncodeJpeg(const Bitmap32& picture, int quality = kJpegSaveQuality,
                                      bool jfifHeader = true);
+// The same for a picture made in bands: each band is made on the calling
+// thread while the encoder, on a thread of its own, writes the ones before.
+// The same bytes as the picture made whole. Throws what the making throws.
+std::vector<std::uint8_t> EncodeJpeg(const BandPicture& picture, int quality = kJpegSaveQuality,
+                                     bool jfifHeader = true);
 
 // EncodeJpeg's bytes (with the JFIF header), and DecodeJpeg(bytes,
 // scaleDenominator) of them, made by a second thread that decodes the bytes
@@ -36,5 +42,6 @@ struct EncodedJpeg {
   Bitmap32 reduced;
 };
 EncodedJpeg EncodeJpegAndReduce(const Bitmap32& picture, int scaleDenominator, int quality = kJpegSaveQuality);
+EncodedJpeg EncodeJpegAndReduce(const BandPicture& picture, int scaleDenominator, int quality = kJpegSaveQuality);
 
 }  // namespace plenvu

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/engine.h"
+#include "engine/parallel.h"
 #include "engine/tone/render_pixel.h"
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
@@ -11,22 +12,23 @@
 
 namespace plenvu {
 
-namespace {
-
 // Everything a pixel of the sweep reads, prepared before it starts.
-struct ChainPlan {
+struct ToneChainPlan {
   SourcePlan source;
   ToneTable value, saturation, equalization, logCorrection;
   RenderPlan render;
   bool tally, equalize, logCorrect;
   bool wide;  // the everyday case, four pixels at a time
   WideChainTables wideTables;
+  SourceTally counted;  // of the bands mapped so far
 };
+
+namespace {
 
 // The four-pixel row does the everyday case only: no channel correction
 // beyond the mid-point tables, whose values then need no clamp, no shadow
 // lift and none of the render's colour terms.
-bool WideChainFits(const ChainPlan& plan) {
+bool WideChainFits(const ToneChainPlan& plan) {
   const SourcePlan& s = plan.source;
   const RenderPlan& r = plan.render;
   if (s.anyCorrection || s.shadowLift > 0.0f || r.filters || r.toneHue || r.toneGrey || r.edgeValue || r.edgeDarken)
@@ -57,7 +59,7 @@ SourceTally TallySource(const SourcePlan& plan, const Bitmap32& source) {
 
 // One row of the three stages, pixel by pixel in their order. The switches
 // are read once per row, so the loop keeps them in registers.
-void ChainRow(const ChainPlan& plan, const Color32* in, Color32* out, int w, SourceTally& tally,
+void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w, SourceTally& tally,
               MeanCounter* means) {
   const bool count = plan.tally, equalize = plan.equalize, logCorrect = plan.logCorrect;
   const RenderPlan render = plan.render;
@@ -98,11 +100,10 @@ bool Engine::ToneChainWorksPerPixel() const {
   return !host_->RenderLocked() && !edges && !neighbours && !p.SkyOn && !AnyPixelEffectActive();
 }
 
-void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
-  ClearUpperVectorState();
+std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int w, int h) {
   const TAdjustParams& p = Params;
-  const int w = source.Width(), h = source.Height();
-  ChainPlan plan;
+  auto planned = std::make_unique<ToneChainPlan>();
+  ToneChainPlan& plan = *planned;
   plan.source = MakeSourcePlan(*this);
 
   // The levels steps and the equalization read the source's histogram or
@@ -113,7 +114,7 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
     if (Whole.pixels > 0)
       UseWholeCounts();
     else
-      TallySource(plan.source, source).StoreIn(*this);
+      TallySource(plan.source, *source).StoreIn(*this);
   }
 
   // The tone stage's tables, captions and order.
@@ -148,6 +149,14 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
                      plan.saturation.data(),
                      plan.equalize ? plan.equalization.data() : nullptr,
                      plan.logCorrect ? plan.logCorrection.data() : nullptr};
+  return planned;
+}
+
+void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
+  ClearUpperVectorState();
+  const int w = source.Width(), h = source.Height();
+  const std::unique_ptr<ToneChainPlan> planned = PlanToneChain(&source, w, h);
+  const ToneChainPlan& plan = *planned;
 
   if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
   SourceTally counted;
@@ -170,6 +179,36 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   if (plan.tally) counted.StoreIn(*this);
   host_->RedrawHistogram();
   if (means) ShowMeans(*means);
+}
+
+ToneChainBands::ToneChainBands(Engine& engine, std::unique_ptr<ToneChainPlan> plan)
+    : engine_(engine), plan_(std::move(plan)) {}
+
+ToneChainBands::~ToneChainBands() = default;
+
+void ToneChainBands::Map(Color32* first, std::ptrdiff_t stride, int width, int rows) {
+  ClearUpperVectorState();
+  ToneChainPlan& plan = *plan_;
+#pragma omp parallel if (WorthThreads(std::int64_t(width) * rows))
+  {
+    SourceTally local;
+#pragma omp for schedule(dynamic, 16)
+    for (int y = 0; y < rows; ++y) {
+      Color32* row = first + std::ptrdiff_t(y) * stride;
+      ChainRow(plan, row, row, width, local, nullptr);
+    }
+#pragma omp critical(plenvu_chain_merge)
+    if (plan.tally) local.MergeInto(plan.counted);
+  }
+}
+
+void ToneChainBands::Finish() {
+  if (plan_->tally) plan_->counted.StoreIn(engine_);
+  engine_.host_->RedrawHistogram();
+}
+
+std::unique_ptr<ToneChainBands> Engine::StartToneChainBands(int width, int height) {
+  return std::unique_ptr<ToneChainBands>(new ToneChainBands(*this, PlanToneChain(nullptr, width, height)));
 }
 
 }  // namespace plenvu

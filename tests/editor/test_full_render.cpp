@@ -348,3 +348,114 @@ TEST(FullRender, GeometryScaledDownIsThePreviewOfIt) {
 
 }  // namespace
 }  // namespace plenvu
+
+namespace plenvu {
+namespace {
+
+// Noise with a smooth ramp under it: every blend and every tone shows.
+Bitmap32 NoisyRamp(int w, int h) {
+  Bitmap32 b(w, h);
+  std::uint32_t s = 5;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      s = s * 1664525u + 1013904223u;
+      const unsigned n = (s >> 24) & 63;
+      b.SetPixel(x, y, MakeColor32((x * 3 + n) & 255, (y * 2 + n) & 255, (x + y + n) & 255, 255));
+    }
+  return b;
+}
+
+struct BandedCase {
+  const char* name;
+  std::function<void(Engine&, GeometryContext&, ProjectionFrame&)> set;
+};
+
+// The picture written band by band as it is made is the picture made whole,
+// for each geometric step being the one made in bands, with and without
+// tones, and where the render cannot band (crop, counts of the whole).
+TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
+  const int pw = 150, ph = 100;
+  const BandedCase cases[] = {
+      {"nothing", [](Engine&, GeometryContext&, ProjectionFrame&) {}},
+      {"tones only", [](Engine& e, GeometryContext&, ProjectionFrame&) { e.Params.Brightness = 12; }},
+      {"rotation", [](Engine& e, GeometryContext&, ProjectionFrame&) { e.Params.RotationDeg = 3.5f; }},
+      {"rotation and tones",
+       [](Engine& e, GeometryContext&, ProjectionFrame&) {
+         e.Params.RotationDeg = -2.0f;
+         e.Params.Contrast = 1.2f;
+         e.Params.Saturation = 1.3f;
+         e.Params.Gamma = 1.1f;
+       }},
+      {"rotation then vertical projection",
+       [](Engine& e, GeometryContext&, ProjectionFrame&) {
+         e.Params.RotationDeg = 3.0f;
+         e.Params.ProjectionY = 7;
+         e.Params.Brightness = 10;
+       }},
+      {"both projections with fill angles",
+       [](Engine& e, GeometryContext& ctx, ProjectionFrame&) {
+         e.Params.ProjectionX = -9;
+         e.Params.ProjectionY = 5;
+         ctx.FillSinLeft = 0.3f;
+         ctx.FillSinRight = -0.4f;
+       }},
+      {"corners",
+       [](Engine& e, GeometryContext&, ProjectionFrame& f) {
+         e.Params.ProjectionX = 4;
+         f.TL = {6, 3};
+         f.BR = {140, 95};
+       }},
+      {"corners keeping the middle",
+       [](Engine&, GeometryContext& ctx, ProjectionFrame& f) {
+         ctx.sbMiddleNar = true;
+         f.TR = {143, 4};
+       }},
+      {"edge curve",
+       [](Engine& e, GeometryContext&, ProjectionFrame& f) {
+         e.Params.Gamma = 0.9f;
+         f.L = {8, 50};
+         SampleEdgeCurve(f.Curves[kLeftEdge], 100, 50.0f, 8.0f);
+       }},
+      {"levels read the whole", [](Engine& e, GeometryContext&, ProjectionFrame&) {
+         e.Params.RotationDeg = 1.0f;
+         e.Params.Equalization = 0.5f;
+       }},
+  };
+  const Bitmap32 photo = NoisyRamp(pw * 4, ph * 4 + 3);
+  for (const BandedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto render = [&](bool banded) {
+      Host host;
+      GeometryContext ctx;
+      ctx.PreviewWidth = pw;
+      ctx.PreviewHeight = ph;
+      ctx.FPreviewToFullScale = 4.0f;
+      host.ctx = &ctx;
+      Engine engine(&host);
+      ProjectionFrame frame;
+      frame.Reset(pw, ph);
+      c.set(engine, ctx, frame);
+      FullRenderOptions options;
+      options.crop = {-1, -1, pw, ph};
+      options.viewWidth = pw;
+      options.viewHeight = ph;
+      if (!banded) return RenderFullResolution(photo, engine, ctx, frame, options);
+      Bitmap32 written;
+      int bandsMade = 0;
+      RenderFullResolutionInBands(photo, engine, ctx, frame, options, [&](const BandPicture& picture) {
+        EXPECT_TRUE(ctx.FFullResolution);
+        written = picture.whole ? *picture.whole : MakeWhole(picture);
+        bandsMade = picture.whole ? 0 : (picture.height + picture.bandRows - 1) / picture.bandRows;
+      });
+      EXPECT_FALSE(ctx.FFullResolution);
+      EXPECT_EQ(bandsMade > 1, std::string(c.name) != "levels read the whole");
+      return written;
+    };
+    const Bitmap32 whole = render(false);
+    ASSERT_FALSE(whole.Empty());
+    EXPECT_TRUE(render(true) == whole);
+  }
+}
+
+}  // namespace
+}  // namespace plenvu

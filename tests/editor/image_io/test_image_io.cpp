@@ -84,6 +84,56 @@ TEST(ImageFiles, SaveAndLoadRoundTripThroughEveryFormat) {
   EXPECT_LE(MaxChannelDifference(back, smooth), 12);
 }
 
+// A picture made band by band as the encoder comes to it is written as the
+// same file as the picture made whole, in every format and with the EXIF
+// carried over; a band that cannot be made leaves the old file as it was.
+TEST(SaveImageFile, APictureMadeInBandsIsWrittenAsTheWholeOne) {
+  TempDir dir;
+  const Bitmap32 whole = Noise(301, 203);
+  const SourceExif exif = ReadSourceExif(TestData("DSCN0010.jpg"));
+  const ExifSettings settings{true, "Artist", "", "1.0"};
+  for (const int bandRows : {1, 7, 64, 203, 500}) {
+    SCOPED_TRACE(bandRows);
+    BandPicture bands;
+    bands.width = whole.Width();
+    bands.height = whole.Height();
+    bands.bandRows = bandRows;
+    int nextRow = 0;
+    bands.produce = [&](int y0, int count, Color32* rows) {
+      EXPECT_EQ(y0, nextRow);  // in order
+      nextRow = y0 + count;
+      for (int y = 0; y < count; ++y) std::copy_n(whole.Scanline(y0 + y), whole.Width(), rows + y * whole.Width());
+    };
+    for (const char* name : {"b.jpg", "b.png", "b.tif"}) {
+      nextRow = 0;
+      SaveImageFile(dir / (std::string("whole-") + name), whole, exif, settings);
+      SaveImageFile(dir / name, bands, exif, settings);
+      EXPECT_EQ(ReadAll(dir / name), ReadAll(dir / (std::string("whole-") + name))) << name;
+    }
+    nextRow = 0;
+    EXPECT_EQ(EncodeJpeg(bands), EncodeJpeg(whole));
+  }
+
+  const std::string target = dir / "keep.jpg";
+  const std::vector<std::uint8_t> old = ReadAll(TestData("DSCN0010.jpg"));
+  WriteAll(target, old);
+  BandPicture failing;
+  failing.width = 50;
+  failing.height = 40;
+  failing.bandRows = 8;
+  failing.produce = [](int y0, int, Color32*) {
+    if (y0 >= 16) throw std::bad_alloc();
+  };
+  // The making's own failure comes back as it was thrown, for the render to report.
+  for (const bool keepExif : {true, false}) {
+    const ExifSettings withOrWithout{keepExif, "", "", "1.0"};
+    EXPECT_THROW(SaveImageFile(target, failing, exif, withOrWithout), std::bad_alloc);
+    EXPECT_EQ(ReadAll(target), old);
+  }
+  EXPECT_THROW(SaveImageFile(dir / "made.png", failing, exif, settings), std::bad_alloc);
+  EXPECT_FALSE(std::filesystem::exists(dir / "made.png"));
+}
+
 // ---------------------------------------------------------------- saving safely
 
 TEST(SaveImageFile, ReplacesAnExistingFileAndKeepsItsPermissions) {
