@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <utility>
 
 #include "engine/geometry/geometry_stage.h"
@@ -85,15 +88,22 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
                      !ScalesOutput(options.longerSide) &&
                      (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneReadsPictureCounts()));
   std::size_t banded = kGeometryOrder.size();  // the step made in bands, if any
+  std::size_t windowed = kGeometryOrder.size();  // the step before it, made a window of rows at a time
   if (bands)
     for (std::size_t i = 0; i < kGeometryOrder.size(); ++i)
-      if (GeometryStepActive(kGeometryOrder[i], ctx, engine.Params, frame)) banded = i;
+      if (GeometryStepActive(kGeometryOrder[i], ctx, engine.Params, frame)) windowed = banded, banded = i;
+  // A projection by both counters banded is two steps of its own: its
+  // vertical pass made a window at a time for its horizontal one, after the
+  // steps before it made whole.
+  const bool passes = banded < kGeometryOrder.size() && kGeometryOrder[banded] == GeometryStep::Projection &&
+                      engine.Params.ProjectionX != 0 && engine.Params.ProjectionY != 0;
+  if (passes) windowed = kGeometryOrder.size();
 
   for (std::size_t i = 0; i < kGeometryOrder.size(); ++i) {
     const GeometryStep step = kGeometryOrder[i];
     if (!GeometryStepActive(step, ctx, engine.Params, frame)) continue;
     progress(captions[i].width, captions[i].text);
-    if (i == banded) break;
+    if (i == windowed || i == banded) break;
     Bitmap32& out = freeWork();
     if (step == GeometryStep::Projection && current != &full) {
       // In place, with the other work bitmap for its middle picture: no third
@@ -111,24 +121,70 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     // What the rows read stays as it is while they are made; the other work
     // bitmap holds a projection's vertical pass, if it has one.
     const Bitmap32& picture = *current;
+    const int w = picture.Width(), h = picture.Height();
     Bitmap32& scratch = freeWork();
-    StepRows stepRows;
-    if (banded < kGeometryOrder.size())
+    std::optional<PreparedStep> stepRows, windowRows;
+    if (windowed < kGeometryOrder.size()) {
+      // The step before the banded one is made only where the banded one
+      // reads, a window of rows for each band, never whole: no full-size
+      // picture between them.
+      progress(captions[banded].width, captions[banded].text);
+      windowRows = PrepareGeometryStepRows(kGeometryOrder[windowed], ctx, engine.Params, frame, picture, scratch);
+      Bitmap32 unused;
+      stepRows = PrepareGeometryStepRows(kGeometryOrder[banded], ctx, engine.Params, frame,
+                                         SourceView(nullptr, w, h, 0), unused);
+    } else if (passes) {
+      windowRows = PrepareProjectionPass(ctx, engine.Params.ProjectionX, engine.Params.ProjectionY, true, picture);
+      stepRows = PrepareProjectionPass(ctx, engine.Params.ProjectionX, engine.Params.ProjectionY, false,
+                                       SourceView(nullptr, w, h, 0));
+    } else if (banded < kGeometryOrder.size()) {
       stepRows = PrepareGeometryStepRows(kGeometryOrder[banded], ctx, engine.Params, frame, picture, scratch);
+    }
+    // Rows windowFirst.. of what windowRows makes, one after another.
+    std::vector<Color32> window;
+    int windowFirst = 0, windowRowsHeld = 0;
+    const auto readable = [&](int lo, int hi) {
+      if (lo > hi) return SourceView(window.data(), w, h, 0);
+      const int keepLo = std::max(lo, windowFirst), keepHi = std::min(hi, windowFirst + windowRowsHeld - 1);
+      const std::size_t rowsNeeded = std::size_t(hi - lo + 1);
+      std::vector<Color32> next;
+      const bool grow = window.size() < rowsNeeded * w;
+      if (grow) next.resize(rowsNeeded * w);
+      Color32* into = grow ? next.data() : window.data();
+      if (keepLo <= keepHi)
+        std::memmove(into + std::size_t(keepLo - lo) * w, window.data() + std::size_t(keepLo - windowFirst) * w,
+                     std::size_t(keepHi - keepLo + 1) * w * sizeof(Color32));
+      if (grow) window.swap(next);
+      const auto make = [&](int from, int to) {  // rows from..to-1
+        if (from < to) (*windowRows)(RowTarget{window.data() + std::size_t(from - lo) * w, w, w, from, to});
+      };
+      if (keepLo <= keepHi) {
+        make(lo, keepLo);
+        make(keepHi + 1, hi + 1);
+      } else {
+        make(lo, hi + 1);
+      }
+      windowFirst = lo, windowRowsHeld = hi - lo + 1;
+      return SourceView(window.data(), w, h, lo);
+    };
     if (options.atOutputSize) options.atOutputSize();
     std::unique_ptr<ToneChainBands> toneBands;
     if (tones) {
       progress(250, ToneStepCaption(engine.Params).c_str());
-      toneBands = engine.StartToneChainBands(picture.Width(), picture.Height());
+      toneBands = engine.StartToneChainBands(w, h);
     }
     BandPicture out;
-    out.width = picture.Width();
-    out.height = picture.Height();
+    out.width = w;
+    out.height = h;
     out.bandRows = kSaveBandRows;
     out.produce = [&](int y0, int count, Color32* rows) {
-      const int w = out.width;
-      if (stepRows) {
-        stepRows(RowTarget{rows, w, w, y0, y0 + count});
+      const RowTarget band{rows, w, w, y0, y0 + count};
+      if (windowRows) {
+        int lo, hi;
+        stepRows->RowsRead(w, y0, y0 + count, lo, hi);
+        stepRows->ReadingFrom(readable(lo, hi))(band);
+      } else if (stepRows) {
+        (*stepRows)(band);
       } else {
         for (int y = 0; y < count; ++y) std::copy_n(picture.Scanline(y0 + y), w, rows + std::ptrdiff_t(y) * w);
       }

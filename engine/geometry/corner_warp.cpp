@@ -20,9 +20,8 @@ ScaledCorners ScaleCorners(const ProjectionFrame& f, double s) {
 // The right and bottom displacements are measured against W and H, not
 // W - 1 and H - 1, so that side moves by up to a pixel even at identity: kept,
 // the preview has always looked that way.
-void BilinearWarp(GeometryContext& ctx, const ScaledCorners& k, const MirrorSampler& sample, double W, double H,
-                  const RowTarget& dst) {
-  ForEachPositionSpan(ctx, sample, dst, [&](int y, int x0, int x1, double* xs, double* ys) {
+auto BilinearPositions(const ScaledCorners& k, double W, double H) {
+  return [k, W, H](int y, int x0, int x1, double* xs, double* ys) {
     const double v = y / H;
     for (int x = x0; x < x1; ++x) {
       const double u = x / W;
@@ -33,16 +32,15 @@ void BilinearWarp(GeometryContext& ctx, const ScaledCorners& k, const MirrorSamp
       xs[x - x0] = sx;
       ys[x - x0] = sy;
     }
-  });
+  };
 }
 
 // Each half moves only by its own side's corners, fading linearly to the
 // centre line; halves split at (W - 1) div 2 and (H - 1) div 2.
-void MiddlePreservingWarp(GeometryContext& ctx, const ScaledCorners& k, const MirrorSampler& sample, int w, int h,
-                          const RowTarget& dst) {
+auto MiddlePreservingPositions(const ScaledCorners& k, int w, int h) {
   const int hx = (w - 1) / 2, hy = (h - 1) / 2;
   const double W = w, H = h;
-  ForEachPositionSpan(ctx, sample, dst, [&](int y, int x0, int x1, double* xs, double* ys) {
+  return [k, hx, hy, W, H](int y, int x0, int x1, double* xs, double* ys) {
     const double v = y / H;
     const bool top = y <= hy;
     const double leftPull = (1 - v) * k.tlx + v * k.blx;
@@ -55,7 +53,7 @@ void MiddlePreservingWarp(GeometryContext& ctx, const ScaledCorners& k, const Mi
       xs[x - x0] = sx;
       ys[x - x0] = sy;
     }
-  });
+  };
 }
 
 }  // namespace
@@ -81,15 +79,11 @@ void WarpCorners(GeometryContext& ctx, const ProjectionFrame& frame, const Bitma
   PrepareCornerRows(ctx, frame, src)(RowTarget::Whole(destination));
 }
 
-StepRows PrepareCornerRows(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source) {
-  const ScaledCorners k = ScaleCorners(frame, FrameScale(ctx, source.Width()));
-  const int w = source.Width(), h = source.Height();
-  return [&ctx, k, w, h, middle = ctx.sbMiddleNar, sample = MirrorSampler(source, ctx)](const RowTarget& dst) {
-    if (middle)
-      MiddlePreservingWarp(ctx, k, sample, w, h, dst);
-    else
-      BilinearWarp(ctx, k, sample, w, h, dst);
-  };
+PreparedStep PrepareCornerRows(GeometryContext& ctx, const ProjectionFrame& frame, const SourceView& source) {
+  const ScaledCorners k = ScaleCorners(frame, FrameScale(ctx, source.width));
+  const int w = source.width, h = source.height;
+  if (ctx.sbMiddleNar) return {&ctx, MirrorSampler(source, ctx), MiddlePreservingPositions(k, w, h)};
+  return {&ctx, MirrorSampler(source, ctx), BilinearPositions(k, w, h)};
 }
 
 }  // namespace plenvu

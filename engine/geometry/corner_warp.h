@@ -2,7 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
-#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
 #include "engine/geometry/projection_frame.h"
 
 namespace plenvu {
@@ -19,7 +19,7 @@ void WarpCorners(GeometryContext& ctx, const ProjectionFrame& frame, const Bitma
                  Bitmap32& destination);
 
 // Any rows of what WarpCorners writes when a corner moved.
-StepRows PrepareCornerRows(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source);
+PreparedStep PrepareCornerRows(GeometryContext& ctx, const ProjectionFrame& frame, const SourceView& source);
 
 // Frame coordinates are preview pixels: destination width over preview width
 // at full resolution, 1 in the preview.

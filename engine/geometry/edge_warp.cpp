@@ -83,8 +83,8 @@ void WarpEdgeMidpoints(GeometryContext& ctx, const ProjectionFrame& frame,
   PrepareEdgeRows(ctx, frame, src)(RowTarget::Whole(destination));
 }
 
-StepRows PrepareEdgeRows(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& src) {
-  const int w = src.Width(), h = src.Height();
+PreparedStep PrepareEdgeRows(GeometryContext& ctx, const ProjectionFrame& frame, const SourceView& src) {
+  const int w = src.width, h = src.height;
   const double s = FrameScale(ctx, w);
   const std::array<Side, 4> sides = MakeSides(frame, ctx.PreviewWidth, ctx.PreviewHeight, s);
 
@@ -109,18 +109,16 @@ StepRows PrepareEdgeRows(GeometryContext& ctx, const ProjectionFrame& frame, con
   const std::vector<double> columnWeight = FadeToCentre(w), rowWeight = FadeToCentre(h);
   const int hx = (w - 1) / 2, hy = (h - 1) / 2;
 
-  return [&ctx, left, right, top, bottom, columnWeight, rowWeight, hx, hy,
-          sample = MirrorSampler(src, ctx)](const RowTarget& destination) {
-    ForEachPositionSpan(ctx, sample, destination, [&](int y, int x0, int x1, double* xs, double* ys) {
-      const double* verticalShift = y <= hy ? top.data() : bottom.data();
-      const double yWeight = rowWeight[y];
-      for (int x = x0; x < x1; ++x) {
-        const double horizontalShift = x <= hx ? left[y] : right[y];
-        xs[x - x0] = x + horizontalShift * columnWeight[x];
-        ys[x - x0] = y + verticalShift[x] * yWeight;
-      }
-    });
-  };
+  return {&ctx, MirrorSampler(src, ctx),
+          [left, right, top, bottom, columnWeight, rowWeight, hx, hy](int y, int x0, int x1, double* xs, double* ys) {
+            const double* verticalShift = y <= hy ? top.data() : bottom.data();
+            const double yWeight = rowWeight[y];
+            for (int x = x0; x < x1; ++x) {
+              const double horizontalShift = x <= hx ? left[y] : right[y];
+              xs[x - x0] = x + horizontalShift * columnWeight[x];
+              ys[x - x0] = y + verticalShift[x] * yWeight;
+            }
+          }};
 }
 
 }  // namespace plenvu

@@ -2,7 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
-#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
 #include "engine/geometry/projection_frame.h"
 
 namespace plenvu {
@@ -18,6 +18,6 @@ void WarpEdgeMidpoints(GeometryContext& ctx, const ProjectionFrame& frame,
                        const Bitmap32& source, Bitmap32& destination);
 
 // Any rows of what WarpEdgeMidpoints writes when a midpoint moved.
-StepRows PrepareEdgeRows(GeometryContext& ctx, const ProjectionFrame& frame, const Bitmap32& source);
+PreparedStep PrepareEdgeRows(GeometryContext& ctx, const ProjectionFrame& frame, const SourceView& source);
 
 }  // namespace plenvu

@@ -34,8 +34,8 @@ void ApplyGeometryStep(GeometryStep step, GeometryContext& ctx, const TAdjustPar
   }
 }
 
-StepRows PrepareGeometryStepRows(GeometryStep step, GeometryContext& ctx, const TAdjustParams& params,
-                                 const ProjectionFrame& frame, const Bitmap32& source, Bitmap32& scratch) {
+PreparedStep PrepareGeometryStepRows(GeometryStep step, GeometryContext& ctx, const TAdjustParams& params,
+                                 const ProjectionFrame& frame, const SourceView& source, Bitmap32& scratch) {
   switch (step) {
     case GeometryStep::Rotation: return PrepareRotationRows(ctx, params.RotationDeg, source);
     case GeometryStep::Projection:
@@ -43,7 +43,7 @@ StepRows PrepareGeometryStepRows(GeometryStep step, GeometryContext& ctx, const 
     case GeometryStep::Corners: return PrepareCornerRows(ctx, frame, source);
     case GeometryStep::EdgeMidpoints: return PrepareEdgeRows(ctx, frame, source);
   }
-  return {};
+  return PrepareRotationRows(ctx, params.RotationDeg, source);
 }
 
 bool AnyGeometryActive(const GeometryContext& ctx, const TAdjustParams& params,

@@ -5,7 +5,7 @@
 #include "engine/adjust_params.h"
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
-#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
 #include "engine/geometry/projection_frame.h"
 
 namespace plenvu {
@@ -29,8 +29,8 @@ void ApplyGeometryStep(GeometryStep step, GeometryContext& ctx, const TAdjustPar
 // An active step prepared for any band of rows of its result, for a render
 // that hands each band on as it is made. `scratch` holds what the step must
 // make whole first (the vertical pass of a projection by both counters).
-StepRows PrepareGeometryStepRows(GeometryStep step, GeometryContext& ctx, const TAdjustParams& params,
-                                 const ProjectionFrame& frame, const Bitmap32& source, Bitmap32& scratch);
+PreparedStep PrepareGeometryStepRows(GeometryStep step, GeometryContext& ctx, const TAdjustParams& params,
+                                 const ProjectionFrame& frame, const SourceView& source, Bitmap32& scratch);
 
 // Any of the four steps would run; false while the render lock is set.
 bool AnyGeometryActive(const GeometryContext& ctx, const TAdjustParams& params,

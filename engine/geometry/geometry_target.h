@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 #include "engine/bitmap32.h"
 
@@ -35,8 +34,16 @@ struct RowTarget {
   static RowTarget Whole(Bitmap32& b) { return {b.Bits(), b.Width(), b.Width(), 0, b.Height()}; }
 };
 
-// A geometric step prepared once for its source: writes any band of rows of
-// its result. The source stays where it is while this is in use.
-using StepRows = std::function<void(const RowTarget&)>;
+// The picture a step reads: all of a bitmap, or rows firstRow.. of a
+// width x height picture that a band of rows holds (the rows the step
+// reads from it, and no others).
+struct SourceView {
+  const Color32* bits;  // row firstRow
+  int width, height;
+  int firstRow = 0;
+
+  SourceView(const Color32* rows, int w, int h, int first) : bits(rows), width(w), height(h), firstRow(first) {}
+  SourceView(const Bitmap32& b) : bits(b.Bits()), width(b.Width()), height(b.Height()) {}  // NOLINT: a whole bitmap
+};
 
 }  // namespace plenvu

@@ -63,7 +63,7 @@ int BlendInteriorRun(const InteriorBlendSource& src, const double* xs, const dou
     _mm_store_si128(reinterpret_cast<__m128i*>(cx), _mm_srli_epi32(xi, 8));
     _mm_store_si128(reinterpret_cast<__m128i*>(cy), _mm_srli_epi32(yi, 8));
     const Color32* p[4];
-    for (int k = 0; k < 4; ++k) p[k] = src.bits + std::size_t(cy[k]) * std::size_t(src.stride) + cx[k];
+    for (int k = 0; k < 4; ++k) p[k] = src.bits + std::size_t(cy[k] - src.firstRow) * std::size_t(src.stride) + cx[k];
     const std::size_t s = std::size_t(src.stride);
 
     __m256 sum[2];

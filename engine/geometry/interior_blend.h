@@ -6,8 +6,9 @@ namespace plenvu {
 
 // What the four-at-a-time blend needs of a source bitmap.
 struct InteriorBlendSource {
-  const Color32* bits;
+  const Color32* bits;  // row firstRow
   int stride;
+  int firstRow;
   double wLast, hLast;  // the last column and row
   int wMax256, hMax256;  // the same in 1/256 pixel
 };

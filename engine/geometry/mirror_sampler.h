@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,26 +40,41 @@ struct OvershootAccumulator {
 // loop of every geometric step.
 class MirrorSampler {
  public:
-  MirrorSampler(const Bitmap32& source, const GeometryContext& ctx)
-      : bits_(source.Bits()),
-        stride_(source.Width()),
-        w_(source.Width()),
-        h_(source.Height()),
-        wLast_(source.Width() - 1),
-        hLast_(source.Height() - 1),
-        wMax256_((source.Width() - 1) * 256),
-        hMax256_((source.Height() - 1) * 256),
+  MirrorSampler(const SourceView& source, const GeometryContext& ctx)
+      : bits_(source.bits),
+        stride_(source.width),
+        firstRow_(source.firstRow),
+        w_(source.width),
+        h_(source.height),
+        wLast_(source.width - 1),
+        hLast_(source.height - 1),
+        wMax256_((source.width - 1) * 256),
+        hMax256_((source.height - 1) * 256),
         sinLeft_(ctx.FillSinLeft),
         sinRight_(ctx.FillSinRight),
         full_(ctx.FFullResolution),
         wide_(InteriorBlendAvailable() && w_ >= 2 && h_ >= 2) {}
+
+  // Only at full resolution: the rows a sample at (x, y) reads: lo..hi, or lo > hi
+  // for none. The same folding and quantising as the sample itself.
+  void RowsRead(double x, double y, int& lo, int& hi) const {
+    lo = 1, hi = 0;
+    if (x < 0) { y -= x * sinLeft_; x = -x; }
+    if (x > wLast_) { y -= (wLast_ - x) * sinRight_; x = 2.0 * wLast_ - x; }
+    if (y < 0) y = -y;
+    if (y > hLast_) y = 2.0 * hLast_ - y;
+    int xi, yi;
+    if (!Quantise(x, y, xi, yi)) return;
+    lo = yi >> 8;
+    hi = lo + ((yi & 255) ? 1 : 0);
+  }
 
   // Samples count positions into out. Runs of them that lie well inside the
   // picture go through the four-at-a-time blend, which gives what the
   // one-position call gives; the rest, near and beyond the edges, go
   // through that call.
   void SampleSpan(const double* xs, const double* ys, Color32* out, int count, OvershootAccumulator& acc) const {
-    const InteriorBlendSource interior{bits_, stride_, wLast_, hLast_, wMax256_, hMax256_};
+    const InteriorBlendSource interior{bits_, stride_, firstRow_, wLast_, hLast_, wMax256_, hMax256_};
     int i = 0;
     while (i < count) {
       if (wide_) i += BlendInteriorRun(interior, xs + i, ys + i, out + i, count - i);
@@ -123,7 +139,7 @@ class MirrorSampler {
   Color32 Blend(int xi, int yi) const {
     const int x0 = xi >> 8, y0 = yi >> 8;
     const unsigned fx = unsigned(xi) & 255u, fy = unsigned(yi) & 255u;
-    const Color32* row0 = bits_ + std::size_t(y0) * stride_ + x0;
+    const Color32* row0 = bits_ + std::size_t(y0 - firstRow_) * stride_ + x0;
     if ((fx | fy) == 0) return row0[0];
     const Color32* row1 = fy ? row0 + stride_ : row0;
     const int dx = fx ? 1 : 0;
@@ -160,6 +176,7 @@ class MirrorSampler {
 
   const Color32* bits_;
   int stride_;
+  int firstRow_;
   double w_, h_, wLast_, hLast_;
   int wMax256_, hMax256_;
   double sinLeft_, sinRight_;
@@ -220,5 +237,26 @@ void ForEachPositionSpan(GeometryContext& ctx, const MirrorSampler& sample, cons
                         sample.SampleSpan(xs, ys, target.Row(y) + x0, x1 - x0, acc);
                       });
 }
+
+// A geometric step prepared once: where each pixel of a row reads, and the
+// sampler that reads there. The source stays where it is while in use.
+struct PreparedStep {
+  GeometryContext* ctx;
+  MirrorSampler sample;
+  std::function<void(int y, int x0, int x1, double* xs, double* ys)> position;
+
+  // Writes the target's rows of the step's result.
+  void operator()(const RowTarget& target) const { ForEachPositionSpan(*ctx, sample, target, position); }
+  // At full resolution: the rows of the source that rows y0..y1-1 of a
+  // width-wide result read, lo..hi (lo > hi for none).
+  void RowsRead(int width, int y0, int y1, int& lo, int& hi) const;
+  // The same step reading the same picture from elsewhere: from a band of
+  // rows that holds the ones it reads.
+  PreparedStep ReadingFrom(const SourceView& source) const {
+    PreparedStep p = *this;
+    p.sample = MirrorSampler(source, *ctx);
+    return p;
+  }
+};
 
 }  // namespace plenvu

@@ -35,36 +35,32 @@ PassTables MakePassTables(int offsetCount, int leanCount, double steps, double k
   return t;
 }
 
-StepRows VerticalPass(GeometryContext& ctx, double py, const Bitmap32& src) {
-  const int w = src.Width(), h = src.Height();
+PreparedStep VerticalPass(GeometryContext& ctx, double py, const SourceView& src) {
+  const int w = src.width, h = src.height;
   const double kv = 2.0 * py / h * std::numbers::pi / 2.0;
-  return [&ctx, t = MakePassTables(h, w, py, kv), sample = MirrorSampler(src, ctx),
-          halfH = h / 2.0](const RowTarget& dst) {
-    ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
-      const double sy = r + double(t.offset[r]);
-      const double lever = r - halfH + double(t.offset[r]);
-      for (int c = x0; c < x1; ++c) {
-        xs[c - x0] = c + lever * double(t.tangent[c]);
-        ys[c - x0] = sy;
-      }
-    });
-  };
+  return {&ctx, MirrorSampler(src, ctx),
+          [t = MakePassTables(h, w, py, kv), halfH = h / 2.0](int r, int x0, int x1, double* xs, double* ys) {
+            const double sy = r + double(t.offset[r]);
+            const double lever = r - halfH + double(t.offset[r]);
+            for (int c = x0; c < x1; ++c) {
+              xs[c - x0] = c + lever * double(t.tangent[c]);
+              ys[c - x0] = sy;
+            }
+          }};
 }
 
-StepRows HorizontalPass(GeometryContext& ctx, double px, const Bitmap32& src) {
-  const int w = src.Width(), h = src.Height();
+PreparedStep HorizontalPass(GeometryContext& ctx, double px, const SourceView& src) {
+  const int w = src.width, h = src.height;
   const double kh = 2.0 * px / w * std::numbers::pi / 16.0;
-  return [&ctx, t = MakePassTables(w, h, px, kh), sample = MirrorSampler(src, ctx),
-          halfW = w / 2.0](const RowTarget& dst) {
-    ForEachPositionSpan(ctx, sample, dst, [&](int r, int x0, int x1, double* xs, double* ys) {
-      const double tan = t.tangent[r];
-      for (int c = x0; c < x1; ++c) {
-        const double off = t.offset[c];
-        xs[c - x0] = c + off;
-        ys[c - x0] = r + (c - halfW + off) * tan;
-      }
-    });
-  };
+  return {&ctx, MirrorSampler(src, ctx),
+          [t = MakePassTables(w, h, px, kh), halfW = w / 2.0](int r, int x0, int x1, double* xs, double* ys) {
+            const double tan = t.tangent[r];
+            for (int c = x0; c < x1; ++c) {
+              const double off = t.offset[c];
+              xs[c - x0] = c + off;
+              ys[c - x0] = r + (c - halfW + off) * tan;
+            }
+          }};
 }
 
 // Steps are preview pixels; at full resolution they scale, unrounded.
@@ -100,17 +96,23 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
   PrepareProjectionRows(ctx, projectionX, projectionY, src, &vertical)(RowTarget::Whole(destination));
 }
 
-StepRows PrepareProjectionRows(GeometryContext& ctx, int projectionX, int projectionY, const Bitmap32& source,
+PreparedStep PrepareProjectionRows(GeometryContext& ctx, int projectionX, int projectionY, const SourceView& source,
                                Bitmap32* vertical) {
   const double scale = StepScale(ctx);
   const double px = projectionX * scale, py = projectionY * scale;
   if (projectionY != 0 && projectionX != 0) {
-    vertical->SetSizeForOverwrite(source.Width(), source.Height());
+    vertical->SetSizeForOverwrite(source.width, source.height);
     VerticalPass(ctx, py, source)(RowTarget::Whole(*vertical));
     return HorizontalPass(ctx, px, *vertical);
   }
   if (projectionY != 0) return VerticalPass(ctx, py, source);
   return HorizontalPass(ctx, px, source);
+}
+
+PreparedStep PrepareProjectionPass(GeometryContext& ctx, int projectionX, int projectionY, bool vertical,
+                                   const SourceView& source) {
+  const double scale = StepScale(ctx);
+  return vertical ? VerticalPass(ctx, projectionY * scale, source) : HorizontalPass(ctx, projectionX * scale, source);
 }
 
 void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectionY, Bitmap32& picture,

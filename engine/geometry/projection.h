@@ -2,7 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
-#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
 
 namespace plenvu {
 
@@ -25,7 +25,12 @@ void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectio
 // Any rows of what ApplyProjection writes for counters not both 0. With both
 // counters the vertical pass is made whole first, into `vertical`, which the
 // rows then read.
-StepRows PrepareProjectionRows(GeometryContext& ctx, int projectionX, int projectionY, const Bitmap32& source,
+PreparedStep PrepareProjectionRows(GeometryContext& ctx, int projectionX, int projectionY, const SourceView& source,
                                Bitmap32* vertical);
+
+// One pass of a projection by both counters: the vertical one, or the
+// horizontal one that reads the vertical one's result.
+PreparedStep PrepareProjectionPass(GeometryContext& ctx, int projectionX, int projectionY, bool vertical,
+                                   const SourceView& source);
 
 }  // namespace plenvu

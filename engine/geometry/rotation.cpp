@@ -24,23 +24,21 @@ void ApplyRotation(GeometryContext& ctx, float rotationDeg, const Bitmap32& sour
   PrepareRotationRows(ctx, rotationDeg, src)(RowTarget::Whole(destination));
 }
 
-StepRows PrepareRotationRows(GeometryContext& ctx, float rotationDeg, const Bitmap32& source) {
+PreparedStep PrepareRotationRows(GeometryContext& ctx, float rotationDeg, const SourceView& source) {
   // The polar map (r, theta - angle) about the centre written as the affine
   // map it is: one sine and cosine per call instead of per pixel.
   const double a = double(rotationDeg) * std::numbers::pi / 180.0;
   const double c = std::cos(a), s = std::sin(a);
-  const double cx = source.Width() / 2, cy = source.Height() / 2;
-  return [&ctx, c, s, cx, cy, sample = MirrorSampler(source, ctx)](const RowTarget& target) {
-    ForEachPositionSpan(ctx, sample, target, [&](int y, int x0, int x1, double* xs, double* ys) {
-      const double dy = cy - y;  // up is positive
-      const double baseX = cx + dy * s, baseY = cy - dy * c;
-      for (int x = x0; x < x1; ++x) {
-        const double dx = x - cx;
-        xs[x - x0] = baseX + dx * c;
-        ys[x - x0] = baseY + dx * s;
-      }
-    });
-  };
+  const double cx = source.width / 2, cy = source.height / 2;
+  return {&ctx, MirrorSampler(source, ctx), [c, s, cx, cy](int y, int x0, int x1, double* xs, double* ys) {
+            const double dy = cy - y;  // up is positive
+            const double baseX = cx + dy * s, baseY = cy - dy * c;
+            for (int x = x0; x < x1; ++x) {
+              const double dx = x - cx;
+              xs[x - x0] = baseX + dx * c;
+              ys[x - x0] = baseY + dx * s;
+            }
+          }};
 }
 
 }  // namespace plenvu

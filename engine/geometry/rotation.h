@@ -2,7 +2,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/geometry/geometry_context.h"
-#include "engine/geometry/geometry_target.h"
+#include "engine/geometry/mirror_sampler.h"
 
 namespace plenvu {
 
@@ -15,6 +15,6 @@ void ApplyRotation(GeometryContext& ctx, float rotationDeg, const Bitmap32& sour
                    Bitmap32& destination);
 
 // Any rows of what ApplyRotation writes for a non-zero angle.
-StepRows PrepareRotationRows(GeometryContext& ctx, float rotationDeg, const Bitmap32& source);
+PreparedStep PrepareRotationRows(GeometryContext& ctx, float rotationDeg, const SourceView& source);
 
 }  // namespace plenvu

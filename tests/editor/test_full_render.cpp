@@ -371,8 +371,9 @@ struct BandedCase {
 };
 
 // The picture written band by band as it is made is the picture made whole,
-// for each geometric step being the one made in bands, with and without
-// tones, and where the render cannot band (crop, counts of the whole).
+// for each geometric step being the one made in bands (and the one before it
+// made a window of rows at a time), with and without tones, and where the
+// render cannot band (counts of the whole).
 TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
   const int pw = 150, ph = 100;
   const BandedCase cases[] = {
@@ -415,6 +416,22 @@ TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
          e.Params.Gamma = 0.9f;
          f.L = {8, 50};
          SampleEdgeCurve(f.Curves[kLeftEdge], 100, 50.0f, 8.0f);
+       }},
+      {"rotation then both projections",
+       [](Engine& e, GeometryContext&, ProjectionFrame&) {
+         e.Params.RotationDeg = -4.0f;
+         e.Params.ProjectionX = 6;
+         e.Params.ProjectionY = -8;
+       }},
+      {"both projections then an edge curve with fill angles",
+       [](Engine& e, GeometryContext& ctx, ProjectionFrame& f) {
+         e.Params.ProjectionX = 12;
+         e.Params.ProjectionY = 9;
+         ctx.FillSinLeft = -0.6f;
+         ctx.FillSinRight = 0.5f;
+         f.B = {70, 93};
+         SampleEdgeCurve(f.Curves[kBottomEdge], 150, 70.0f, -6.0f);
+         e.Params.Saturation = 0.8f;
        }},
       {"levels read the whole", [](Engine& e, GeometryContext&, ProjectionFrame&) {
          e.Params.RotationDeg = 1.0f;
