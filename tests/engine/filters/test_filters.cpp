@@ -6,6 +6,7 @@
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
 #include "engine/row_bands.h"
+#include "engine/tone/render_pixel.h"
 #include "tests/engine/scoped_band_pixels.h"
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
@@ -134,6 +135,35 @@ TEST(SharpenValue, MovesValuesAwayFromTheirSurroundings) {
     SharpenValue(p, c.amount);
     EXPECT_NEAR(p(1, 1).V, c.expected, 1e-4) << c.centre << " " << int(c.amount);
   }
+}
+
+TEST(SharpenValue, ADarkPixelPushedPastBlackRendersAsBlackUnderTheLastColourTerms) {
+  // A dark red pixel beside white is pushed below 0. Taken as it stands, its
+  // own hue would be its darkest channel, and the render's colour filters and
+  // edge darkening would lift it to cyan instead of the grey they make of black.
+  TAdjustParams filters;
+  filters.FilterOpacityR = filters.FilterOpacityG = filters.FilterOpacityB = 50;
+  TAdjustParams darken;
+  darken.EdgeDarken = 0.5f;
+  const struct {
+    const char* terms;
+    const TAdjustParams& params;
+    float edge;
+    Color32 expected;
+  } cases[] = {
+      {"colour filters", filters, 0, MakeColor32(128, 128, 128)},
+      {"edge darkening", darken, 200, MakeColor32(4, 4, 4)},
+  };
+  for (const auto& c : cases)
+    for (const std::uint8_t amount : {1, 50}) {
+      TmatrixHSV p(2, 1);
+      p(0, 0) = THsvF{0.0f, 1.0f, 0.0f};
+      p(1, 0) = THsvF{-1.0f, 0.0f, 255.0f};
+      SharpenValue(p, amount);
+      EXPECT_EQ(p(0, 0).V, 0.0f) << int(amount);
+      EXPECT_EQ(RenderPixel(MakeRenderPlan(c.params, true), p(0, 0), c.edge), c.expected)
+          << c.terms << " " << int(amount);
+    }
 }
 
 TEST(SharpenValue, FlatPlaneStaysFlat) {
