@@ -175,6 +175,12 @@ std::string FilterEntryExtension(std::string_view filter, int index) {
   return !ext.empty() && ext[0] == '.' ? ext : std::string();
 }
 
+bool AskToReplace(const std::string& path) {
+  // "Nie" is the default, as in the desktops' own overwrite prompts: the save
+  // dialog opens on the photo's own name, and Enter, Enter must not replace it.
+  return AskYesNo("Plik " + ExtractFileName(path) + " już istnieje.\nCzy chcesz go zastąpić?", mbNo);
+}
+
 std::string OpenFileDialog(const std::string& filter, const std::string& initial, const std::string& title) {
   OneFileDialog dialog(Q(title.empty() ? "Otwórz" : title), initial);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -223,7 +229,7 @@ std::string SaveFileDialog(const std::string& filter, const std::string& propose
       if (!add.empty()) chosen = chosen.substr(0, chosen.size() - ext.size()) + LowerText(add);
     }
     if (!fs::exists(chosen, ec)) return chosen;
-    if (AskYesNo("Plik " + ExtractFileName(chosen) + " już istnieje.\nCzy chcesz go zastąpić?")) return chosen;
+    if (AskToReplace(chosen)) return chosen;
   }
 }
 

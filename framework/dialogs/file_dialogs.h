@@ -14,6 +14,9 @@ std::string OpenFileDialog(const std::string& filter, const std::string& initial
 // Asks for a file to save, with the overwrite question; "" when cancelled.
 std::string SaveFileDialog(const std::string& filter, const std::string& proposed,
                            const std::string& title = "Zapisz jako");
+// The save dialog's overwrite question for `path`; true to replace it. Enter
+// alone answers "Nie".
+bool AskToReplace(const std::string& path);
 
 // Pure rules behind the two dialogs.
 std::string DefaultExtensionFromFilter(std::string_view filter);  // ".JPG", or "" when none

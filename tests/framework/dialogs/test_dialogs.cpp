@@ -236,6 +236,49 @@ TEST(FileDialogs, ScriptedOpenAndSave) {
   fs::remove_all(dir);
 }
 
+// The overwrite question defaults to "Nie": Enter alone, as Esc, goes back to
+// the file dialog; only "Tak" ("T" or its button) replaces the file.
+TEST(FileDialogs, EnterAloneNeverReplacesAFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plenvu-replace-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string photo = (dir / "DSCN0010.jpg").string();
+  std::ofstream(photo) << "photo";
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool replaces;
+  } cases[] = {
+      {Qt::Key_Return, Qt::NoModifier, false},
+      {Qt::Key_Enter, Qt::KeypadModifier, false},
+      {Qt::Key_Escape, Qt::NoModifier, false},
+      {Qt::Key_T, Qt::ShiftModifier, true},
+      {Qt::Key_T, Qt::NoModifier, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    ScopedScriptedDialogs script;
+    script->Push([](QDialog& d) {  // Enter on the proposed name: the photo itself
+      d.accept();
+      return d.result();
+    });
+    std::string pointed;
+    script->Push([&](QDialog& d) {
+      auto& question = dynamic_cast<TMessageForm&>(d);
+      pointed = question.DefaultButton() ? question.DefaultButton()->text().toStdString() : "";
+      QTest::keyClick(&d, c.key, c.modifiers);
+      return d.result();
+    });
+    script->PushFile("");  // back in the file dialog: cancelled
+    EXPECT_EQ(SaveFileDialog("Pliki jpg|*.jpg", photo), c.replaces ? photo : "");
+    EXPECT_EQ(pointed, "&Nie");
+    EXPECT_EQ(script->Titles().at(1), "Pytanie");
+    EXPECT_EQ(script->Texts().at(1), "Plik DSCN0010.jpg już istnieje.\nCzy chcesz go zastąpić?");
+    EXPECT_EQ(script->Pending(), c.replaces ? 1u : 0u);
+  }
+  fs::remove_all(dir);
+}
+
 // File names are bytes: one in code page 1250, one with double quotes and one
 // that looks like an option come back from the dialogs exactly, whether the
 // user takes the proposed name or picks the file.
