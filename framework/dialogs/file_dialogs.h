@@ -21,6 +21,9 @@ bool AskToReplace(const std::string& path);
 // Pure rules behind the two dialogs.
 std::string DefaultExtensionFromFilter(std::string_view filter);  // ".JPG", or "" when none
 std::string ApplyDefaultExtension(const std::string& chosen, std::string_view filter);
+// ApplyDefaultExtension, naming the existing file whose extension differs only
+// in case when there is one ("scan" gives scan.jpg beside it for ".JPG").
+std::string WithDefaultExtension(const std::string& chosen, std::string_view filter);
 // 1-based filter entry whose patterns hold the path's extension; 0 when none.
 int FilterIndexFor(std::string_view filter, std::string_view path);
 // The filter as Qt's name filters ("Pliki png (*.png)"), one per entry.

@@ -114,6 +114,11 @@ QRect XProbe::WorkArea() {
   return QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
 }
 
+QPoint XProbe::Pointer() {
+  auto r = Take(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+  return r ? QPoint(r->root_x, r->root_y) : QPoint(-1, -1);
+}
+
 void XProbe::SendToRoot(xcb_window_t window, const std::string& message, std::vector<uint32_t> data) {
   xcb_client_message_event_t e{};
   e.response_type = XCB_CLIENT_MESSAGE;

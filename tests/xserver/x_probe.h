@@ -45,6 +45,8 @@ class XProbe {
   // Where the window's own top-left pixel is on the screen now, as the server has it.
   QPoint Origin(xcb_window_t window);
   QRect WorkArea();
+  // Where the server has the mouse pointer.
+  QPoint Pointer();
 
   // As a taskbar or xdotool: ask the window manager to minimise, or to activate (restore).
   void Minimise(xcb_window_t window);

@@ -221,6 +221,10 @@ TEST(FileDialogs, ScriptedOpenAndSave) {
   ScopedScriptedDialogs script;
   script->PushFile((dir / "scan").string());
   EXPECT_EQ(OpenFileDialog("Pliki jpg, tiff, png|*.JPG;*.PNG", "", "Wskaż plik"), (dir / "scan.JPG").string());
+  // The file there writes the extension in lower case: that file is the one meant.
+  std::ofstream((dir / "scan.jpg").string()) << "x";
+  script->PushFile((dir / "scan").string());
+  EXPECT_EQ(OpenFileDialog("Pliki jpg, tiff, png|*.JPG;*.PNG", "", "Wskaż plik"), (dir / "scan.jpg").string());
   script->PushFile("");
   EXPECT_EQ(OpenFileDialog("Pliki|*.JPG", "", "Wskaż plik"), "");
   EXPECT_EQ(script->Titles().at(0), "Wskaż plik");
@@ -231,8 +235,8 @@ TEST(FileDialogs, ScriptedOpenAndSave) {
   script->PushPress("Nie");
   script->PushFile((dir / "new").string());
   EXPECT_EQ(SaveFileDialog("Pliki png|*.png", (dir / "out.png").string()), (dir / "new.png").string());
-  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Wskaż plik", "Wskaż plik", "Zapisz jako", "Pytanie",
-                                                        "Zapisz jako"}));
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Wskaż plik", "Wskaż plik", "Wskaż plik", "Zapisz jako",
+                                                        "Pytanie", "Zapisz jako"}));
   fs::remove_all(dir);
 }
 
