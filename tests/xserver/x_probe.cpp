@@ -161,8 +161,13 @@ void XProbe::Key(uint32_t keysym) {
   xcb_flush(c_);
 }
 
-void XProbe::Click(QPoint screen, int button) {
+void XProbe::MovePointer(QPoint screen) {
   xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(screen.x()), int16_t(screen.y()), 0);
+  xcb_flush(c_);
+}
+
+void XProbe::Click(QPoint screen, int button) {
+  MovePointer(screen);
   xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c_);

@@ -54,6 +54,7 @@ class XProbe {
   // Real input through the XTEST extension.
   void Key(uint32_t keysym);
   void Click(QPoint screen, int button);
+  void MovePointer(QPoint screen);
 
   // The window's pixels as the X server holds them now.
   QImage Grab(xcb_window_t window);
