@@ -22,7 +22,8 @@ TEST(LogFileName, FolderKindsAndGivenNames) {
       {"", FolderKind::Program, "plenvu", "plenvu.LOG"},  // bare name: current folder, never the root
       {"/var/log/run.txt", FolderKind::Program, "/opt/x/plenvu", "/opt/x/run.txt"},
       {"/var/log/run.txt", FolderKind::AsGiven, "/opt/x/plenvu", "/var/log/run.txt"},
-      {"", FolderKind::Windows, "/opt/x/plenvu", "/opt/x/plenvu.LOG"},
+      {"", FolderKind::Windows, "/opt/x/plenvu", "/etc/plenvu.LOG"},
+      {"/var/log/run.txt", FolderKind::System, "/opt/x/plenvu", "/usr/lib/run.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(LogFileName(c.given, c.kind, c.exe), c.expected) << c.exe << " " << c.given;
 }
@@ -47,6 +48,9 @@ TEST(TVNDIniCtrl, PropertyRules) {
 
 TEST(TVNDTimerPool, TicksFireEntriesByMultipleAndRepeatCount) {
   TVNDTimerPool pool(50);
+  EXPECT_EQ(pool.About, "");  // published like every component's, and like theirs never filled in
+  pool.About = "pula";
+  EXPECT_EQ(pool.About, "pula");
   pool.SetMinInterval(10, false);
   EXPECT_EQ(pool.MinInterval(), 50);  // changed only while loading or designing
   EXPECT_FALSE(pool.TimerRunning());
