@@ -93,9 +93,13 @@ TEST(ReportXlsx, TestsRunUnderAPolishLocale) {
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
-// The widths and numbers of a sheet as a spreadsheet program reads them, with a point: Python's zip and
-// XML readers, each number through float(), which refuses "2,8".
-std::string NumbersReadByPython(const TempDir& dir, const std::string& path, int* status) {
+// Writes a sheet of two numbers and reads its widths and numbers back as a spreadsheet program would, with
+// a point: Python's zip and XML readers, each number through float(), which refuses "2,8". Returns the
+// sheet's XML as unzip gives it.
+std::string WriteNumbersAndReadThemBack() {
+  TempDir dir;
+  const std::string path = dir.File("liczby.xlsx");
+  WriteReportXlsx({}, MakeTable({{"Przysłona", "2.8"}, {"Czas", "1 234.5"}}, {"Klucz", "Wartość"}), path, false);
   const std::string script = dir.File("read.py");
   std::ofstream(script) << R"(import sys, zipfile, xml.etree.ElementTree as E
 ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
@@ -107,20 +111,18 @@ for c in sheet.iter(ns + 'c'):
     if c.get('t') is None and v is not None:
         print(c.get('r'), float(v.text))
 )";
-  return RunCommand("python3 '" + script + "' '" + path + "' 2>&1", status);
-}
-
-TEST(ReportXlsx, NumbersReadBackWithAPoint) {
-  if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
-  TempDir dir;
-  const std::string path = dir.File("liczby.xlsx");
-  WriteReportXlsx({}, MakeTable({{"Przysłona", "2.8"}, {"Czas", "1 234.5"}}, {"Klucz", "Wartość"}), path, false);
   int status = -1;
-  const std::string out = NumbersReadByPython(dir, path, &status);
+  const std::string out = RunCommand("python3 '" + script + "' '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("B2 2.8\n"), std::string::npos) << out;
   EXPECT_NE(out.find("B3 1234.5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("width 11.7109375\n"), std::string::npos) << out;
+  return HaveTool("unzip") ? RunCommand("unzip -p '" + path + "' xl/worksheets/sheet1.xml") : std::string();
+}
+
+TEST(ReportXlsx, NumbersReadBackWithAPoint) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
+  WriteNumbersAndReadThemBack();
 }
 
 // The writer keeps its point by itself, not by trusting the program's start-up to have put the C
@@ -134,22 +136,12 @@ TEST(ReportXlsx, NumbersKeepTheirPointUnderAPolishProcessLocale) {
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
   ASSERT_STREQ(probe, "2,5");  // the fault this guards against is really there
 
-  TempDir dir;
-  const std::string path = dir.File("liczby.xlsx");
-  WriteReportXlsx({}, MakeTable({{"Przysłona", "2.8"}, {"Czas", "1 234.5"}}, {"Klucz", "Wartość"}), path, false);
+  const std::string sheet = WriteNumbersAndReadThemBack();
+  EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("width=\"11.7109375\""), std::string::npos) << sheet;
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "pl_PL.UTF-8");  // the process's setting is left alone
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
   EXPECT_STREQ(probe, "2,5");
-
-  const std::string sheet = RunCommand("unzip -p '" + path + "' xl/worksheets/sheet1.xml");
-  EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos) << sheet;
-  EXPECT_NE(sheet.find("width=\"11.7109375\""), std::string::npos) << sheet;
-  int status = -1;
-  const std::string out = NumbersReadByPython(dir, path, &status);
-  EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("B2 2.8\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("B3 1234.5\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("width 11.7109375\n"), std::string::npos) << out;
 }
 
 TEST(ReportXlsx, EmptyTableKeepsTitleHeaderAndDefaultSheetName) {

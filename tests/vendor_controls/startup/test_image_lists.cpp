@@ -22,29 +22,23 @@ VndBitmap Picture() {
 }
 
 // A list of either kind with a transparent picture at 0 and an empty item at 1.
+template <class List, class ListItem>
+std::unique_ptr<TVNDCustomImageList> MakeList(std::vector<std::uint8_t> ListItem::*picture,
+                                              bool ListItem::*transparent) {
+  auto list = std::make_unique<List>();
+  auto& item = static_cast<ListItem&>(list->Add());
+  item.*picture = EncodeBmp(Picture());
+  item.*transparent = true;
+  list->Add();
+  return list;
+}
 struct Kind {
   const char* name;
   std::function<std::unique_ptr<TVNDCustomImageList>()> make;
 };
 const Kind kKinds[] = {
-    {"bitmaps",
-     [] {
-       auto list = std::make_unique<TVNDBitmapList>();
-       auto& item = static_cast<TVNDBitmapListItem&>(list->Add());
-       item.Bitmap = EncodeBmp(Picture());
-       item.Transparent = true;
-       list->Add();
-       return std::unique_ptr<TVNDCustomImageList>(std::move(list));
-     }},
-    {"images",
-     [] {
-       auto list = std::make_unique<TVNDImageList>();
-       auto& item = static_cast<TVNDImageListItem&>(list->Add());
-       item.Strip = EncodeBmp(Picture());
-       item.Masked = true;
-       list->Add();
-       return std::unique_ptr<TVNDCustomImageList>(std::move(list));
-     }},
+    {"bitmaps", [] { return MakeList<TVNDBitmapList>(&TVNDBitmapListItem::Bitmap, &TVNDBitmapListItem::Transparent); }},
+    {"images", [] { return MakeList<TVNDImageList>(&TVNDImageListItem::Strip, &TVNDImageListItem::Masked); }},
 };
 
 TEST(ImageLists, QueriesByIndex) {
