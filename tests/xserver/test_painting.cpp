@@ -1,6 +1,9 @@
 #include <QLabel>
+#include <QWindow>
+#include <QToolTip>
 
 #include "framework/controls/gauge.h"
+#include "framework/controls/hint_window.h"
 #include "framework/controls/progress.h"
 #include "framework/dialogs/info_bar.h"
 #include "xserver/x_fixture.h"
@@ -41,6 +44,37 @@ TEST_F(RealWindows, InfoBarShowsItsTextBeforeTheWorkGoesOn) {
   for (int y = 0; y < shown.height(); ++y)
     for (int xx = 0; xx < shown.width(); ++xx) blue += QColor(shown.pixel(xx, y)).blue() > 200 && QColor(shown.pixel(xx, y)).red() < 100;
   EXPECT_GT(blue, 100) << "no text on the bar";
+}
+
+// The hint on the real screen has the palette's hint ground under its text, not a window's grey.
+TEST_F(RealWindows, HintIsPaintedInTheHintColour) {
+  TMyHint& hint = Hint();
+  hint.ShowAt({200, 200}, "podpowiedź\ndruga linia");
+  const QColor base = hint.palette().color(QPalette::Inactive, QPalette::Window);
+  EXPECT_EQ(base, QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase));
+  // Asked of the shown window itself: Qt makes a tool tip's X window anew when it shows it, and the
+  // widget's own id may still name the first one.
+  const auto id = [&] { return xcb_window_t(hint.windowHandle()->winId()); };
+  QImage shown;
+  const bool painted = WaitFor([&] {
+    if (!x.Viewable(id())) return false;
+    shown = x.Grab(id());
+    return !shown.isNull() && QColor(shown.pixel(1, 1)) == base;
+  });
+  Shot("hint", shown);
+  hint.hide();
+  ASSERT_FALSE(shown.isNull()) << "the hint never reached the screen";
+  EXPECT_TRUE(painted) << "corner " << QColor(shown.pixel(1, 1)).name().toStdString() << ", hint colour "
+                       << base.name().toStdString();
+  int ground = 0, ink = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int xx = 0; xx < shown.width(); ++xx) {
+      const QColor c(shown.pixel(xx, y));
+      ground += c == base;
+      ink += c.lightness() < 100;
+    }
+  EXPECT_GT(ground, shown.width() * shown.height() / 2);
+  EXPECT_GT(ink, 20) << "no text on the hint";
 }
 
 }  // namespace
