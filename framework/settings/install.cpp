@@ -4,6 +4,7 @@
 
 #include "framework/text/cp1250.h"
 #include "framework/settings/debug_log.h"
+#include "framework/settings/settings_file.h"
 #include "framework/text/file_names.h"
 #include "framework/text/text_utils.h"
 #include "platform/system.h"
@@ -12,6 +13,7 @@ namespace plenvu {
 namespace {
 
 InstallInfo g_info;
+SettingsFile g_settings_file;
 bool g_settings_loaded = false;
 
 }  // namespace
@@ -73,9 +75,9 @@ void InstallSetup(const std::string& exe_path, const std::string& config_base, s
 
   g_info.settingsPath = g_info.dataFolder + FileNameWithoutExt(exe_name) + ".props";
   Settings().Clear();
+  g_settings_file = SettingsFile(g_info.settingsPath);
   try {
-    if (std::filesystem::exists(g_info.settingsPath))
-      Settings().SetText(DecodeSettingsFile(FileToString(g_info.settingsPath)));
+    g_settings_file.Load(Settings());
   } catch (const std::exception& e) {
     DebugLogWrite(e.what());
   }
@@ -85,7 +87,7 @@ void InstallSetup(const std::string& exe_path, const std::string& config_base, s
 void InstallFinalize() {
   if (!g_settings_loaded) return;
   try {
-    StringToFile(Settings().SaveToText(), g_info.settingsPath);
+    g_settings_file.Save(Settings());
   } catch (const std::exception& e) {
     // A read-only folder loses the changes, but never the old file.
     DebugLogWrite(e.what());

@@ -24,7 +24,8 @@ struct InstallInfo {
 // application object exists: UseCNumericLocale.) `config_base` is the user's
 // configuration folder (empty: use the executable's folder).
 void InstallSetup(const std::string& exe_path, const std::string& config_base, std::string_view version);
-// Writes the settings file. Safe to call more than once and on every way out.
+// Writes the settings file: the keys changed since it was read, over what
+// other copies wrote meanwhile. Safe to call more than once and on every way out.
 void InstallFinalize();
 
 const InstallInfo& Install();
