@@ -12,9 +12,11 @@ std::string SystemLanguageCode();
 std::string LanguageCodeFrom(const char* lc_all, const char* lc_messages, const char* lang);
 
 std::string ExecutablePath();
-// $XDG_CONFIG_HOME, else ~/.config; with a trailing "/". Empty when neither can be found.
-std::string UserConfigFolder();
-bool FolderIsWritable(const std::string& folder);
+// The user's folders by the XDG rules, each with a trailing "/", empty when
+// neither the variable (an absolute path) nor $HOME is set:
+std::string UserConfigFolder();  // $XDG_CONFIG_HOME, else ~/.config: the settings
+std::string UserDataFolder();    // $XDG_DATA_HOME, else ~/.local/share: macro files
+std::string UserStateFolder();   // $XDG_STATE_HOME, else ~/.local/state: the log
 
 struct MonitorRect {
   int x = 0, y = 0, width = 0, height = 0;

@@ -123,5 +123,35 @@ TEST_F(ProgramProcess, TerminationWritesTheSettingsAndKeepsAnotherCopysKeys) {
   }
 }
 
+// However the program runs (here from the build folder, as run.sh starts it)
+// its log goes to the user's state folder and its macro folder is made in the
+// user's data folder; nothing is written beside the program. A missing photo
+// is logged before its error box, which then waits for the user until log-out.
+TEST_F(ProgramProcess, TheLogAndTheMacroFolderLiveWithTheUser) {
+  const fs::path program_folder = fs::path(PLENVU_BINARY).parent_path();
+  const auto logs_beside_program = [&] {
+    std::set<std::string> logs;
+    for (const auto& entry : fs::directory_iterator(program_folder))
+      if (entry.path().extension() == ".log") logs.insert(entry.path().filename());
+    return logs;
+  };
+  const std::set<std::string> before = logs_beside_program();
+  Start(home_ / "photos/brak.jpg");
+  const fs::path state = home_ / ".local/state/Mirvane/plenvu";
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end && (!fs::is_directory(state) || fs::is_empty(state)))
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(Catches(SIGTERM, 30s));
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_NE(WaitForEnd(60s), -1) << "the program did not end";
+
+  ASSERT_TRUE(fs::is_directory(state));
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(state)) log += FileToString(entry.path().string());
+  EXPECT_NE(log.find("brak.jpg"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_directory(home_ / ".local/share/Mirvane/plenvu"));
+  EXPECT_EQ(logs_beside_program(), before);
+}
+
 }  // namespace
 }  // namespace plenvu

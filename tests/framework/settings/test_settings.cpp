@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "framework/settings/debug_log.h"
 #include "framework/settings/install.h"
 #include "framework/settings/props.h"
 #include "framework/settings/settings_file.h"
@@ -101,6 +102,28 @@ TEST(Install, SettingsSurviveARunAndKeepTheirFile) {
   InstallSetup((root / "bin/plenvu").string(), (root / "config").string(), "");
   EXPECT_EQ(Install().fullTitle, "Mirvane plenvu");
   EXPECT_EQ(Settings().GetValue("RESIZE"), "1200");
+  fs::remove_all(root);
+}
+
+// Macro files and the log live with the user, not beside the program (a
+// build folder that a clean build empties): macros in the user's data folder,
+// the log in the state folder, the settings in the configuration folder.
+TEST(Install, MacrosAndTheLogLiveInTheUsersFolders) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("plenvu-folders-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "build/app");
+  const std::string saved_log = LogBasePath();
+  InstallSetup((root / "build/app/plenvu").string(), (root / "config").string(), "", (root / "share").string(),
+               (root / "state").string());
+  EXPECT_EQ(Install().settingsPath, (root / "config/Mirvane/plenvu/plenvu.props").string());
+  EXPECT_EQ(Install().macroFolder, (root / "share/Mirvane/plenvu/").string());
+  EXPECT_TRUE(fs::is_directory(root / "share/Mirvane/plenvu"));
+  EXPECT_EQ(LogBasePath(), (root / "state/Mirvane/plenvu/plenvu.log").string());
+  DebugLogWrite("próba");
+  EXPECT_TRUE(fs::exists(MonthLogPath(Now())));
+  EXPECT_TRUE(fs::is_empty(root / "build/app"));
+  SetLogBasePath(saved_log);
   fs::remove_all(root);
 }
 
