@@ -174,6 +174,7 @@ std::string AttributeValue(const std::string& path, const std::string& name) {
 
 // The ACL is kept as its raw attribute: no ACL library needed.
 constexpr const char* kAclAttribute = "system.posix_acl_access";
+constexpr const char* kCapabilityAttribute = "security.capability";
 
 // Where the new content goes and how it ends up under the target's name.
 class Replacement {
@@ -245,6 +246,8 @@ class Replacement {
     for (const std::string& name : inherited)
       if (std::find(kept.begin(), kept.end(), name) == kept.end()) (void)::fremovexattr(fd, name.c_str());
     for (const std::string& name : kept) {
+      // Capabilities belong to the program a file held, never to new content.
+      if (name == kCapabilityAttribute) continue;
       const std::string value = AttributeValue(target_, name);
       if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) == 0) continue;
       // Attributes the process may not set (another's security label, trusted

@@ -199,6 +199,10 @@ TEST_F(FileReplace, AReplacedFileKeepsItsOwnerPermissionsAclAndAttributes) {
     EXPECT_EQ(CommandOutput("getfacl -n --omit-header --absolute-names " + photo), acl_before);
     EXPECT_EQ(CommandOutput("getfattr --only-values -n user.origin --absolute-names " + photo), "camera");
     EXPECT_EQ(CommandOutput("getfacl -n --omit-header --absolute-names " + plain).find("4321"), std::string::npos);
+    // File capabilities belonged to the program the file held, not to what replaces it.
+    ASSERT_EQ(std::system(("setcap cap_net_raw+ep " + plain).c_str()), 0);
+    ReplaceFileContent("", plain, kind);
+    EXPECT_EQ(CommandOutput("getcap " + plain), "");
     EXPECT_EQ(Names(dir_), (std::set<std::string>{"photo.jpg", "plain.jpg"}));
     ASSERT_EQ(std::system(("setfacl -b " + dir_.string() + " && rm " + photo + " " + plain).c_str()), 0);
   }
