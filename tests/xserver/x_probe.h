@@ -52,6 +52,10 @@ class XProbe {
   // Real input through the XTEST extension.
   void Key(uint32_t keysym);
   void Click(QPoint screen, int button);
+  // The parts of a click, for drags: the pointer moved (with any button held), a press, a release.
+  void MoveTo(QPoint screen);
+  void Press(int button);
+  void Release(int button);
 
   // The window's pixels as the X server holds them now.
   QImage Grab(xcb_window_t window);
