@@ -26,8 +26,9 @@ int WindowFrameHeight();
 
 void Beep();
 
-// Numbers go into files with "." whatever the user's locale, and some of our
-// writers format through the C library (the spreadsheet writer uses printf).
+// Numbers go into files with "." whatever the user's locale, and libraries we
+// write through may format with the C library (the spreadsheet writer also
+// switches its own thread to "C" numbers while it writes).
 // Qt's application object takes the whole locale from the environment when it
 // is built, so this runs after it and keeps LC_NUMERIC at "C" for the run.
 void UseCNumericLocale();

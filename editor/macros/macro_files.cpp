@@ -162,9 +162,7 @@ void MacroTool::Eksportujmakro1Click() {
   const std::string path = MacroExportPath(chosen);
   std::error_code ec;
   // The dialog asked about the name typed; a different extension names another file.
-  if (path != chosen && fs::exists(path, ec) &&
-      !AskYesNo("Plik " + ExtractFileName(path) + " już istnieje.\nCzy chcesz go zastąpić?"))
-    return;
+  if (path != chosen && fs::exists(path, ec) && !AskToReplace(path)) return;
   WriteMacroFile(text, path);
   FlashMessage("Zapisano", 0.5);
   QAction* item = nullptr;

@@ -56,6 +56,10 @@ int MulDiv(int a, int b, int c);
 
 std::string IntToBase62(long long v);
 std::string XmlEscape(std::string_view text);
+// XmlEscape of a text whose control characters other than tab, line feed and
+// carriage return have become blanks: XML 1.0 and HTML allow no others, not
+// even as character references.
+std::string XmlTextEscape(std::string_view text);
 // Trimmed text converted by the type code of a value-list cell ("F", "I", "L", "N", "S<n>").
 std::string NormalizeTypedValue(std::string_view code, std::string_view text);
 // "### ### ### ##0.00": blanks between thousands, two decimals, "." separator.

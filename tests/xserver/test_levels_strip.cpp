@@ -53,7 +53,7 @@ TEST_F(RealWindows, LevelsStripShownPaintsDragsPreviewsAndResets) {
     Qt::CursorShape cursor;
   } zones[] = {{5, Qt::SplitHCursor}, {8, Qt::ArrowCursor}, {-5, Qt::SplitHCursor}, {0, Qt::SplitHCursor}};
   for (const auto& z : zones) {
-    x.MoveTo(screenAt(markerX(128) + z.dx, 8));
+    x.MovePointer(screenAt(markerX(128) + z.dx, 8));
     EXPECT_TRUE(WaitFor([&] { return strip.cursor().shape() == z.cursor; })) << "at " << z.dx << " from the middle";
   }
 
@@ -67,12 +67,12 @@ TEST_F(RealWindows, LevelsStripShownPaintsDragsPreviewsAndResets) {
   };
   const auto drag = [&](int fromX, std::initializer_list<int> toX, LevelsMarker marker,
                         const std::function<bool()>& reached) {
-    x.MoveTo(screenAt(fromX, 8));
+    x.MovePointer(screenAt(fromX, 8));
     x.Press(1);
     EXPECT_TRUE(WaitFor([&] { return strip.Dragging(marker); })) << "the press took no marker";
     for (int to : toX) {
       const LevelsMarkers before = strip.Markers();
-      x.MoveTo(screenAt(to, 8));
+      x.MovePointer(screenAt(to, 8));
       EXPECT_TRUE(WaitFor([&] { return strip.Markers() != before; })) << "the marker stayed at the move to " << to;
       EXPECT_TRUE(WaitFor(showsCurve)) << "the view does not show the curve after the move to " << to;
     }

@@ -1,13 +1,15 @@
 #include <QDialog>
 #include <QLabel>
 #include <QSpinBox>
+#include <QToolTip>
+#include <QWindow>
 
 #include "editor/steering/image_view.h"
+#include "framework/controls/gauge.h"
+#include "framework/controls/hint_window.h"
+#include "framework/controls/progress.h"
 #include "framework/controls/props_check_box.h"
 #include "framework/dialogs/dialog_service.h"
-
-#include "framework/controls/gauge.h"
-#include "framework/controls/progress.h"
 #include "framework/dialogs/info_bar.h"
 #include "xserver/x_fixture.h"
 
@@ -85,6 +87,37 @@ TEST_F(RealWindows, CropLinesTakeTheOutputSizeAtOnce) {
   ASSERT_TRUE(WaitFor([&] { return !form->sbMax->Checked(); })) << "the click did not untick \"max\"";
   EXPECT_TRUE(shows(Qt::yellow)) << "the crop line stays red with the output size off";
   EXPECT_EQ(script->Unanswered(), 0);
+}
+
+// The hint on the real screen has the palette's hint ground under its text, not a window's grey.
+TEST_F(RealWindows, HintIsPaintedInTheHintColour) {
+  TMyHint& hint = Hint();
+  hint.ShowAt({200, 200}, "podpowiedź\ndruga linia");
+  const QColor base = hint.palette().color(QPalette::Inactive, QPalette::Window);
+  EXPECT_EQ(base, QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase));
+  // Asked of the shown window itself: Qt makes a tool tip's X window anew when it shows it, and the
+  // widget's own id may still name the first one.
+  const auto id = [&] { return xcb_window_t(hint.windowHandle()->winId()); };
+  QImage shown;
+  const bool painted = WaitFor([&] {
+    if (!x.Viewable(id())) return false;
+    shown = x.Grab(id());
+    return !shown.isNull() && QColor(shown.pixel(1, 1)) == base;
+  });
+  Shot("hint", shown);
+  hint.hide();
+  ASSERT_FALSE(shown.isNull()) << "the hint never reached the screen";
+  EXPECT_TRUE(painted) << "corner " << QColor(shown.pixel(1, 1)).name().toStdString() << ", hint colour "
+                       << base.name().toStdString();
+  int ground = 0, ink = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int xx = 0; xx < shown.width(); ++xx) {
+      const QColor c(shown.pixel(xx, y));
+      ground += c == base;
+      ink += c.lightness() < 100;
+    }
+  EXPECT_GT(ground, shown.width() * shown.height() / 2);
+  EXPECT_GT(ink, 20) << "no text on the hint";
 }
 
 }  // namespace

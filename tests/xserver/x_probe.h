@@ -45,6 +45,8 @@ class XProbe {
   // Where the window's own top-left pixel is on the screen now, as the server has it.
   QPoint Origin(xcb_window_t window);
   QRect WorkArea();
+  // Where the server has the mouse pointer.
+  QPoint Pointer();
 
   // As a taskbar or xdotool: ask the window manager to minimise, or to activate (restore).
   void Minimise(xcb_window_t window);
@@ -52,8 +54,8 @@ class XProbe {
   // Real input through the XTEST extension.
   void Key(uint32_t keysym);
   void Click(QPoint screen, int button);
-  // The parts of a click, for drags: the pointer moved (with any button held), a press, a release.
-  void MoveTo(QPoint screen);
+  void MovePointer(QPoint screen);
+  // The parts of a click, for drags: a press and a release where the pointer is.
   void Press(int button);
   void Release(int button);
 

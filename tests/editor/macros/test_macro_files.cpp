@@ -267,6 +267,23 @@ TEST_F(MacroWindow, ExportWritesQzmAndMarksTheNewItem) {
   EXPECT_EQ(script_->Unanswered(), 0);
 }
 
+// The question for the macro file that a typed name stands for is the save
+// dialog's own: Enter alone keeps the file.
+TEST_F(MacroWindow, EnterAloneKeepsTheFileATypedNameStandsFor) {
+  StringToFile("B=1;", folder_ + "old.qzm");
+  Open();
+  Tool().StoreMacro("B=120;");
+  script_->PushFile(folder_ + "old.txt");
+  script_->Push([](QDialog& d) {
+    QTest::keyClick(&d, Qt::Key_Return);
+    return d.result();
+  });
+  Tool().Eksportujmakro1Click();
+  EXPECT_EQ(script_->Texts().back(), "Plik old.qzm już istnieje.\nCzy chcesz go zastąpić?");
+  EXPECT_EQ(FileToString(folder_ + "old.qzm"), "B=1;");
+  EXPECT_EQ(script_->Unanswered(), 0);
+}
+
 // Macro files from Windows often end in ".QZM": exporting over one, chosen in
 // the dialog or named with another extension, replaces that file rather than
 // leaving it beside a new ".qzm" of the same name.
