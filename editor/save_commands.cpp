@@ -308,6 +308,8 @@ void TForm1::sbMaxClick() {
     SetResizeValue(OutputSizeFromAnswer(spin->value()));
   }
   UpdateSizeLabel();
+  // The crop lines turn red where the output size would enlarge the crop.
+  Dst->update();
 }
 
 // --- closing ---------------------------------------------------------------------

@@ -168,7 +168,16 @@ void XProbe::MovePointer(QPoint screen) {
 
 void XProbe::Click(QPoint screen, int button) {
   MovePointer(screen);
+  Press(button);
+  Release(button);
+}
+
+void XProbe::Press(int button) {
   xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c_);
+}
+
+void XProbe::Release(int button) {
   xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c_);
 }

@@ -55,6 +55,9 @@ class XProbe {
   void Key(uint32_t keysym);
   void Click(QPoint screen, int button);
   void MovePointer(QPoint screen);
+  // The parts of a click, for drags: a press and a release where the pointer is.
+  void Press(int button);
+  void Release(int button);
 
   // The window's pixels as the X server holds them now.
   QImage Grab(xcb_window_t window);
