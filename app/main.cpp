@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   PreferPassiveThreads(argv);
   PreferX11();
   // Locale, paths and title, settings store: before any window exists.
-  InstallSetup(ExecutablePath(), UserConfigFolder(), PLENVU_VERSION);
+  InstallSetup(ExecutablePath(), UserConfigFolder(), PLENVU_VERSION, UserDataFolder(), UserStateFolder());
   vendor::init(ExecutablePath());
   int code = 0;
   {

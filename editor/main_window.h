@@ -106,6 +106,9 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   bool RenderAndSave(bool to_clipboard, bool closing);
   // Anything that closing would save.
   bool PhotoChanged() const;
+  // The settings a close keeps: the output size, the middle-band mode and,
+  // when the window goes, the monitor it was on.
+  void StoreWindowSettings(bool window_goes);
   bool CropSet() const;
   void UpdateSizeLabel();
   int ResizeValue() const;  // the number in L_resize

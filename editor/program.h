@@ -7,7 +7,9 @@ namespace plenvu {
 // Creates the main window for one photo and runs the event loop until it
 // closes. Returns the exit code: 0 after a normal close or a cancelled open
 // dialog, 1 after a fatal start-up error (already shown and logged).
-// The application object must exist; the settings are the caller's to write.
+// The application object must exist; the settings are the caller's to write,
+// but a log-out or shutdown (SIGTERM, SIGHUP) writes them at once and ends the
+// run as a close would, without saving the photo or asking anything.
 int RunProgram(const StartupOptions& options);
 
 // Takes the photo off the command line before the application object reads

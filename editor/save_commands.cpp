@@ -308,6 +308,8 @@ void TForm1::sbMaxClick() {
     SetResizeValue(OutputSizeFromAnswer(spin->value()));
   }
   UpdateSizeLabel();
+  // The crop lines turn red where the output size would enlarge the crop.
+  Dst->update();
 }
 
 // --- closing ---------------------------------------------------------------------
@@ -332,13 +334,17 @@ bool TForm1::FormClose() {
   FKeyReleased = true;
   bool may_close = true;
   if (PhotoChanged()) may_close = RenderAndSave(false, true);
+  StoreWindowSettings(may_close);
+  return may_close;
+}
+
+void TForm1::StoreWindowSettings(bool window_goes) {
   TProps& settings = Settings();
   const std::string resize = OutputSizeSettingText(ResizeValue(), sbMax->Checked());
   if (settings.GetValue("resize") != resize) settings.SetValue("resize", resize);
   if ((settings.GetValue("sbMiddleNar") == "T") != Geometry.sbMiddleNar)
     settings.SetValue("sbMiddleNar", Geometry.sbMiddleNar ? "T" : "N");
-  if (may_close) settings.SetValue("screen", std::to_string(NearestMonitor()));
-  return may_close;
+  if (window_goes) settings.SetValue("screen", std::to_string(NearestMonitor()));
 }
 
 int TForm1::NearestMonitor() const {

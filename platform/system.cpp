@@ -38,20 +38,24 @@ std::string ExecutablePath() {
   return std::string(buf, std::size_t(n));
 }
 
-std::string UserConfigFolder() {
+namespace {
+
+std::string XdgFolder(const char* variable, const char* under_home) {
   std::string base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
+  if (const char* x = std::getenv(variable); x && *x == '/') {
     base = x;
   } else if (const char* h = std::getenv("HOME"); h && *h) {
-    base = std::string(h) + "/.config";
+    base = std::string(h) + "/" + under_home;
   }
   if (!base.empty() && base.back() != '/') base += '/';
   return base;
 }
 
-bool FolderIsWritable(const std::string& folder) {
-  return !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0;
-}
+}  // namespace
+
+std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 std::vector<MonitorRect> Monitors() {
   std::vector<MonitorRect> out;

@@ -12,9 +12,11 @@ std::string SystemLanguageCode();
 std::string LanguageCodeFrom(const char* lc_all, const char* lc_messages, const char* lang);
 
 std::string ExecutablePath();
-// $XDG_CONFIG_HOME, else ~/.config; with a trailing "/". Empty when neither can be found.
-std::string UserConfigFolder();
-bool FolderIsWritable(const std::string& folder);
+// The user's folders by the XDG rules, each with a trailing "/", empty when
+// neither the variable (an absolute path) nor $HOME is set:
+std::string UserConfigFolder();  // $XDG_CONFIG_HOME, else ~/.config: the settings
+std::string UserDataFolder();    // $XDG_DATA_HOME, else ~/.local/share: macro files
+std::string UserStateFolder();   // $XDG_STATE_HOME, else ~/.local/state: the log
 
 struct MonitorRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -26,8 +28,9 @@ int WindowFrameHeight();
 
 void Beep();
 
-// Numbers go into files with "." whatever the user's locale, and some of our
-// writers format through the C library (the spreadsheet writer uses printf).
+// Numbers go into files with "." whatever the user's locale, and libraries we
+// write through may format with the C library (the spreadsheet writer also
+// switches its own thread to "C" numbers while it writes).
 // Qt's application object takes the whole locale from the environment when it
 // is built, so this runs after it and keeps LC_NUMERIC at "C" for the run.
 void UseCNumericLocale();

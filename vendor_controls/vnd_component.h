@@ -59,10 +59,4 @@ class TVNDWndProcComponent : public TVNDCustomComponent {
   bool WndProcInstalled() const { return false; }
 };
 
-// Would follow the desktop theme changes of its owner form; without a hook it only carries its state.
-class TVNDXPThemeManager : public TVNDWndProcComponent {
- public:
-  bool Active = true;
-};
-
 }  // namespace plenvu::vendor

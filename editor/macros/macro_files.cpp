@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -38,13 +39,17 @@ std::string MacroName(const std::string& path) { return Readable(FileNameWithout
 
 }  // namespace
 
-std::string MacroFolder(const std::string& exe_folder, const std::string& data_folder, bool exe_writable) {
-  return exe_writable || data_folder.empty() ? exe_folder : data_folder;
-}
-
-std::string MacroFolder() {
-  const InstallInfo& install = Install();
-  return MacroFolder(install.exeFolder, install.dataFolder, ::access(install.exeFolder.c_str(), W_OK) == 0);
+std::vector<std::string> MacroMenuFolders(const std::string& user_folder, const std::string& program_folder) {
+  std::vector<std::string> folders;
+  for (const std::string& folder : {user_folder, program_folder}) {
+    if (folder.empty()) continue;
+    std::error_code ec;
+    const bool listed = std::any_of(folders.begin(), folders.end(), [&](const std::string& other) {
+      return other == folder || fs::equivalent(other, folder, ec);
+    });
+    if (!listed) folders.push_back(folder);
+  }
+  return folders;
 }
 
 std::string MacroExportPath(const std::string& chosen) {
@@ -128,7 +133,10 @@ void MacroTool::ListMacroMenu() {
   pmLabelRcv->clear();
   const std::string stored = Settings().GetValue(kMacroKey);
   bool found = false;
-  for (const std::string& path : ListMacroFiles(Folder)) {
+  std::vector<std::string> paths;
+  for (const std::string& folder : MacroMenuFolders(Folder, ProgramFolder))
+    for (std::string& path : ListMacroFiles(folder)) paths.push_back(std::move(path));
+  for (const std::string& path : paths) {
     QAction* item = AddMenuItem(path);
     if (found || stored.empty()) continue;
     std::string content;
@@ -162,9 +170,7 @@ void MacroTool::Eksportujmakro1Click() {
   const std::string path = MacroExportPath(chosen);
   std::error_code ec;
   // The dialog asked about the name typed; a different extension names another file.
-  if (path != chosen && fs::exists(path, ec) &&
-      !AskYesNo("Plik " + ExtractFileName(path) + " już istnieje.\nCzy chcesz go zastąpić?"))
-    return;
+  if (path != chosen && fs::exists(path, ec) && !AskToReplace(path)) return;
   WriteMacroFile(text, path);
   FlashMessage("Zapisano", 0.5);
   QAction* item = nullptr;

@@ -10,10 +10,10 @@ namespace plenvu {
 inline constexpr const char* kMacroFilter = "Makro programu Plenvu (*.qzm)|*.QZM";
 inline constexpr std::size_t kMaxMacroFileSize = 1 << 20;
 
-// Where macro files live: the executable's folder, or the per-user data folder
-// when the program's own folder cannot be written (an installed program).
-std::string MacroFolder(const std::string& exe_folder, const std::string& data_folder, bool exe_writable);
-std::string MacroFolder();  // of this program
+// Macro files live in the user's macro folder, where export goes, however the
+// program runs. The menu lists that folder, then the program's own when it is
+// another one: macro files kept beside the program are still offered.
+std::vector<std::string> MacroMenuFolders(const std::string& user_folder, const std::string& program_folder);
 // The name an export writes: the chosen name with its extension replaced by
 // ".qzm", unless it is ".qzm" in other letters, or a macro file of that name
 // with such an extension is there already.

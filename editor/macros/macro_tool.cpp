@@ -115,7 +115,8 @@ class MacroLabel final : public QLabel {
 }  // namespace
 
 MacroTool::MacroTool(TForm1& form) : form_(form) {
-  Folder = MacroFolder();
+  Folder = Install().macroFolder;
+  ProgramFolder = Install().exeFolder;
   BuildControls();
 }
 

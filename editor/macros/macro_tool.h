@@ -53,8 +53,10 @@ class MacroTool : public QObject {
   void Importujmakro1Click(QAction* item);
   void LabelRcvClick();
 
-  // The folder the menu lists and the export dialog starts in.
+  // The user's macro folder: listed first, and where the export dialog starts.
   std::string Folder;
+  // The program's own folder, listed after it.
+  std::string ProgramFolder;
   // The white-balance panel's reset, run by undo after the gains are back at 1.0.
   std::function<void()> ResetWhiteBalance;
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/notify_event.h"
+
 namespace plenvu {
 
 namespace {
@@ -95,6 +97,7 @@ void TPanelRozhist::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::RightButton) {
     markers_ = ResetMarker(markers_, LevelsMarker(marker));
     update();
+    if (OnReset) GuardEvent([this] { OnReset(); });
   }
 }
 
@@ -104,6 +107,7 @@ void TPanelRozhist::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_[marker]) {
       markers_ = DragMarker(markers_, LevelsMarker(marker), Rounded(float(x / std::max(scale_, 1e-3f))));
       update();
+      if (OnDragPreview) GuardEvent([this] { OnDragPreview(markers_); });
       return;
     }
   setCursor(MarkerAt(x) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace plenvu {
 
 enum class LevelsMarker { Minimum, Middle, Maximum };
@@ -28,7 +30,8 @@ LevelsMarkers ResetMarker(LevelsMarkers markers, LevelsMarker marker);
 // The levels strip under the histogram: three markers (minimum, middle,
 // maximum) kept in step with the preview's value range after every render.
 // The window creates it hidden and never shows it, so only the marker update
-// is live; its picture and mouse handling are kept for when it is shown.
+// is live; its picture, mouse handling and preview are there for when it is
+// shown.
 class TPanelRozhist : public QWidget {
   Q_OBJECT
  public:
@@ -47,6 +50,12 @@ class TPanelRozhist : public QWidget {
   int Maximum() const { return markers_.maximum; }
   bool Dragging(LevelsMarker marker) const { return dragging_[int(marker)]; }
   float Scale() const { return scale_; }  // pixels per value unit
+
+  // At each step of a left drag, with the markers as they now stand: the
+  // window shows the picture through them at once.
+  std::function<void(const LevelsMarkers&)> OnDragPreview;
+  // After a right click has put a marker back: the window renders again.
+  std::function<void()> OnReset;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -12,6 +12,7 @@
 #include "editor/tools/histogram_panel.h"
 #include "editor/steering/image_view.h"
 #include "editor/tools/levels_strip.h"
+#include "engine/tone/levels_curve.h"
 #include "editor/main_window.h"
 #include "editor/tools/speed_button.h"
 #include "editor/tools/white_balance_panel.h"
@@ -89,6 +90,11 @@ ToolColumn::ToolColumn(TForm1& form) : form_(form), engine_(form.engine), column
   levels_ = new TPanelRozhist(Panel("PanelHis"));
   levels_->setGeometry(6, 115, 198, 17);
   levels_->hide();
+  levels_->OnDragPreview = [this](const LevelsMarkers& m) {
+    ApplyLevelsCurve(*form_.FCurrentWork, form_.Dst->Bitmap(), {m.minimum, m.middle, m.maximum});
+    form_.Dst->update();
+  };
+  levels_->OnReset = [this] { form_.RenderPreview(); };
   whiteBalance_ = std::make_unique<WhiteBalancePanel>(form_, *this, Panel("PanelWB"));
 }
 
@@ -108,6 +114,8 @@ ToolColumn::~ToolColumn() {
     whiteBalance_->imgWb->OnMouseDown = whiteBalance_->imgWb->OnMouseMove = nullptr;
   }
   for (auto* b : Panel("PanelHis")->findChildren<TQelBorderPanel*>()) b->OnQelBorderPaint = nullptr;
+  levels_->OnDragPreview = nullptr;
+  levels_->OnReset = nullptr;
 }
 
 void ToolColumn::BuildPanels() {

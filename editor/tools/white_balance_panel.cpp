@@ -196,8 +196,9 @@ void WhiteBalancePanel::imgWbMouseMove(int x, int y, bool leftHeld) {
   const QRgb c = field.image.pixel(at);
   WbGains gains{form_.engine.WbGainR, form_.engine.WbGainG, form_.engine.WbGainB};
   if (WbGainsFromColour(qRed(c), qGreen(c), qBlue(c), gains)) SetGains(gains);
-  ConvertWithoutGains();
-  ShowBalanced();
+  // The whole preview, not the gains alone over the source: the tone stages
+  // after them change the picture, and the drag may end at any move.
+  form_.RenderSourceAndPreview();
 }
 
 void WhiteBalancePanel::PointWhiteBalance(int x, int y) {

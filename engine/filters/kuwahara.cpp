@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "engine/filters/filters.h"
 #include "engine/parallel.h"
@@ -8,34 +10,65 @@ namespace plenvu {
 
 namespace {
 
-// Mean and spread of one 3 x 3 block of the 5 x 5 neighbourhood n, whose
-// top-left cell is (c0, r0).
-struct BlockStats {
-  double mean, variance;
-};
+// Block spreads are compared as 9 * sum(v^2) - sum(v)^2, 81 times the
+// variance, in whole numbers: through a rounded mean two blocks of equal
+// spread can come out in either order and hand the tie to the higher block.
+// In units of 2^-40 every float of a V plane (0..255) from 2^-17 up is whole,
+// and nine squares stay well inside 128 bits up to 2^20.
+using Wide = __int128;
+constexpr double kUnit = 1099511627776.0;           // 2^40
+constexpr double kLargest = 1152921504606846976.0;  // 2^60, 2^20 in units
 
-inline BlockStats Block(const float (&n)[5][5], int c0, int r0) {
-  double sum = 0;
-  for (int r = r0; r < r0 + 3; ++r)
-    for (int c = c0; c < c0 + 3; ++c) sum += n[r][c];
-  const double m = sum / 9.0;
-  double sq = 0;
-  for (int r = r0; r < r0 + 3; ++r)
-    for (int c = c0; c < c0 + 3; ++c) sq += (m - n[r][c]) * (m - n[r][c]);
-  return {m, sq / 9.0};
+inline std::int64_t InUnits(float v) {
+  const double u = double(v) * kUnit;
+  // Only values no V plane holds (and NaN) are limited, to keep this defined.
+  // Below 2^-17 the conversion drops what lies under a unit.
+  return std::int64_t(u <= kLargest ? (u >= -kLargest ? u : -kLargest) : kLargest);
 }
 
-inline float KuwaharaAt(const float* const* rows, const int (&xs)[5]) {
-  float n[5][5];
-  for (int r = 0; r < 5; ++r)
-    for (int c = 0; c < 5; ++c) n[r][c] = rows[r][xs[c]];
+// One column of three rows: its sum for the mean, and in units for the spread.
+// Blocks share columns, so a row of blocks is built from a row of these.
+struct ColumnSums {
+  double sum = 0;
+  std::int64_t units = 0;
+  Wide squares = 0;
+};
+
+inline ColumnSums Column(const float* const* rows, int firstRow, int x) {
+  ColumnSums c;
+  for (int r = firstRow; r < firstRow + 3; ++r) {
+    const float v = rows[r][x];
+    const std::int64_t u = InUnits(v);
+    c.sum += v;
+    c.units += u;
+    c.squares += Wide(u) * u;
+  }
+  return c;
+}
+
+struct BlockStats {
+  double sum;
+  Wide spread;
+};
+
+inline BlockStats Block(const ColumnSums& a, const ColumnSums& b, const ColumnSums& c) {
+  const Wide units = Wide(a.units) + b.units + c.units;
+  return {a.sum + b.sum + c.sum, 9 * (a.squares + b.squares + c.squares) - units * units};
+}
+
+// The pixel's value from the upper (rows 0..2) and lower (rows 2..4) column
+// sums of its five columns `xs`.
+inline float KuwaharaAt(const ColumnSums* upper, const ColumnSums* lower, const int (&xs)[5]) {
   // Upper-left, upper-right, lower-left, lower-right: each has the pixel as
   // a corner. Strict comparisons keep the lower-numbered block on a tie.
-  const BlockStats blocks[4] = {Block(n, 0, 0), Block(n, 2, 0), Block(n, 0, 2), Block(n, 2, 2)};
-  BlockStats best = blocks[0];
+  const BlockStats blocks[4] = {Block(upper[xs[0]], upper[xs[1]], upper[xs[2]]),
+                                Block(upper[xs[2]], upper[xs[3]], upper[xs[4]]),
+                                Block(lower[xs[0]], lower[xs[1]], lower[xs[2]]),
+                                Block(lower[xs[2]], lower[xs[3]], lower[xs[4]])};
+  int best = 0;
   for (int b = 1; b < 4; ++b)
-    if (blocks[b].variance < best.variance) best = blocks[b];
-  return float(best.mean);
+    if (blocks[b].spread < blocks[best].spread) best = b;
+  return float(blocks[best].sum / 9.0);
 }
 
 inline void Columns(int x, int w, int (&xs)[5]) {
@@ -53,14 +86,24 @@ float KuwaharaPixel(const TMatrix& plane, int x, int y) {
   Columns(x, plane.Width(), xs);
   const float* rows[5];
   RowsAround(plane, y, rows);
-  return KuwaharaAt(rows, xs);
+  ColumnSums upper[5], lower[5];
+  for (int c = 0; c < 5; ++c) {
+    upper[c] = Column(rows, 0, xs[c]);
+    lower[c] = Column(rows, 2, xs[c]);
+  }
+  return KuwaharaAt(upper, lower, {0, 1, 2, 3, 4});
 }
 
 void KuwaharaRow(const float* const* rows, int width, float* out) {
+  std::vector<ColumnSums> upper(static_cast<std::size_t>(width)), lower(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    upper[x] = Column(rows, 0, x);
+    lower[x] = Column(rows, 2, x);
+  }
   for (int x = 0; x < width; ++x) {
     int xs[5];
     Columns(x, width, xs);
-    out[x] = KuwaharaAt(rows, xs);
+    out[x] = KuwaharaAt(upper.data(), lower.data(), xs);
   }
 }
 

@@ -29,7 +29,9 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
       for (int x = 0; x < w; ++x) {
         const double v = px[x].V;
         const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
-        // Darker pixels can be pushed below black as well as lighter ones past white.
+        // Limited at black as well as at white: below 0 a pixel's own hue is
+        // its darkest channel, and the colour filters and edge darkening after
+        // this would lift it to the complementary colour instead of grey.
         px[x].V = float(Limit255(moved));
       }
     }

@@ -24,7 +24,14 @@ std::string StripMarkup(std::string_view text) {
 
 TMyHint::TMyHint() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
   setObjectName("MyHint");
-  setPalette(QToolTip::palette());
+  // The background is filled from the Window role and the text drawn with WindowText; a hint takes the
+  // palette's hint colours for them, not a window's grey.
+  QPalette palette = QToolTip::palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Window, palette.color(group, QPalette::ToolTipBase));
+    palette.setColor(group, QPalette::WindowText, palette.color(group, QPalette::ToolTipText));
+  }
+  setPalette(palette);
   setAutoFillBackground(true);
   timer_.setInterval(1000);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { hintTimerTimer(); });

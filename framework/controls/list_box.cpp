@@ -48,7 +48,11 @@ class ListBoxDelegate : public QStyledItemDelegate {
     initStyleOption(&o, index);
     QString text = o.text;
     o.text.clear();
-    if (!box_->doubleWidthSelect) o.rect.setWidth(std::min(o.rect.width(), o.fontMetrics.horizontalAdvance(text) + 8));
+    if (!box_->doubleWidthSelect) {
+      // Drawn markup shows no tags, so they take no room.
+      const QString shown = box_->HTMLformatting ? QString::fromStdString(StripMarkup(text.toStdString())) : text;
+      o.rect.setWidth(std::min(o.rect.width(), o.fontMetrics.horizontalAdvance(shown) + 8));
+    }
     const bool group = box_->groupping && index.data(kGroupRole).toBool();
     if (group) o.state &= ~QStyle::State_Selected;
     // The frame and selection only: the text is drawn below, once.

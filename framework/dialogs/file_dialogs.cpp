@@ -83,7 +83,11 @@ class OneFileDialog : public QFileDialog {
     }
   }
 
+  // The open dialog's filter, whose first extension a typed name without one gets.
+  void AddExtensionFrom(std::string filter) { extension_filter_ = std::move(filter); }
+
   void accept() override {
+    if (!extension_filter_.empty()) CompleteTypedName();
     const QString shown = Shown();
     if (!QuotedLine() && !shown.contains(QChar::ReplacementCharacter)) return QFileDialog::accept();
     const std::string path = ChosenPath();
@@ -107,7 +111,24 @@ class OneFileDialog : public QFileDialog {
     return files.isEmpty() ? QString() : files.front();
   }
 
+  // Qt's "file must exist" check reads the line as typed, so the extension
+  // goes on the line first, as though the user had typed it: "scan" opens
+  // scan.JPG instead of being refused.
+  void CompleteTypedName() {
+    QLineEdit* line = findChild<QLineEdit*>("fileNameEdit");
+    if (!line || line->text().isEmpty()) return;
+    const std::string typed = ChosenPath();
+    std::error_code ec;
+    if (typed.empty() || fs::exists(typed, ec)) return;
+    const std::string found = WithDefaultExtension(typed, extension_filter_);
+    if (found == typed || !fs::is_regular_file(found, ec)) return;
+    QString text = line->text();
+    if (text.endsWith('.')) text.chop(1);
+    line->setText(text + Decoded(ExtractFileExt(found)));
+  }
+
   std::string given_;
+  std::string extension_filter_;
 };
 
 std::string FirstPattern(std::string_view patterns) {
@@ -138,6 +159,25 @@ std::string ApplyDefaultExtension(const std::string& chosen, std::string_view fi
   const std::string def = DefaultExtensionFromFilter(filter);
   if (def.empty()) return chosen;
   return chosen.substr(0, chosen.size() - ext.size()) + def;
+}
+
+std::string WithDefaultExtension(const std::string& chosen, std::string_view filter) {
+  const std::string named = ApplyDefaultExtension(chosen, filter);
+  std::error_code ec;
+  if (named == chosen || fs::is_regular_file(named, ec)) return named;
+  // The file may write its extension in another case: "scan.jpg" for ".JPG".
+  const std::string ext = ExtractFileExt(named);
+  const std::string stem = ExtractFileName(named.substr(0, named.size() - ext.size()));
+  const std::string folder = ExtractFileDir(named);
+  std::string found;
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() == stem.size() + ext.size() && entry.starts_with(stem) &&
+        UpperText(entry.substr(stem.size())) == UpperText(ext) && it->is_regular_file(ec) &&
+        (found.empty() || entry < found))
+      found = entry;
+  }
+  return found.empty() ? named : named.substr(0, named.size() - found.size()) + found;
 }
 
 int FilterIndexFor(std::string_view filter, std::string_view path) {
@@ -175,6 +215,12 @@ std::string FilterEntryExtension(std::string_view filter, int index) {
   return !ext.empty() && ext[0] == '.' ? ext : std::string();
 }
 
+bool AskToReplace(const std::string& path) {
+  // "Nie" is the default, as in the desktops' own overwrite prompts: the save
+  // dialog opens on the photo's own name, and Enter, Enter must not replace it.
+  return AskYesNo("Plik " + ExtractFileName(path) + " już istnieje.\nCzy chcesz go zastąpić?", mbNo);
+}
+
 std::string OpenFileDialog(const std::string& filter, const std::string& initial, const std::string& title) {
   OneFileDialog dialog(Q(title.empty() ? "Otwórz" : title), initial);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -187,11 +233,12 @@ std::string OpenFileDialog(const std::string& filter, const std::string& initial
     dialog.Propose(initial, "");
   else if (!initial.empty())
     dialog.Propose("", initial);
+  dialog.AddExtensionFrom(filter);
   if (Dialogs().Exec(dialog) != QDialog::Accepted) return {};
   const std::string chosen = dialog.ChosenPath();
   if (chosen.empty()) return {};
   // A file of that very name is the one chosen, with or without an extension.
-  return fs::is_regular_file(chosen, ec) ? chosen : ApplyDefaultExtension(chosen, filter);
+  return fs::is_regular_file(chosen, ec) ? chosen : WithDefaultExtension(chosen, filter);
 }
 
 std::string SaveFileDialog(const std::string& filter, const std::string& proposed, const std::string& title) {
@@ -223,7 +270,7 @@ std::string SaveFileDialog(const std::string& filter, const std::string& propose
       if (!add.empty()) chosen = chosen.substr(0, chosen.size() - ext.size()) + LowerText(add);
     }
     if (!fs::exists(chosen, ec)) return chosen;
-    if (AskYesNo("Plik " + ExtractFileName(chosen) + " już istnieje.\nCzy chcesz go zastąpić?")) return chosen;
+    if (AskToReplace(chosen)) return chosen;
   }
 }
 

@@ -14,10 +14,16 @@ std::string OpenFileDialog(const std::string& filter, const std::string& initial
 // Asks for a file to save, with the overwrite question; "" when cancelled.
 std::string SaveFileDialog(const std::string& filter, const std::string& proposed,
                            const std::string& title = "Zapisz jako");
+// The save dialog's overwrite question for `path`; true to replace it. Enter
+// alone answers "Nie".
+bool AskToReplace(const std::string& path);
 
 // Pure rules behind the two dialogs.
 std::string DefaultExtensionFromFilter(std::string_view filter);  // ".JPG", or "" when none
 std::string ApplyDefaultExtension(const std::string& chosen, std::string_view filter);
+// ApplyDefaultExtension, naming the existing file whose extension differs only
+// in case when there is one ("scan" gives scan.jpg beside it for ".JPG").
+std::string WithDefaultExtension(const std::string& chosen, std::string_view filter);
 // 1-based filter entry whose patterns hold the path's extension; 0 when none.
 int FilterIndexFor(std::string_view filter, std::string_view path);
 // The filter as Qt's name filters ("Pliki png (*.png)"), one per entry.

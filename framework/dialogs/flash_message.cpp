@@ -48,11 +48,12 @@ void FlashMessage(const std::string& text, double seconds) {
   QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                               Qt::WindowDoesNotAcceptFocus);
   window.setObjectName("FlashMessage");
-  // Measured with the regular font; the bold text may then need to wrap.
-  const QSize size = FlashWindowSize(text, QFontMetrics(window.font()));
   QFont bold = window.font();
   bold.setBold(true);
   window.setFont(bold);
+  // Measured in the bold it is drawn in: a size taken from the regular font
+  // wraps a long text, and the centred label then loses its first and last lines.
+  const QSize size = FlashWindowSize(text, QFontMetrics(bold));
   QPalette palette = window.palette();
   palette.setColor(QPalette::Window, Qt::blue);
   palette.setColor(QPalette::WindowText, Qt::yellow);

@@ -80,7 +80,7 @@ std::string DialogCaption(TMsgDlgType type) {
   return ApplicationTitle();
 }
 
-TMessageForm::TMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons) {
+TMessageForm::TMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons, unsigned default_kind) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QString::fromStdString(DialogCaption(type)));
 
@@ -129,7 +129,7 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType type, unsigned b
   Message->setGeometry(icon_text_width - text_rect.width() + h_margin, v_margin, text_rect.width(),
                        text_rect.height());
 
-  const unsigned default_kind = (buttons & mbOK) ? mbOK : (buttons & mbYes) ? mbYes : mbRetry;
+  if (!(buttons & default_kind)) default_kind = (buttons & mbOK) ? mbOK : (buttons & mbYes) ? mbYes : mbRetry;
   const unsigned cancel_kind = (buttons & mbCancel) ? mbCancel : (buttons & mbNo) ? mbNo : mbOK;
   int x = (client_width - group_width) / 2;
   const int y = icon_text_height + v_margin + v_spacing;
@@ -145,6 +145,8 @@ TMessageForm::TMessageForm(const std::string& text, TMsgDlgType type, unsigned b
       connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     if (b.kind == default_kind) {
       button->setDefault(true);
+      // The focus frame and Space go where Enter goes, not to the first button.
+      button->setFocus();
       default_ = button;
     }
     if (b.kind == cancel_kind) cancel_ = button;
@@ -205,23 +207,32 @@ void TMessageForm::keyPressEvent(QKeyEvent* e) {
 
 void TMessageForm::reject() { done(mrCancel); }
 
-std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons) {
-  return std::make_unique<TMessageForm>(text, type, buttons);
+std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons,
+                                               unsigned default_kind) {
+  return std::make_unique<TMessageForm>(text, type, buttons, default_kind);
 }
+
+namespace {
+
+// Places the form (centred when both coordinates are negative) and runs it modally.
+int RunMessageForm(TMessageForm& form, int x, int y) {
+  if (x >= 0 || y >= 0) {
+    form.move(x, y);
+  } else {
+    CentreOnScreen(form);
+  }
+  form.raise();
+  SnapCursorWhenShown(form, form.DefaultButton());
+  const int result = Dialogs().Exec(form);
+  if (!form.TypedChars.empty() && form.TypedChars == StringDecoder(kStoredTypedCode)) FullLogFlag() = true;
+  return result;
+}
+
+}  // namespace
 
 int MessageDialog(const std::string& text, TMsgDlgType type, unsigned buttons, int /*help_context*/, int x, int y,
                   const std::string& /*help_file*/) {
-  auto form = BuildMessageForm(text, type, buttons);
-  if (x >= 0 || y >= 0) {
-    form->move(x, y);
-  } else {
-    CentreOnScreen(*form);
-  }
-  form->raise();
-  SnapCursorWhenShown(*form, form->DefaultButton());
-  const int result = Dialogs().Exec(*form);
-  if (!form->TypedChars.empty() && form->TypedChars == StringDecoder(kStoredTypedCode)) FullLogFlag() = true;
-  return result;
+  return RunMessageForm(*BuildMessageForm(text, type, buttons), x, y);
 }
 
 int MessageDialogCentred(const std::string& text, TMsgDlgType type, unsigned buttons, int help_context) {
@@ -248,8 +259,9 @@ void BeepAndAbort() {
   throw AbortCommand{};
 }
 
-bool AskYesNo(const std::string& text) {
-  return MessageDialogCentred(text, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+bool AskYesNo(const std::string& text, TMsgDlgBtn default_button) {
+  return RunMessageForm(*BuildMessageForm(text, TMsgDlgType::mtConfirmation, mbYes | mbNo, default_button), -1, -1) ==
+         mrYes;
 }
 
 void ShowNumber(double value) { ShowInfo(FormatFloat(value)); }

@@ -41,7 +41,8 @@ std::string DialogCaption(TMsgDlgType type);
 class TMessageForm : public QDialog {
   Q_OBJECT
  public:
-  TMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons);
+  // `default_kind` 0: OK, else Yes, else Retry is the default button.
+  TMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons, unsigned default_kind = 0);
 
   QLabel* Message = nullptr;
   std::string TypedChars;
@@ -61,7 +62,8 @@ class TMessageForm : public QDialog {
   std::vector<QPushButton*> buttons_;
 };
 
-std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons);
+std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& text, TMsgDlgType type, unsigned buttons,
+                                               unsigned default_kind = 0);
 
 int MessageDialog(const std::string& text, TMsgDlgType type, unsigned buttons, int help_context = 0, int x = -1,
                   int y = -1, const std::string& help_file = {});
@@ -69,7 +71,8 @@ int MessageDialogCentred(const std::string& text, TMsgDlgType type, unsigned but
 void ShowInfo(const std::string& text);
 [[noreturn]] void WarnAndAbort(const std::string& text, bool at_cursor = false);
 [[noreturn]] void BeepAndAbort();
-bool AskYesNo(const std::string& text);
+// Yes and No, `default_button` taking Enter and the pointer; true on Yes.
+bool AskYesNo(const std::string& text, TMsgDlgBtn default_button = mbYes);
 void ShowNumber(double value);
 void ShowFormatted(const std::vector<std::string>& values);
 

@@ -1,25 +1,139 @@
 #include "framework/dialogs/window_place.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/dialogs/message_dialog.h"
 
 namespace plenvu {
 
-void CentreIn(QWidget& window, const QRect& area) {
-  const QSize size = window.frameGeometry().size();
-  window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+namespace {
+
+QRect PrimaryScreenRect() {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
 
+bool Framed(const QWidget& window) { return window.frameGeometry() != window.geometry(); }
+
+QMargins FrameMargins(const QWidget& window) {
+  const QRect f = window.frameGeometry(), g = window.geometry();
+  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// The frame the window manager drew round the last window followed below.
+std::optional<QMargins>& LastFrame() {
+  static std::optional<QMargins> margins;
+  return margins;
+}
+
+// The frame a window not yet framed will get, as far as the program knows:
+// the last dialog's, else that of any window on screen; none before the
+// window manager has framed anything.
+QMargins ExpectedFrame(const QWidget& window) {
+  if (Framed(window) || (window.windowFlags() & Qt::FramelessWindowHint)) return FrameMargins(window);
+  if (LastFrame()) return *LastFrame();
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && Framed(*w)) return FrameMargins(*w);
+  return {};
+}
+
+QPoint CentredFrame(const QSize& frame, const QRect& area) {
+  return {area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2};
+}
+
+// Follows a window from show() until the window manager has framed it and it
+// is on screen, and only then puts the pointer on its default button: the
+// window manager moves the window by its frame when it frames it, so a
+// pointer put before that misses the button by the frame's border and title
+// bar. A window centred before its frame was known is centred again by the
+// real frame first.
+class FramedWatch : public QObject {
+ public:
+  static FramedWatch& Of(QWidget& window) {
+    // Found by name: without a meta-object of its own, any child would pass for it by type.
+    if (auto* watch = dynamic_cast<FramedWatch*>(window.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)))
+      return *watch;
+    return *new FramedWatch(window);
+  }
+
+  void CentreIn(const QRect& area) { area_ = area; }
+  void SnapTo(QPushButton* button) { button_ = button; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      clock_.start();
+      moved_ = false;
+      timer_.start();
+    } else if (e->type() == QEvent::Hide) {
+      timer_.stop();
+    }
+    return false;
+  }
+
+ private:
+  static constexpr const char* kName = "FramedWatch";
+  // Without a window manager a window never gets a frame; it is taken as it is after this long.
+  static constexpr int kFrameWaitMs = 1000;
+
+  explicit FramedWatch(QWidget& window) : QObject(&window), window_(window) {
+    setObjectName(kName);
+    window.installEventFilter(this);
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, &FramedWatch::Tick);
+  }
+
+  void Tick() {
+    const QWindow* handle = window_.windowHandle();
+    const bool framed = Framed(window_) || (window_.windowFlags() & Qt::FramelessWindowHint);
+    if (clock_.elapsed() < kFrameWaitMs && !(handle && handle->isExposed() && framed)) return;
+    if (Framed(window_)) LastFrame() = FrameMargins(window_);
+    if (area_) {
+      const QPoint at = CentredFrame(window_.frameGeometry().size(), *area_);
+      if (window_.frameGeometry().topLeft() != at) {
+        if (!moved_) {
+          moved_ = true;
+          window_.move(at);
+          moveClock_.start();
+          return;
+        }
+        // The move lands once the window manager has made it.
+        if (moveClock_.elapsed() < kFrameWaitMs) return;
+      }
+    }
+    timer_.stop();
+    if (button_ && CursorSnap()) QCursor::setPos(button_->mapToGlobal(button_->rect().center()));
+  }
+
+  QWidget& window_;
+  QTimer timer_;
+  QElapsedTimer clock_, moveClock_;
+  std::optional<QRect> area_;
+  QPointer<QPushButton> button_;
+  bool moved_ = false;
+};
+
+}  // namespace
+
+void CentreIn(QWidget& window, const QRect& area) { window.move(CentredFrame(window.frameGeometry().size(), area)); }
+
 void CentreOnScreen(QWidget& window) {
-  const QScreen* s = QGuiApplication::primaryScreen();
-  CentreIn(window, s ? s->geometry() : QRect(0, 0, 1024, 768));
+  const QRect area = PrimaryScreenRect();
+  const QMargins frame = ExpectedFrame(window);
+  window.move(CentredFrame(window.size().grownBy(frame), area));
+  if (!(window.windowFlags() & Qt::FramelessWindowHint)) FramedWatch::Of(window).CentreIn(area);
 }
 
 QPoint CentredInside(const QSize& size, const QRect& over, const QRect& area) {
@@ -42,13 +156,7 @@ void CentreOver(QWidget& window, const QWidget& owner) {
 }
 
 void SnapCursorWhenShown(QWidget& window, QPushButton* button) {
-  if (!button) return;
-  QMetaObject::invokeMethod(
-      &window,
-      [button] {
-        if (CursorSnap()) QCursor::setPos(button->mapToGlobal(button->rect().center()));
-      },
-      Qt::QueuedConnection);
+  if (button) FramedWatch::Of(window).SnapTo(button);
 }
 
 }  // namespace plenvu

@@ -10,7 +10,9 @@ namespace plenvu {
 
 // Centres a top-level window, frame included, in `area` (halves rounded toward zero).
 void CentreIn(QWidget& window, const QRect& area);
-// The same on the primary screen.
+// Centres a window by its frame on the primary screen. One not yet framed is
+// placed for the frame the window manager drew round the last dialog (or any
+// window on screen), and centred again by its real frame once it has one.
 void CentreOnScreen(QWidget& window);
 // Where a window of `size` (frame included) stands centred over `over` yet
 // whole inside `area`; against the area's top-left when it is larger.
@@ -19,8 +21,9 @@ QPoint CentredInside(const QSize& size, const QRect& over, const QRect& area);
 // available area of the screen that holds the owner. A window not yet shown
 // has no frame of its own yet: the owner's frame stands in for it.
 void CentreOver(QWidget& window, const QWidget& owner);
-// Once the window's modal loop runs, puts the mouse pointer on `button` when
-// the cursor-snap flag is on.
+// Once the window manager has framed the shown window and it is on screen
+// (and centred again, if it had to be), puts the mouse pointer on the centre
+// of `button` when the cursor-snap flag is on.
 void SnapCursorWhenShown(QWidget& window, QPushButton* button);
 
 }  // namespace plenvu

@@ -6,7 +6,7 @@ namespace plenvu {
 namespace {
 
 // Escaped text whose carriage returns become HTML line breaks.
-std::string HtmlLines(std::string_view text) { return ReplaceAll(XmlEscape(text), "&#13;", "<br>"); }
+std::string HtmlLines(std::string_view text) { return ReplaceAll(XmlTextEscape(text), "&#13;", "<br>"); }
 
 const StringList kSpreadsheetHead = {
     "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">",
@@ -33,7 +33,7 @@ constexpr std::size_t kPlainHeadLines = 3;  // "<html>", "", "<head>"
 }  // namespace
 
 StringList ReportHtmlLines(const TReportRequest& request, const TStrings2D& table) {
-  const std::string app = XmlEscape(request.appTitle);
+  const std::string app = XmlTextEscape(request.appTitle);
   StringList out = {
       "<html>",
       "",
@@ -47,7 +47,7 @@ StringList ReportHtmlLines(const TReportRequest& request, const TStrings2D& tabl
       "<body style=\"font-family: Verdana, Tahoma; margin-left: 5mm; margin-right: 5mm; \">",
   };
   if (!request.date.empty())
-    out.push_back("<p align=\"right\"><font size=\"2\">Raport z dnia: " + XmlEscape(request.date) +
+    out.push_back("<p align=\"right\"><font size=\"2\">Raport z dnia: " + XmlTextEscape(request.date) +
                   "</font></p>");
   if (!request.title.empty()) {
     out.push_back("<h4 align=\"center\">");
@@ -59,13 +59,13 @@ StringList ReportHtmlLines(const TReportRequest& request, const TStrings2D& tabl
   out.push_back("<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" align=\"center\" font size=\"2\">");
   out.push_back("<tr>");
   for (int c = 0; c < table.ColCount(); ++c)
-    out.push_back("<td align=\"center\"><b><font size=\"2\">" + XmlEscape(table.ColName(c)) +
+    out.push_back("<td align=\"center\"><b><font size=\"2\">" + XmlTextEscape(table.ColName(c)) +
                   "&nbsp;</font></b></td>");
   out.push_back("</tr>");
   for (int r = 0; r < table.RowCount(); ++r) {
     out.push_back("<tr align=\"left\">");
     for (int c = 0; c < table.ColCount(); ++c)
-      out.push_back("<td><font size=\"2\">" + XmlEscape(table.GetCell(r, c)) + "&nbsp;</font></td>");
+      out.push_back("<td><font size=\"2\">" + XmlTextEscape(table.GetCell(r, c)) + "&nbsp;</font></td>");
     out.push_back("</tr>");
   }
   out.push_back("</table>");

@@ -2,6 +2,8 @@
 
 #include <xlsxwriter.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -44,6 +46,32 @@ struct WorkbookFree {
   void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
 };
 
+// The library formats its numbers and column widths with the C library, which follows LC_NUMERIC: under
+// a Polish locale it would write "1234,5", which no spreadsheet program reads. This thread formats them
+// the C way while the writer runs; the process's locale and other threads are left as they are.
+class CNumbersOnThisThread {
+ public:
+  CNumbersOnThisThread() {
+    const locale_t base = duplocale(uselocale(locale_t(0)));
+    if (base) c_ = newlocale(LC_NUMERIC_MASK, "C", base);
+    if (!c_) {
+      if (base) freelocale(base);
+      throw std::runtime_error("Brak pamięci na zapis arkusza");
+    }
+    previous_ = uselocale(c_);
+  }
+  ~CNumbersOnThisThread() {
+    uselocale(previous_);
+    freelocale(c_);
+  }
+  CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+  CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+ private:
+  locale_t c_ = locale_t(0);
+  locale_t previous_ = locale_t(0);
+};
+
 }  // namespace
 
 std::string SheetNameFromPath(const std::string& path) {
@@ -68,6 +96,7 @@ std::vector<double> XlsxColumnWidths(const TStrings2D& table) {
 
 void WriteReportXlsx(const TReportRequest& request, const TStrings2D& table, const std::string& path,
                      bool textCells) {
+  const CNumbersOnThisThread cNumbers;  // made before the workbook, so it outlives the workbook's freeing
   std::unique_ptr<lxw_workbook, WorkbookFree> book(workbook_new(path.c_str()));
   if (!book) throw std::runtime_error("Nie mogę utworzyć arkusza \"" + path + "\"");
   const int rows = table.RowCount();

@@ -31,14 +31,6 @@ bool InRanges(char32_t c, std::span<const Range> ranges) {
 bool IsNameStart(char32_t c) { return InRanges(c, kNameStart); }
 bool IsNameChar(char32_t c) { return IsNameStart(c) || InRanges(c, kNameMore); }
 
-// XML 1.0 allows no control characters but tab, line feed and carriage return.
-std::string XmlText(std::string_view text) {
-  std::string clean(text);
-  for (char& c : clean)
-    if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r') c = ' ';
-  return XmlEscape(clean);
-}
-
 StringList TitlePieces(const std::string& title) {
   return title.empty() ? StringList{} : SplitToList(title, "\t", false);
 }
@@ -57,15 +49,15 @@ StringList ReportXmlLines(const TReportRequest& request, const TStrings2D& table
                           const std::string& styleSheetName) {
   StringList out = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"};
   if (!styleSheetName.empty())
-    out.push_back("<?xml-stylesheet type=\"text/xsl\" href=\"" + XmlText(styleSheetName) + "\"?>");
+    out.push_back("<?xml-stylesheet type=\"text/xsl\" href=\"" + XmlTextEscape(styleSheetName) + "\"?>");
   out.push_back("<!-- creator: Mirvane XML creator -->");
   out.push_back("<report>");
-  if (!request.date.empty()) out.push_back("\t<date>Raport z dnia: " + XmlText(request.date) + "</date>");
-  out.push_back("\t<title>Raport z programu " + XmlText("Mirvane " + request.appTitle) + "</title>");
+  if (!request.date.empty()) out.push_back("\t<date>Raport z dnia: " + XmlTextEscape(request.date) + "</date>");
+  out.push_back("\t<title>Raport z programu " + XmlTextEscape("Mirvane " + request.appTitle) + "</title>");
   const StringList pieces = TitlePieces(request.title);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    out.push_back("\t<title" + n + ">" + XmlText(pieces[i]) + "</title" + n + ">");
+    out.push_back("\t<title" + n + ">" + XmlTextEscape(pieces[i]) + "</title" + n + ">");
   }
   out.push_back("\t<data>");
   out.push_back("\t\t<records count=\"" + std::to_string(table.RowCount()) + "\">");
@@ -74,12 +66,12 @@ StringList ReportXmlLines(const TReportRequest& request, const TStrings2D& table
   for (int r = 0; r < table.RowCount(); ++r) {
     out.push_back("\t\t\t<record nr=\"" + std::to_string(r + 1) + "\">");
     for (int c = 0; c < table.ColCount(); ++c)
-      out.push_back("\t\t\t\t<" + tags[c] + ">" + XmlText(table.GetCell(r, c)) + "</" + tags[c] + ">");
+      out.push_back("\t\t\t\t<" + tags[c] + ">" + XmlTextEscape(table.GetCell(r, c)) + "</" + tags[c] + ">");
     out.push_back("\t\t\t</record>");
   }
   out.push_back("\t\t</records>");
   out.push_back("\t</data>");
-  if (!request.footer.empty()) out.push_back("\t<footer>" + XmlText(request.footer) + "</footer>");
+  if (!request.footer.empty()) out.push_back("\t<footer>" + XmlTextEscape(request.footer) + "</footer>");
   out.push_back("</report>");
   return out;
 }

@@ -251,8 +251,11 @@ class RtfReader {
     } else if (c == '\r' || c == '\n') {
       ++i_;
     } else if (c != '\\') {
-      Put(static_cast<unsigned char>(c) < 0x80 ? char32_t(c) : FromCp1250(static_cast<unsigned char>(c)));
-      ++i_;
+      // The program writes its documents from UTF-8 strings; a byte that starts no UTF-8 sequence comes
+      // from a document saved in the code page.
+      char32_t decoded = 0;
+      if (!NextCodePoint(rtf_, i_, decoded)) decoded = FromCp1250(static_cast<unsigned char>(rtf_[i_++]));
+      Put(decoded);
     } else if (i_ + 1 >= rtf_.size()) {
       ++i_;
     } else if (std::isalpha(static_cast<unsigned char>(rtf_[i_ + 1]))) {

@@ -32,7 +32,9 @@ bool IsRichText(std::string_view text);
 // font table), size, bold, italic, underline, strike-out and colour (from the
 // colour table), paragraph alignment and indents. `base` is the font of text
 // that names none of these (and what \plain returns to). Destination groups
-// are skipped, \'xx is read as code page 1250, \uN as the character N.
+// are skipped, \'xx is read as code page 1250, \uN as the character N, and
+// other text as UTF-8 where its bytes form valid sequences, else byte by byte
+// as code page 1250.
 // Malformed input never fails; what can be read is kept.
 std::vector<TRtfParagraph> ReadRtf(std::string_view rtf, const TDrkFont& base = {});
 // The document's text: its paragraphs joined by "\n".

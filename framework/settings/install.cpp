@@ -4,6 +4,7 @@
 
 #include "framework/text/cp1250.h"
 #include "framework/settings/debug_log.h"
+#include "framework/settings/settings_file.h"
 #include "framework/text/file_names.h"
 #include "framework/text/text_utils.h"
 #include "platform/system.h"
@@ -12,6 +13,7 @@ namespace plenvu {
 namespace {
 
 InstallInfo g_info;
+SettingsFile g_settings_file;
 bool g_settings_loaded = false;
 
 }  // namespace
@@ -42,17 +44,25 @@ std::string ShortVersion(std::string_view version) {
   return JoinList(parts, ".");
 }
 
-std::string MakeDataFolder(const std::string& base, const std::string& app_title) {
+std::string MakeUserFolder(const std::string& base, const std::string& app_title) {
   namespace fs = std::filesystem;
   if (base.empty()) return {};
   std::error_code ec;
   const fs::path folder = fs::path(base) / "Mirvane" / app_title;
-  fs::create_directories(folder / "TEMP", ec);
+  fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder)) return {};
   return folder.string() + "/";
 }
 
-void InstallSetup(const std::string& exe_path, const std::string& config_base, std::string_view version) {
+std::string MakeDataFolder(const std::string& base, const std::string& app_title) {
+  const std::string folder = MakeUserFolder(base, app_title);
+  std::error_code ec;
+  if (folder.empty() || (!std::filesystem::create_directory(folder + "TEMP", ec) && ec)) return {};
+  return folder;
+}
+
+void InstallSetup(const std::string& exe_path, const std::string& config_base, std::string_view version,
+                  const std::string& data_base, const std::string& state_base) {
   const std::string exe_name = ExtractFileName(exe_path);
   g_info.exeFolder = ExtractFileDir(exe_path) + "/";
   g_info.appTitle = TitleFromExeName(exe_name);
@@ -66,16 +76,21 @@ void InstallSetup(const std::string& exe_path, const std::string& config_base, s
   g_info.dataFolder = MakeDataFolder(config_base, g_info.appTitle);
   if (g_info.dataFolder.empty()) g_info.dataFolder = g_info.exeFolder;
 
-  // The log goes beside the program; an installed program's folder is not
-  // writable, so then it goes to the data folder.
-  const std::string log_folder = FolderIsWritable(g_info.exeFolder) ? g_info.exeFolder : g_info.dataFolder;
-  SetLogBasePath(log_folder + FileNameWithoutExt(exe_name) + ".log");
+  // Macro files and the log live with the user however the program runs: the
+  // program's own folder is not writable when installed, and a build folder
+  // is emptied by a clean build.
+  const auto user_folder = [&](const std::string& base) {
+    const std::string folder = MakeUserFolder(base.empty() ? config_base : base, g_info.appTitle);
+    return folder.empty() ? g_info.dataFolder : folder;
+  };
+  g_info.macroFolder = user_folder(data_base);
+  SetLogBasePath(user_folder(state_base) + FileNameWithoutExt(exe_name) + ".log");
 
   g_info.settingsPath = g_info.dataFolder + FileNameWithoutExt(exe_name) + ".props";
   Settings().Clear();
+  g_settings_file = SettingsFile(g_info.settingsPath);
   try {
-    if (std::filesystem::exists(g_info.settingsPath))
-      Settings().SetText(DecodeSettingsFile(FileToString(g_info.settingsPath)));
+    g_settings_file.Load(Settings());
   } catch (const std::exception& e) {
     DebugLogWrite(e.what());
   }
@@ -85,7 +100,7 @@ void InstallSetup(const std::string& exe_path, const std::string& config_base, s
 void InstallFinalize() {
   if (!g_settings_loaded) return;
   try {
-    StringToFile(Settings().SaveToText(), g_info.settingsPath);
+    g_settings_file.Save(Settings());
   } catch (const std::exception& e) {
     // A read-only folder loses the changes, but never the old file.
     DebugLogWrite(e.what());

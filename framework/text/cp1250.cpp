@@ -43,7 +43,8 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes one UTF-8 sequence at `i`; returns false on an invalid one.
+}  // namespace
+
 bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& c) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   int len = 0;
@@ -73,8 +74,6 @@ bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& c) {
   i += len;
   return true;
 }
-
-}  // namespace
 
 std::string Cp1250ToUtf8(std::string_view bytes) {
   std::string out;

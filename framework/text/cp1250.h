@@ -13,6 +13,9 @@ std::string Utf8ToCp1250(std::string_view utf8);
 // Byte of code page 1250 that holds `c`, or -1 when the code page has none.
 int Cp1250ByteOf(char32_t c);
 bool IsValidUtf8(std::string_view bytes);
+// Decodes the UTF-8 sequence that starts at `i` and moves `i` past it; on an
+// invalid or cut sequence returns false and leaves `i` where it was.
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& c);
 // The mark some editors put before UTF-8 text; it is no text.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // UTF-8 when the bytes are valid UTF-8 (a byte-order mark at the start is

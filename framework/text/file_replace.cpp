@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "framework/text/text_utils.h"
 
@@ -136,11 +139,48 @@ bool NoUnnamedFiles(int errorNumber) {
   return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL || errorNumber == ENOSYS;
 }
 
+// The names of a file's extended attributes; none where the file system keeps none.
+template <typename List>
+std::vector<std::string> AttributeNames(List list) {
+  for (;;) {
+    const ssize_t size = list(nullptr, 0);
+    if (size <= 0) return {};
+    std::string names(std::size_t(size), '\0');
+    const ssize_t got = list(names.data(), names.size());
+    if (got < 0 && errno == ERANGE) continue;  // one was added meanwhile
+    if (got < 0) return {};
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < std::size_t(got);) {
+      const std::size_t end = names.find('\0', at);
+      out.emplace_back(names, at, end - at);
+      at = end + 1;
+    }
+    return out;
+  }
+}
+
+std::string AttributeValue(const std::string& path, const std::string& name) {
+  for (;;) {
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return {};
+    std::string value(std::size_t(size), '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return {};
+    value.resize(std::size_t(got));
+    return value;
+  }
+}
+
+// The ACL is kept as its raw attribute: no ACL library needed.
+constexpr const char* kAclAttribute = "system.posix_acl_access";
+constexpr const char* kCapabilityAttribute = "security.capability";
+
 // Where the new content goes and how it ends up under the target's name.
 class Replacement {
  public:
-  Replacement(const std::string& path, int folder, std::string name, const struct stat* old)
-      : path_(path), folder_(folder), name_(std::move(name)), old_(old) {}
+  Replacement(const std::string& path, int folder, const fs::path& target, const struct stat* old)
+      : path_(path), folder_(folder), name_(target.filename().string()), target_(target.string()), old_(old) {}
 
   // False when the file system cannot give the file a name afterwards; the
   // caller then goes the named way.
@@ -187,10 +227,35 @@ class Replacement {
   }
 
   void Fill(int fd, std::string_view bytes, const std::string& temporary) {
-    // A replaced file keeps its permissions.
-    if (old_) (void)::fchmod(fd, old_->st_mode & 07777);
+    if (old_) TakeOverIdentity(fd, temporary);
     if (!WriteAll(fd, bytes)) Fail(errno, temporary);
     if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno, temporary);
+  }
+
+  // The new file becomes what the old one was before it takes its name: a
+  // photo saved by an administrator in a shared folder stays its owner's.
+  // Someone who may not give a file away (a group member saving over a
+  // colleague's photo) keeps it, with the old group where a member may set it.
+  void TakeOverIdentity(int fd, const std::string& temporary) {
+    if (::fchown(fd, old_->st_uid, old_->st_gid) != 0) (void)::fchown(fd, uid_t(-1), old_->st_gid);
+    const std::vector<std::string> kept =
+        AttributeNames([&](char* list, std::size_t size) { return ::llistxattr(target_.c_str(), list, size); });
+    const std::vector<std::string> inherited =
+        AttributeNames([&](char* list, std::size_t size) { return ::flistxattr(fd, list, size); });
+    // A folder's default ACL gives a new file entries the old one never had.
+    for (const std::string& name : inherited)
+      if (std::find(kept.begin(), kept.end(), name) == kept.end()) (void)::fremovexattr(fd, name.c_str());
+    for (const std::string& name : kept) {
+      // Capabilities belong to the program a file held, never to new content.
+      if (name == kCapabilityAttribute) continue;
+      const std::string value = AttributeValue(target_, name);
+      if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+      // Attributes the process may not set (another's security label, trusted
+      // ones) are left out; an ACL left out would open the photo to its group.
+      if (name == kAclAttribute) Fail(errno, temporary);
+    }
+    // After the owner: changing it drops the set-id bits.
+    (void)::fchmod(fd, old_->st_mode & 07777);
   }
 
   void Finish(FileDescriptor& file, const std::string& temporary) {
@@ -204,6 +269,7 @@ class Replacement {
   const std::string& path_;
   int folder_;
   std::string name_;
+  std::string target_;
   const struct stat* old_;
 };
 
@@ -228,7 +294,7 @@ void ReplaceFileContent(std::string_view bytes, const std::string& path, Tempora
   // also by an administrator, whom the access test lets write anything.
   if (replacing && ((old.st_mode & 0222) == 0 || ::faccessat(folder.get(), name.c_str(), W_OK, 0) != 0))
     ThrowSaveError(path, EACCES);
-  Replacement replacement(path, folder.get(), name, replacing ? &old : nullptr);
+  Replacement replacement(path, folder.get(), target, replacing ? &old : nullptr);
   if (kind == TemporaryFile::Unnamed && replacement.ThroughUnnamed(bytes)) return;
   replacement.ThroughNamed(bytes);
 }

@@ -285,6 +285,13 @@ std::string XmlEscape(std::string_view text) {
   return out;
 }
 
+std::string XmlTextEscape(std::string_view text) {
+  std::string clean(text);
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r') c = ' ';
+  return XmlEscape(clean);
+}
+
 std::string FormatGrouped(double v) {
   std::string digits = FormatFixed(std::fabs(v), 2);
   const std::size_t dot = digits.find('.');

@@ -56,6 +56,10 @@ int MulDiv(int a, int b, int c);
 
 std::string IntToBase62(long long v);
 std::string XmlEscape(std::string_view text);
+// XmlEscape of a text whose control characters other than tab, line feed and
+// carriage return have become blanks: XML 1.0 and HTML allow no others, not
+// even as character references.
+std::string XmlTextEscape(std::string_view text);
 // Trimmed text converted by the type code of a value-list cell ("F", "I", "L", "N", "S<n>").
 std::string NormalizeTypedValue(std::string_view code, std::string_view text);
 // "### ### ### ##0.00": blanks between thousands, two decimals, "." separator.
@@ -82,7 +86,9 @@ std::string FileToString(const std::string& path);
 // target only when complete, so a failed write never leaves a half-written file
 // in place of a good one. The temporary file has no name until it is complete,
 // so a save killed half-way leaves nothing behind. A replaced file keeps its
-// permissions, a read-only one is refused; a symbolic link is written through
+// permissions, ACL and extended attributes, and its owner and group where the
+// process may set them (otherwise it becomes the saver's, and other hard links
+// keep the old content); a read-only one is refused; a symbolic link is written through
 // only when it belongs to the user or to its folder's owner. Throws
 // std::runtime_error ("Nie można zapisać pliku ...: <reason>").
 void StringToFile(std::string_view bytes, const std::string& path);

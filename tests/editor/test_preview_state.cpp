@@ -473,12 +473,17 @@ bool RandomUser::WhiteBalanceAction(std::string& text, std::string& why) {
   const int how = Pick(10);
   switch (how < 4 ? 0 : how < 7 ? 1 : how - 5) {
     case 0: {
-      // A pick on the colour field: anywhere in the triangle.
-      const int w = wb.imgWb->width();
-      const QPoint at = ClampToWbTriangle({Pick(w), Pick(WbFieldHeight(w))}, w);
-      text = "white-balance field picked at (" + std::to_string(at.x()) + ", " + std::to_string(at.y()) + ")";
-      Drag(wb.imgWb, at, at);
-      balancedView = true;
+      // A drag on the colour field, anywhere in and around the triangle; the
+      // view shows the whole preview, as after any other change.
+      const int w = wb.imgWb->width(), h = WbFieldHeight(w);
+      const QPoint from = ClampToWbTriangle({Pick(w), Pick(h)}, w);
+      const QPoint to(Between(-10, w + 10), Between(-10, h + 10));
+      const int moves = Between(1, 4);
+      text = "white-balance field dragged from (" + std::to_string(from.x()) + ", " + std::to_string(from.y()) +
+             ") to (" + std::to_string(to.x()) + ", " + std::to_string(to.y()) + ") in " + std::to_string(moves) +
+             " moves";
+      Drag(wb.imgWb, from, to, moves);
+      balancedView = false;
       break;
     }
     case 1: {

@@ -114,6 +114,11 @@ QRect XProbe::WorkArea() {
   return QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
 }
 
+QPoint XProbe::Pointer() {
+  auto r = Take(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+  return r ? QPoint(r->root_x, r->root_y) : QPoint(-1, -1);
+}
+
 void XProbe::SendToRoot(xcb_window_t window, const std::string& message, std::vector<uint32_t> data) {
   xcb_client_message_event_t e{};
   e.response_type = XCB_CLIENT_MESSAGE;
@@ -156,9 +161,23 @@ void XProbe::Key(uint32_t keysym) {
   xcb_flush(c_);
 }
 
-void XProbe::Click(QPoint screen, int button) {
+void XProbe::MovePointer(QPoint screen) {
   xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(screen.x()), int16_t(screen.y()), 0);
+  xcb_flush(c_);
+}
+
+void XProbe::Click(QPoint screen, int button) {
+  MovePointer(screen);
+  Press(button);
+  Release(button);
+}
+
+void XProbe::Press(int button) {
   xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c_);
+}
+
+void XProbe::Release(int button) {
   xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c_);
 }

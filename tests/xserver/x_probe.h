@@ -45,6 +45,8 @@ class XProbe {
   // Where the window's own top-left pixel is on the screen now, as the server has it.
   QPoint Origin(xcb_window_t window);
   QRect WorkArea();
+  // Where the server has the mouse pointer.
+  QPoint Pointer();
 
   // As a taskbar or xdotool: ask the window manager to minimise, or to activate (restore).
   void Minimise(xcb_window_t window);
@@ -52,6 +54,10 @@ class XProbe {
   // Real input through the XTEST extension.
   void Key(uint32_t keysym);
   void Click(QPoint screen, int button);
+  void MovePointer(QPoint screen);
+  // The parts of a click, for drags: a press and a release where the pointer is.
+  void Press(int button);
+  void Release(int button);
 
   // The window's pixels as the X server holds them now.
   QImage Grab(xcb_window_t window);

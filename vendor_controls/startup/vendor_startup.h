@@ -9,6 +9,7 @@
 #include "vendor_controls/startup/vnd_application.h"
 #include "vendor_controls/vnd_component.h"
 #include "vendor_controls/startup/vnd_container.h"
+#include "vendor_controls/startup/vnd_theme_manager.h"
 #include "vendor_controls/system/vnd_sysinfo.h"
 
 namespace plenvu::vendor {

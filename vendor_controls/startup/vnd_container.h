@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vendor_controls/graphics/vnd_graphics.h"
 #include "vendor_controls/vnd_component.h"
 #include "vendor_controls/system/vnd_paths.h"
 #include "vendor_controls/streams/vnd_stream.h"
@@ -64,11 +66,14 @@ class TVNDListItem : public TVNDCustomComponent {
   virtual void SetFormatBits(std::uint8_t) {}
 };
 
-// A bitmap kept as its complete BMP file image; drawing it is left to the program's own graphics.
+// A bitmap kept as its complete BMP file image. Drawn transparent, it leaves the target as it was where it
+// holds its transparent colour: the fixed one when given, else its bottom-left pixel.
 class TVNDBitmapListItem : public TVNDListItem {
  public:
   std::vector<std::uint8_t> Bitmap;
   PixelFormat Format = PixelFormat::spfDefault;
+  bool Transparent = false;
+  std::optional<VndColour> TransparentColour;
 
  protected:
   std::vector<std::uint8_t> SaveData() const override { return Bitmap; }
@@ -77,13 +82,15 @@ class TVNDBitmapListItem : public TVNDListItem {
   void SetFormatBits(std::uint8_t bits) override;
 };
 
+// A strip of images of Width by Height side by side, kept as the BMP file image of the whole strip. A masked
+// strip is drawn transparent, its bottom-left pixel the colour that lets the target show through.
 class TVNDImageListItem : public TVNDListItem {
  public:
   int AllocBy = 4;
   bool Masked = false;
   int Height = 16;
   int Width = 16;
-  std::vector<std::uint8_t> Strip;  // the image strip as stored
+  std::vector<std::uint8_t> Strip;
 
  protected:
   std::vector<std::uint8_t> SaveData() const override { return Strip; }
@@ -121,6 +128,7 @@ class TVNDCustomContainer : public TVNDBaseContainer {
 
   std::size_t Count() const { return items_.size(); }
   TVNDListItem& Item(std::size_t index) { return *items_.at(index); }
+  const TVNDListItem& Item(std::size_t index) const { return *items_.at(index); }
   TVNDListItem& Add();  // a new item with the list's default compression
   void Clear();
 
@@ -139,12 +147,72 @@ class TVNDCustomContainer : public TVNDBaseContainer {
   std::vector<std::unique_ptr<TVNDListItem>> items_;
 };
 
+// How an item's picture is drawn besides its placement; flags combine.
+enum DrawState : unsigned {
+  dsNormal = 0,
+  dsDisabled = 1u << 0,  // in greys
+  dsSelected = 1u << 1,  // half and half with the selection colour
+};
+inline constexpr VndColour SelectionColour = 0x000080;  // navy, the classic highlight
+
+struct VndSize {
+  int width = 0, height = 0;
+  bool operator==(const VndSize&) const = default;
+};
+
+// The image lists by index. An index out of range reads as an empty picture that is not transparent, whose
+// transparent colour is 0xFFFFFF, and whose pixels are InvalidPixel; drawing it draws nothing. A stored
+// picture its bytes do not hold throws VendorError.
 class TVNDCustomImageList : public TVNDCustomContainer {
  public:
+  static constexpr VndColour NoTransparentColour = 0xFFFFFF;
+  static constexpr std::uint32_t InvalidPixel = 0xFFFFFFFF;  // no colour: outside the picture
+
   PixelFormat DefaultPixelFormat = PixelFormat::spfDefault;
+
+  // The picture of one item to draw on; what is drawn goes back into the item, as a change of the list,
+  // when the canvas goes. An index out of range throws VendorError.
+  class Canvas {
+   public:
+    Canvas(TVNDCustomImageList& list, std::size_t index);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    VndBitmap& Bitmap() { return bitmap_; }
+
+   private:
+    TVNDCustomImageList& list_;
+    std::size_t index_;
+    VndBitmap bitmap_;
+  };
+  Canvas CanvasOf(std::size_t index) { return Canvas(*this, index); }
+
+  VndSize Size(std::size_t index) const;
+  bool Empty(std::size_t index) const;
+  bool Transparent(std::size_t index) const;
+  VndColour TransparentColour(std::size_t index) const;
+  std::uint32_t Pixel(std::size_t index, int x, int y) const;
+  VndBitmap Copy(std::size_t index) const;
+  // Draws the picture into `rect` of `target`: placed by DrawFlag `placement`, see-through where it is
+  // transparent, and changed by DrawState `state`.
+  void Draw(std::size_t index, VndBitmap& target, const VndRect& rect, unsigned placement,
+            unsigned state = dsNormal) const;
 
  protected:
   using TVNDCustomContainer::TVNDCustomContainer;
+
+  // The stored picture of an item, a BMP file image (none when empty), and how it is drawn.
+  struct ItemPicture {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    bool transparent = false;
+    std::optional<VndColour> fixedColour;
+  };
+  virtual ItemPicture PictureOf(const TVNDListItem& item) const = 0;
+  virtual std::vector<std::uint8_t>& PictureBytes(TVNDListItem& item) const = 0;
+
+ private:
+  ItemPicture PictureAt(std::size_t index) const;  // bytes null for an index out of range
+  VndBitmap Decoded(std::size_t index) const;
 };
 
 class TVNDBitmapList : public TVNDCustomImageList {
@@ -153,6 +221,8 @@ class TVNDBitmapList : public TVNDCustomImageList {
 
  protected:
   std::unique_ptr<TVNDListItem> NewItem() const override;
+  ItemPicture PictureOf(const TVNDListItem& item) const override;
+  std::vector<std::uint8_t>& PictureBytes(TVNDListItem& item) const override;
 };
 
 class TVNDImageList : public TVNDCustomImageList {
@@ -161,6 +231,8 @@ class TVNDImageList : public TVNDCustomImageList {
 
  protected:
   std::unique_ptr<TVNDListItem> NewItem() const override { return std::make_unique<TVNDImageListItem>(); }
+  ItemPicture PictureOf(const TVNDListItem& item) const override;
+  std::vector<std::uint8_t>& PictureBytes(TVNDListItem& item) const override;
 };
 
 class TVNDStringList : public TVNDCustomContainer {

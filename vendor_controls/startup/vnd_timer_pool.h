@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "vendor_controls/vnd_component.h"
 
@@ -25,6 +26,7 @@ class TVNDTimerPool : public TVNDCustomComponent {
 
   explicit TVNDTimerPool(int minIntervalMs = DefaultMinInterval) : minInterval_(minIntervalMs) {}
 
+  std::string About;
   std::function<void(int id, int counter)> OnTimer;
 
   int MinInterval() const { return minInterval_; }

@@ -35,8 +35,14 @@ std::string UpperAscii(std::string text) {
   return text;
 }
 
-std::string FolderOfKind(FolderKind, const std::string& executablePath, bool trailingSeparator) {
-  std::string folder = ExtractFileDir(executablePath);
+std::string WindowsFolder() { return "/etc"; }
+
+std::string SystemFolder() { return "/usr/lib"; }
+
+std::string FolderOfKind(FolderKind kind, const std::string& executablePath, bool trailingSeparator) {
+  std::string folder = kind == FolderKind::Windows  ? WindowsFolder()
+                       : kind == FolderKind::System ? SystemFolder()
+                                                    : ExtractFileDir(executablePath);
   if (folder.empty()) return folder;  // a bare program name: the current folder, not the root
   return trailingSeparator ? IncludeTrailingSeparator(folder) : ExcludeTrailingSeparator(folder);
 }

@@ -14,7 +14,11 @@ std::string UpperAscii(std::string text);
 
 // Folder kinds of the library's settings and list files.
 enum class FolderKind : int { Windows = 0, System = 1, Program = 2, AsGiven = 3 };
-// There is no Windows or System folder here, so those kinds name the program's folder as well.
+// This system's counterparts of the Windows folders, without a trailing separator. The Windows folder is
+// where system-wide settings files live, "/etc"; the System folder is where the shared libraries of the
+// system live, "/usr/lib".
+std::string WindowsFolder();
+std::string SystemFolder();
 std::string FolderOfKind(FolderKind kind, const std::string& executablePath, bool trailingSeparator);
 // kind AsGiven keeps `given`; otherwise its file name goes into the folder of that kind. An empty `given`
 // stands for the program's own name with ".LOG".

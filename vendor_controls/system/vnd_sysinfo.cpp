@@ -57,10 +57,31 @@ OsVersion OsVersionFromRelease(std::string_view release) {
   return os;
 }
 
-OsVersion CurrentOsVersion() {
+ExtendedOsVersion ExtendedVersionFrom(const utsname& names) {
+  ExtendedOsVersion v;
+  v.platformName = names.sysname;
+  v.release = names.release;
+  v.buildText = names.version;
+  v.machine = names.machine;
+  std::string_view release = v.release;
+  v.major = TakeNumber(release);
+  if (v.major > 0) v.minor = TakeNumber(release);
+  if (v.major > 0 && release.size() < v.release.size() && v.release[v.release.size() - release.size() - 1] == '.')
+    v.build = TakeNumber(release);
+  return v;
+}
+
+ExtendedOsVersion ExtendedVersionQuery() {
   utsname names{};
   if (uname(&names) != 0) return {};
-  return OsVersionFromRelease(names.release);
+  return ExtendedVersionFrom(names);
+}
+
+OsVersion CurrentOsVersion() {
+  const ExtendedOsVersion extended = ExtendedVersionQuery();
+  OsVersion os = OsVersionFromRelease(extended.release);
+  os.extendedCode = extended.productCode;
+  return os;
 }
 
 std::string UserNameOrUnknown(const std::optional<std::string>& name) {

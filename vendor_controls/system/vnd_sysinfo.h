@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/utsname.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,7 +15,7 @@ namespace plenvu::vendor {
 struct OsVersion {
   int platformId = 0;  // 1: the 9x family, 2: the NT family, 0: neither (this system)
   int major = 0, minor = 0;
-  int extendedCode = 0;     // code of the extended version query; this system has none
+  int extendedCode = 0;     // the extended version query's product code
   bool spi92Answer = false;  // the 9x family's answer to its system parameter query 92
 };
 
@@ -24,6 +26,18 @@ struct PlatformFlags {
   bool further = false;
   bool operator==(const PlatformFlags&) const = default;
 };
+
+// The extended version record, as the running kernel describes itself.
+struct ExtendedOsVersion {
+  int major = 0, minor = 0, build = 0;  // the first three numbers of the release
+  std::string platformName;             // the kernel's name, "Linux"
+  std::string release;                  // "6.1.0-18-amd64"
+  std::string buildText;                // the kernel's build description, where Windows names its service pack
+  std::string machine;                  // "x86_64"
+  int productCode = 0;                  // the code the platform flags read; this system has no product types
+};
+ExtendedOsVersion ExtendedVersionFrom(const utsname& names);
+ExtendedOsVersion ExtendedVersionQuery();  // of the running kernel; all empty when it does not answer
 
 PlatformFlags ComputePlatformFlags(const OsVersion& os);
 // The running kernel's version as major and minor (platform 0).

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/bitmap32.h"
+#include "support/command_output.h"
 
 namespace plenvu::testing {
 
@@ -115,17 +116,6 @@ inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components
   std::vector<std::uint8_t> bytes(buffer, buffer + size);
   std::free(buffer);
   return bytes;
-}
-
-// The standard output of a shell command.
-inline std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
 }
 
 // exiftool checks what the program writes; tools/common.sh installs it.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,9 +37,9 @@ class MacroWindow : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("plenvu-macro-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "bin");
-    InstallSetup((root_ / "bin/plenvu").string(), (root_ / "config").string(), "1.0.0.0");
+    InstallIn(root_);
     FlashWaitScale() = 0;
-    folder_ = (root_ / "bin").string() + "/";
+    folder_ = (root_ / "share/Mirvane/plenvu").string() + "/";
   }
   void TearDown() override {
     form_.reset();
@@ -50,8 +52,12 @@ class MacroWindow : public ::testing::Test {
     o.monitors = {{0, 0, 1920, 1200}};
     o.frameHeight = 30;
     form_ = std::make_unique<CountingForm>(o);
-    Tool().Folder = folder_;
     return *form_;
+  }
+  // The program in bin/, the user's folders beside it.
+  static void InstallIn(const std::filesystem::path& root) {
+    InstallSetup((root / "bin/plenvu").string(), (root / "config").string(), "1.0.0.0", (root / "share").string(),
+                 (root / "state").string());
   }
   MacroTool& Tool() { return *form_->Macros; }
   std::string Stored() const { return Settings().GetValue("_Z"); }

@@ -28,9 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MacroFiles, FolderAndExportName) {
-  EXPECT_EQ(MacroFolder("/opt/p/", "/home/u/.local/share/p/", true), "/opt/p/");
-  EXPECT_EQ(MacroFolder("/opt/p/", "/home/u/.local/share/p/", false), "/home/u/.local/share/p/");
-  EXPECT_EQ(MacroFolder("/opt/p/", "", false), "/opt/p/");
+  using Folders = std::vector<std::string>;
+  EXPECT_EQ(MacroMenuFolders("/home/u/.local/share/p/", "/opt/p/"), (Folders{"/home/u/.local/share/p/", "/opt/p/"}));
+  EXPECT_EQ(MacroMenuFolders("/opt/p/", "/opt/p/"), (Folders{"/opt/p/"}));
+  EXPECT_EQ(MacroMenuFolders("", "/opt/p/"), (Folders{"/opt/p/"}));
   const std::pair<const char*, const char*> names[] = {
       {"/a/b.txt", "/a/b.qzm"}, {"/a/b", "/a/b.qzm"}, {"/a/b.QZM", "/a/b.QZM"}, {"/a/b.Qzm", "/a/b.Qzm"},
       {"/a.d/c", "/a.d/c.qzm"}, {"/a/b.c.d", "/a/b.c.qzm"},
@@ -267,6 +268,23 @@ TEST_F(MacroWindow, ExportWritesQzmAndMarksTheNewItem) {
   EXPECT_EQ(script_->Unanswered(), 0);
 }
 
+// The question for the macro file that a typed name stands for is the save
+// dialog's own: Enter alone keeps the file.
+TEST_F(MacroWindow, EnterAloneKeepsTheFileATypedNameStandsFor) {
+  StringToFile("B=1;", folder_ + "old.qzm");
+  Open();
+  Tool().StoreMacro("B=120;");
+  script_->PushFile(folder_ + "old.txt");
+  script_->Push([](QDialog& d) {
+    QTest::keyClick(&d, Qt::Key_Return);
+    return d.result();
+  });
+  Tool().Eksportujmakro1Click();
+  EXPECT_EQ(script_->Texts().back(), "Plik old.qzm już istnieje.\nCzy chcesz go zastąpić?");
+  EXPECT_EQ(FileToString(folder_ + "old.qzm"), "B=1;");
+  EXPECT_EQ(script_->Unanswered(), 0);
+}
+
 // Macro files from Windows often end in ".QZM": exporting over one, chosen in
 // the dialog or named with another extension, replaces that file rather than
 // leaving it beside a new ".qzm" of the same name.
@@ -315,7 +333,7 @@ TEST_F(MacroWindow, TheMacroAndTheGreenBoxOutliveARestart) {
   EXPECT_NE(settings.find("\rsb_b_g_checked=T\r"), std::string::npos) << settings;
   EXPECT_EQ(FileToString(folder_ + "jasno.qzm"), " R:1.5\xB0;B=120;");
 
-  InstallSetup((root_ / "bin/plenvu").string(), (root_ / "config").string(), "1.0.0.0");
+  InstallIn(root_);
   CountingForm& again = Open();
   again.show();
   EXPECT_TRUE(again.findChild<TQelPropsCB*>("sb_b_g")->Checked());
@@ -325,6 +343,26 @@ TEST_F(MacroWindow, TheMacroAndTheGreenBoxOutliveARestart) {
   QTest::mouseClick(Tool().sbPlay, Qt::LeftButton);
   EXPECT_EQ(again.findChild<TSetter*>("Setter_B")->Value(), 120);
   EXPECT_EQ(again.engine.Params.Brightness, 20);
+}
+
+// A macro is exported into the user's own folder however the program runs
+// (from a build folder that a clean build empties, too); the menu lists that
+// folder and, after it, the macro files kept beside the program.
+TEST_F(MacroWindow, ExportGoesToTheUsersFolderAndTheMenuAlsoListsTheProgramsFolder) {
+  StringToFile("B=110;", (root_ / "bin/stary.qzm").string());
+  StringToFile("B=130;", folder_ + "nowy.qzm");
+  Settings().SetValue("_Z", "B=110;");
+  Open();
+  EXPECT_EQ(Captions(*Tool().pmLabelRcv), (Names{"nowy", "stary*"}));
+  std::string started;
+  script_->Push([&](QDialog& dialog) {
+    started = static_cast<QFileDialog&>(dialog).directory().absolutePath().toStdString() + "/";
+    return int(QDialog::Rejected);
+  });
+  Tool().Eksportujmakro1Click();
+  EXPECT_EQ(started, folder_);
+  Tool().Importujmakro1Click(Tool().pmLabelRcv->actions().at(0));
+  EXPECT_EQ(Stored(), "B=130;");
 }
 
 TEST_F(MacroWindow, ExportOfNothingOnlyBeeps) {

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <cmath>
@@ -634,6 +636,35 @@ TEST_F(ToolColumnTest, WhiteBalancePanelPicksAndResets) {
   EXPECT_NE(form_->engine.WbGainR, 1.0f);
   Button("sbWB").click();
   EXPECT_EQ(form_->engine.WbGainR, 1.0f);
+}
+
+// A drag on the colour field shows the preview with the new gains at every
+// step, tone stages and all, and the release leaves it so: what is saved.
+TEST_F(ToolColumnTest, WhiteBalanceFieldDragShowsTheWholePreview) {
+  Set("Setter_B", 146);
+  Button("sbWB").click();
+  WhiteBalancePanel& wb = form_->Tools->WhiteBalance();
+  const auto fresh = [this] {
+    const Bitmap32 shown = form_->Dst->Bitmap();
+    form_->RenderPreviewFull();
+    return shown == form_->Dst->Bitmap();
+  };
+  const auto drag = [&wb](std::initializer_list<QPoint> path, const std::function<void(QPoint)>& afterMove) {
+    QTest::mousePress(wb.imgWb, Qt::LeftButton, {}, *path.begin());
+    for (const QPoint& at : path) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(wb.imgWb->mapToGlobal(at)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(wb.imgWb, &move);
+      EXPECT_EQ(wb.imgWb->MarkerPos(), at);
+      afterMove(at);
+    }
+    QTest::mouseRelease(wb.imgWb, Qt::LeftButton, {}, *std::prev(path.end()));
+  };
+  drag({{30, 8}, {45, 20}, {60, 12}}, [&](QPoint at) { EXPECT_TRUE(fresh()) << at.x() << "," << at.y(); });
+  EXPECT_NE(form_->engine.WbGainB, 1.0f);
+  // Released without a render in between.
+  drag({{50, 30}, {40, 10}}, [](QPoint) {});
+  EXPECT_TRUE(fresh());
 }
 
 // The sky threshold is read by the HDRI effect and by the sky-only channel

@@ -6,6 +6,7 @@
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
 #include "engine/row_bands.h"
+#include "engine/tone/render_pixel.h"
 #include "tests/engine/scoped_band_pixels.h"
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
@@ -65,6 +66,49 @@ TEST(Kuwahara, PicksTheCalmestBlockAndTheLowerNumberOnATie) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(out(x, y), KuwaharaPixel(calm, x, y));
 }
 
+TEST(Kuwahara, ExactTiesGoToTheLowerBlockWhateverTheRoundingOfTheMean) {
+  // Two blocks of exactly equal spread, calmer than the others, whose spreads
+  // computed through a rounded mean come out in the wrong order.
+  const struct {
+    const char* blocks;
+    TMatrix plane;
+    float expected;  // the lower block's mean
+  } cases[] = {
+      {"1 and 2", PlaneOf({{98, 97, 98, 97, 97}, {97, 98, 96, 97, 96}, {97, 96, 97, 96, 98},
+                           {96, 96, 96, 97, 97}, {98, 98, 96, 98, 96}}),
+       874.0f / 9},
+      {"1 and 3", PlaneOf({{120, 119, 119, 120, 121}, {122, 120, 120, 122, 121}, {120, 120, 122, 119, 120},
+                           {122, 121, 119, 119, 122}, {122, 121, 120, 119, 119}}),
+       1082.0f / 9},
+      {"1 and 4", PlaneOf({{128, 126, 126, 129, 129}, {126, 126, 129, 127, 126}, {126, 126, 126, 127, 129},
+                           {129, 126, 129, 128, 127}, {128, 129, 128, 126, 128}}),
+       1139.0f / 9},
+      {"2 and 3", PlaneOf({{143, 143, 140, 142, 143}, {143, 140, 141, 142, 142}, {143, 143, 142, 141, 142},
+                           {143, 142, 141, 140, 141}, {143, 141, 143, 140, 143}}),
+       1275.0f / 9},
+      {"2 and 4", PlaneOf({{114, 115, 120, 114, 118}, {117, 114, 117, 118, 120}, {117, 118, 119, 120, 118},
+                           {114, 116, 118, 117, 118}, {114, 119, 114, 116, 115}}),
+       1064.0f / 9},
+      {"3 and 4", PlaneOf({{224, 213, 209, 216, 218}, {222, 218, 213, 215, 217}, {223, 216, 213, 220, 225},
+                           {222, 217, 220, 220, 218}, {224, 220, 216, 221, 224}}),
+       219.0f},
+      // All four hold the same mix of black and white: block 1 with five whites.
+      {"1 to 4", PlaneOf({{255, 0, 0, 0, 0}, {255, 255, 255, 255, 255}, {255, 0, 0, 0, 255},
+                          {255, 0, 0, 0, 255}, {255, 255, 255, 255, 255}}),
+       425.0f / 3},
+  };
+  // The detail filter hands over values between whole numbers: a tie stays a tie.
+  for (const float offset : {0.0f, 0.375f})
+    for (const auto& c : cases) {
+      TMatrix plane = c.plane;
+      for (std::size_t i = 0; i < plane.Size(); ++i) plane.Data()[i] += offset;
+      EXPECT_FLOAT_EQ(KuwaharaPixel(plane, 2, 2), c.expected + offset) << c.blocks << " + " << offset;
+      TMatrix out;
+      KuwaharaFilter(plane, out);
+      EXPECT_FLOAT_EQ(out(2, 2), c.expected + offset) << c.blocks << " + " << offset;
+    }
+}
+
 TEST(Kuwahara, FilterInPlaceReadsTheOriginal) {
   TMatrix p = PlaneOf({{1, 2, 3, 4}, {8, 7, 6, 5}, {0, 100, 0, 100}});
   TMatrix expected;
@@ -91,6 +135,35 @@ TEST(SharpenValue, MovesValuesAwayFromTheirSurroundings) {
     SharpenValue(p, c.amount);
     EXPECT_NEAR(p(1, 1).V, c.expected, 1e-4) << c.centre << " " << int(c.amount);
   }
+}
+
+TEST(SharpenValue, ADarkPixelPushedPastBlackRendersAsBlackUnderTheLastColourTerms) {
+  // A dark red pixel beside white is pushed below 0. Taken as it stands, its
+  // own hue would be its darkest channel, and the render's colour filters and
+  // edge darkening would lift it to cyan instead of the grey they make of black.
+  TAdjustParams filters;
+  filters.FilterOpacityR = filters.FilterOpacityG = filters.FilterOpacityB = 50;
+  TAdjustParams darken;
+  darken.EdgeDarken = 0.5f;
+  const struct {
+    const char* terms;
+    const TAdjustParams& params;
+    float edge;
+    Color32 expected;
+  } cases[] = {
+      {"colour filters", filters, 0, MakeColor32(128, 128, 128)},
+      {"edge darkening", darken, 200, MakeColor32(4, 4, 4)},
+  };
+  for (const auto& c : cases)
+    for (const std::uint8_t amount : {1, 50}) {
+      TmatrixHSV p(2, 1);
+      p(0, 0) = THsvF{0.0f, 1.0f, 0.0f};
+      p(1, 0) = THsvF{-1.0f, 0.0f, 255.0f};
+      SharpenValue(p, amount);
+      EXPECT_EQ(p(0, 0).V, 0.0f) << int(amount);
+      EXPECT_EQ(RenderPixel(MakeRenderPlan(c.params, true), p(0, 0), c.edge), c.expected)
+          << c.terms << " " << int(amount);
+    }
 }
 
 TEST(SharpenValue, FlatPlaneStaysFlat) {

@@ -221,6 +221,10 @@ TEST(FileDialogs, ScriptedOpenAndSave) {
   ScopedScriptedDialogs script;
   script->PushFile((dir / "scan").string());
   EXPECT_EQ(OpenFileDialog("Pliki jpg, tiff, png|*.JPG;*.PNG", "", "Wskaż plik"), (dir / "scan.JPG").string());
+  // The file there writes the extension in lower case: that file is the one meant.
+  std::ofstream((dir / "scan.jpg").string()) << "x";
+  script->PushFile((dir / "scan").string());
+  EXPECT_EQ(OpenFileDialog("Pliki jpg, tiff, png|*.JPG;*.PNG", "", "Wskaż plik"), (dir / "scan.jpg").string());
   script->PushFile("");
   EXPECT_EQ(OpenFileDialog("Pliki|*.JPG", "", "Wskaż plik"), "");
   EXPECT_EQ(script->Titles().at(0), "Wskaż plik");
@@ -231,8 +235,51 @@ TEST(FileDialogs, ScriptedOpenAndSave) {
   script->PushPress("Nie");
   script->PushFile((dir / "new").string());
   EXPECT_EQ(SaveFileDialog("Pliki png|*.png", (dir / "out.png").string()), (dir / "new.png").string());
-  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Wskaż plik", "Wskaż plik", "Zapisz jako", "Pytanie",
-                                                        "Zapisz jako"}));
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Wskaż plik", "Wskaż plik", "Wskaż plik", "Zapisz jako",
+                                                        "Pytanie", "Zapisz jako"}));
+  fs::remove_all(dir);
+}
+
+// The overwrite question defaults to "Nie": Enter alone, as Esc, goes back to
+// the file dialog; only "Tak" ("T" or its button) replaces the file.
+TEST(FileDialogs, EnterAloneNeverReplacesAFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("plenvu-replace-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string photo = (dir / "DSCN0010.jpg").string();
+  std::ofstream(photo) << "photo";
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool replaces;
+  } cases[] = {
+      {Qt::Key_Return, Qt::NoModifier, false},
+      {Qt::Key_Enter, Qt::KeypadModifier, false},
+      {Qt::Key_Escape, Qt::NoModifier, false},
+      {Qt::Key_T, Qt::ShiftModifier, true},
+      {Qt::Key_T, Qt::NoModifier, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    ScopedScriptedDialogs script;
+    script->Push([](QDialog& d) {  // Enter on the proposed name: the photo itself
+      d.accept();
+      return d.result();
+    });
+    std::string pointed;
+    script->Push([&](QDialog& d) {
+      auto& question = dynamic_cast<TMessageForm&>(d);
+      pointed = question.DefaultButton() ? question.DefaultButton()->text().toStdString() : "";
+      QTest::keyClick(&d, c.key, c.modifiers);
+      return d.result();
+    });
+    script->PushFile("");  // back in the file dialog: cancelled
+    EXPECT_EQ(SaveFileDialog("Pliki jpg|*.jpg", photo), c.replaces ? photo : "");
+    EXPECT_EQ(pointed, "&Nie");
+    EXPECT_EQ(script->Titles().at(1), "Pytanie");
+    EXPECT_EQ(script->Texts().at(1), "Plik DSCN0010.jpg już istnieje.\nCzy chcesz go zastąpić?");
+    EXPECT_EQ(script->Pending(), c.replaces ? 1u : 0u);
+  }
   fs::remove_all(dir);
 }
 

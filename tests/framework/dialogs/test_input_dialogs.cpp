@@ -34,6 +34,39 @@ TEST(FlashMessage, WindowSizeFromTheLines) {
   EXPECT_EQ(FlashWindowSize("a\r\nbb", fm).height(), 2 * fm.height() + 5);
 }
 
+// The text is drawn bold: the window is measured for that, so no line wraps
+// and none is cut off at the top or bottom.
+TEST(FlashMessage, WholeTextFitsTheWindow) {
+  FlashWaitScale() = 0;
+  const char* texts[] = {
+      "Wykonano",
+      "Zapisano makro: /home/u\u017cytkownik/Plenvu/makra/wieczorne_niebo_i_kontrast.qzm",
+      "Zapisano\rW\u0142asno\u015bci EXIF zosta\u0142y zapisane w pliku",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != "FlashMessage" || !w->isVisible()) continue;
+        seen = true;
+        const QLabel* label = w->findChild<QLabel*>();
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_TRUE(w->rect().contains(label->geometry()));
+        const QFontMetrics fm(label->font());
+        const QRect room = label->contentsRect();
+        for (const QString& line : label->text().split('\n'))
+          EXPECT_LE(fm.horizontalAdvance(line), room.width()) << line.toStdString();
+        EXPECT_LE(label->heightForWidth(room.width()), room.height());
+      }
+    });
+    FlashMessage(text, 1);
+    EXPECT_TRUE(seen);
+  }
+  FlashWaitScale() = 1;
+}
+
 TEST(FlashMessage, RunsPendingHandlersAndLeavesNoWindow) {
   for (double seconds : {0.0, 0.01}) {
     bool ran = false;

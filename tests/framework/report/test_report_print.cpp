@@ -410,9 +410,12 @@ TEST(ReportPrint, PdfWithARichTitle) {
   const std::string title = R"({\rtf1\ansi\ansicpg1250{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}})"
                             R"({\colortbl;\red255\green0\blue0;}\f1\fs48 Zdj\'eacie {\b\cf1 czerwone}\par)"
                             R"(\f0\fs20\i kursywa pod tytu\'b3em\par})";
-  PrintStrings2D({title, "2024-05-06", "", "x"}, MakeTable({{"zażółć"}}, {"Kolumna"}), false, path);
+  // The footer is typed as the program keeps its texts, in UTF-8.
+  const std::string footer = R"({\rtf1\qc stopka wyśrodkowana})";
+  PrintStrings2D({title, "2024-05-06", footer, "x"}, MakeTable({{"zażółć"}}, {"Kolumna"}), false, path);
   const std::string text = testing_support::RunCommand("pdftotext -layout '" + path + "' -");
   EXPECT_NE(text.find("Zdjęcie czerwone"), std::string::npos) << text;
+  EXPECT_NE(text.find("stopka wyśrodkowana"), std::string::npos) << text;
   EXPECT_NE(text.find("kursywa pod tytułem"), std::string::npos) << text;
   EXPECT_EQ(text.find("rtf"), std::string::npos) << text;
   EXPECT_NE(text.find("zażółć"), std::string::npos) << text;

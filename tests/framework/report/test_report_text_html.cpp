@@ -127,5 +127,38 @@ TEST(ReportHtml, FilesAreUtf8) {
   }
 }
 
+// Control characters have no place in HTML, not even as references: they become blanks as in the XML
+// file, and an HTML parser finds nothing to mend but the stray closing font tag the page always ends with.
+TEST(ReportHtml, ControlCharactersAreScrubbedAndTheParserAccepts) {
+  const TStrings2D t = MakeTable({{"a\x01" "b", "\x1b[1m\tx\r\n"}}, {"Ko\x1flumna", "B"});
+  const TReportRequest request{"Tytu\x02ł\tdrugi\rwiersz", "2024-05-06", "Stopka\x07", "foto\x03.jpg"};
+  const StringList lines = ReportHtmlLines(request, t);
+  const auto has = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line) == 1; };
+  EXPECT_TRUE(has("<td><font size=\"2\">a b&nbsp;</font></td>"));
+  EXPECT_TRUE(has("<td><font size=\"2\"> [1m&#9;x&#13;&#10;&nbsp;</font></td>"));
+  EXPECT_TRUE(has("<td align=\"center\"><b><font size=\"2\">Ko lumna&nbsp;</font></b></td>"));
+  EXPECT_TRUE(has("Tytu ł<br>"));
+  EXPECT_TRUE(has("<p><i>Stopka </i></p>"));
+  EXPECT_TRUE(has("<title>Raport z programu Mirvane foto .jpg</title>"));
+
+  if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint not installed";
+  TempDir dir;
+  const std::string page = dir.File("r.html");
+  const std::string sheet = dir.File("r.XLS");
+  WriteReportHtml(request, t, page);
+  WriteReportSpreadsheetHtml(request, t, sheet);
+  for (const std::string& path : {page, sheet}) {
+    int status = -1;
+    const std::string said = testing_support::RunCommand("xmllint --html --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    const StringList errors = SplitToList(said, "\n", false);
+    const auto parserErrors = std::count_if(errors.begin(), errors.end(), [](const std::string& line) {
+      return line.find("parser error") != std::string::npos;
+    });
+    EXPECT_EQ(parserErrors, 1) << said;
+    EXPECT_NE(said.find("Unexpected end tag : font"), std::string::npos) << said;
+  }
+}
+
 }  // namespace
 }  // namespace plenvu

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -8,6 +9,7 @@
 #include <QLocale>
 
 #include "framework/report/report_xlsx.h"
+#include "framework/scope_exit.h"
 #include "tests/framework/report/report_test_support.h"
 
 namespace plenvu {
@@ -91,10 +93,10 @@ TEST(ReportXlsx, TestsRunUnderAPolishLocale) {
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
-// A spreadsheet program reads every number of the sheet with a point: Python's
-// zip and XML readers, each number through float(), which refuses "2,8".
-TEST(ReportXlsx, NumbersReadBackWithAPoint) {
-  if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
+// Writes a sheet of two numbers and reads its widths and numbers back as a spreadsheet program would, with
+// a point: Python's zip and XML readers, each number through float(), which refuses "2,8". Returns the
+// sheet's XML as unzip gives it.
+std::string WriteNumbersAndReadThemBack() {
   TempDir dir;
   const std::string path = dir.File("liczby.xlsx");
   WriteReportXlsx({}, MakeTable({{"Przysłona", "2.8"}, {"Czas", "1 234.5"}}, {"Klucz", "Wartość"}), path, false);
@@ -115,6 +117,31 @@ for c in sheet.iter(ns + 'c'):
   EXPECT_NE(out.find("B2 2.8\n"), std::string::npos) << out;
   EXPECT_NE(out.find("B3 1234.5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("width 11.7109375\n"), std::string::npos) << out;
+  return HaveTool("unzip") ? RunCommand("unzip -p '" + path + "' xl/worksheets/sheet1.xml") : std::string();
+}
+
+TEST(ReportXlsx, NumbersReadBackWithAPoint) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 not installed";
+  WriteNumbersAndReadThemBack();
+}
+
+// The writer keeps its point by itself, not by trusting the program's start-up to have put the C
+// library's numbers back to "C": here the whole process formats numbers the Polish way while it writes.
+TEST(ReportXlsx, NumbersKeepTheirPointUnderAPolishProcessLocale) {
+  if (!HaveTool("python3") || !HaveTool("unzip")) GTEST_SKIP() << "python3 or unzip not installed";
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "pl_PL.UTF-8")) GTEST_SKIP() << "pl_PL.UTF-8 is not generated here";
+  const ScopeExit restore([&] { std::setlocale(LC_NUMERIC, before.c_str()); });
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+  ASSERT_STREQ(probe, "2,5");  // the fault this guards against is really there
+
+  const std::string sheet = WriteNumbersAndReadThemBack();
+  EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("width=\"11.7109375\""), std::string::npos) << sheet;
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "pl_PL.UTF-8");  // the process's setting is left alone
+  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+  EXPECT_STREQ(probe, "2,5");
 }
 
 TEST(ReportXlsx, EmptyTableKeepsTitleHeaderAndDefaultSheetName) {

@@ -34,6 +34,28 @@ TEST(RtfText, Table) {
   for (auto& c : cases) EXPECT_EQ(RtfToText(c.rtf), c.text) << c.rtf;
 }
 
+// The program's strings are UTF-8, so a raw character of a document is read as
+// UTF-8; code page 1250 is left for \'xx escapes and for bytes that are not
+// UTF-8 (a document saved in the code page itself).
+TEST(RtfText, RawUtf8EscapesAndUnicodeReadAlike) {
+  struct {
+    const char* spelling;
+    const char* rtf;
+  } cases[] = {
+      {"raw UTF-8", R"({\rtf1 Zażółć gęślą jaźń})"},
+      {"\\'xx", R"({\rtf1 Za\'bf\'f3\'b3\'e6 g\'ea\'9cl\'b9 ja\'9f\'f1})"},
+      {"\\u", R"({\rtf1\uc1 Za\u380?\u243?\u322?\u263? g\u281?\u347?l\u261? ja\u378?\u324?})"},
+      {"raw code page 1250", "{\\rtf1 Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1}"},
+      {"mixed", "{\\rtf1 Za\xbfółć g\\'eaśl\\u261? jaźń}"},
+  };
+  for (auto& c : cases) EXPECT_EQ(RtfToText(c.rtf), "Zażółć gęślą jaźń") << c.spelling;
+  // A sequence cut short or broken is no UTF-8: its bytes are each a character of the code page.
+  EXPECT_EQ(RtfToText("{\\rtf1 a\xc5}"), "aĹ");
+  EXPECT_EQ(RtfToText("{\\rtf1 \xc5\\'9f}"), "Ĺź");  // an escape never completes a raw sequence
+  EXPECT_EQ(RtfToText("{\\rtf1 \xe2\x82x}"), "â‚x");
+  EXPECT_EQ(RtfToText("{\\rtf1 \xf0\x9f\x98\x8a!}"), "\U0001F60A!");
+}
+
 // What the report's rich titles are drawn from: every run with its own font,
 // size, style and colour; every paragraph with its alignment and indents.
 TEST(RtfText, FormattedRuns) {

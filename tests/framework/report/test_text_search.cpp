@@ -173,5 +173,17 @@ TEST(TextSearch, RichEditFindsFromTheCaretAndAsksToStartOver) {
   EXPECT_EQ(script->Titles().size(), 2u);
 }
 
+// A rich text written with the program's own UTF-8 strings is found by what it says.
+TEST(TextSearch, RichEditFindsPolishLettersOfARawUtf8Document) {
+  ScopedScriptedDialogs script;
+  QTextEdit edit;
+  LoadRichText(R"({\rtf1 Stopka {\b wyśrodkowana}\par})", edit);
+  SearchText() = "środ";
+  EXPECT_TRUE(FindInRichEdit(edit));
+  EXPECT_EQ(edit.textCursor().selectedText(), "środ");
+  EXPECT_EQ(edit.textCursor().selectionStart(), 9);
+  EXPECT_EQ(script->Pending(), 0u);
+}
+
 }  // namespace
 }  // namespace plenvu

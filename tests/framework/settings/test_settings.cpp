@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include "framework/settings/debug_log.h"
 #include "framework/settings/install.h"
 #include "framework/settings/props.h"
+#include "framework/settings/settings_file.h"
 #include "framework/text/text_utils.h"
 
 namespace plenvu {
@@ -103,6 +105,28 @@ TEST(Install, SettingsSurviveARunAndKeepTheirFile) {
   fs::remove_all(root);
 }
 
+// Macro files and the log live with the user, not beside the program (a
+// build folder that a clean build empties): macros in the user's data folder,
+// the log in the state folder, the settings in the configuration folder.
+TEST(Install, MacrosAndTheLogLiveInTheUsersFolders) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("plenvu-folders-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "build/app");
+  const std::string saved_log = LogBasePath();
+  InstallSetup((root / "build/app/plenvu").string(), (root / "config").string(), "", (root / "share").string(),
+               (root / "state").string());
+  EXPECT_EQ(Install().settingsPath, (root / "config/Mirvane/plenvu/plenvu.props").string());
+  EXPECT_EQ(Install().macroFolder, (root / "share/Mirvane/plenvu/").string());
+  EXPECT_TRUE(fs::is_directory(root / "share/Mirvane/plenvu"));
+  EXPECT_EQ(LogBasePath(), (root / "state/Mirvane/plenvu/plenvu.log").string());
+  DebugLogWrite("próba");
+  EXPECT_TRUE(fs::exists(MonthLogPath(Now())));
+  EXPECT_TRUE(fs::is_empty(root / "build/app"));
+  SetLogBasePath(saved_log);
+  fs::remove_all(root);
+}
+
 // A file saved by a Linux editor may start with a byte-order mark; one from the
 // original program is code page 1250. Both read into the same entries, and the
 // next save writes each key once, in UTF-8.
@@ -148,6 +172,41 @@ TEST(Install, APathOfOtherBytesLeavesTheOtherSettingsAlone) {
     InstallFinalize();
   }
   EXPECT_EQ(FileToString(Install().settingsPath), "_Z= R:1.5\u00B0;B=120;\rinitialDir=/home/u/złoto\rArtist=Żółw\r");
+  fs::remove_all(root);
+}
+
+// Two copies of the program on one settings file: each writes back only what
+// it changed since it read the file, so a macro and an author set in the copy
+// that closed first survive the other's close, and a key cleared later stays
+// cleared when a copy that never touched it writes again.
+TEST(SettingsFile, TwoCopiesKeepEachOthersChanges) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("plenvu-copies-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  const std::string path = (root / "plenvu.props").string();
+  StringToFile("resize=1200\r_Z=\rArtist=Ja\r", path);
+  SettingsFile first(path), second(path);
+  TProps mine, theirs;
+  first.Load(mine);
+  second.Load(theirs);
+
+  theirs.SetValue("_Z", "B=120;");
+  theirs.SetValue("artist", "Anna");
+  theirs.SetValue("podp_file", "/home/u/podpis.bmp");
+  second.Save(theirs);
+  mine.SetValue("resize", "900");
+  mine.SetValue("screen", "1");
+  mine.SetValue("sbMiddleNar", "");  // missing and empty read alike: no change
+  first.Save(mine);
+  EXPECT_EQ(FileToString(path), "resize=900\r_Z=B=120;\rArtist=Anna\rpodp_file=/home/u/podpis.bmp\rscreen=1\r");
+  EXPECT_EQ(mine.GetValue("_Z"), "B=120;");
+
+  theirs.SetValue("_Z", "");
+  second.Save(theirs);
+  first.Save(mine);
+  EXPECT_EQ(FileToString(path), "resize=900\r_Z=\rArtist=Anna\rpodp_file=/home/u/podpis.bmp\rscreen=1\r");
+  EXPECT_EQ(theirs.GetValue("screen"), "1");
   fs::remove_all(root);
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "framework/text/file_replace.h"
 #include "framework/text/text_utils.h"
+#include "support/command_output.h"
 
 namespace plenvu {
 namespace {
@@ -168,6 +170,86 @@ TEST_F(FileReplace, WritesThroughOnlyLinksOfTheUserOrTheFolderOwner) {
   fs::create_symlink(shared / "photo_1600.jpg", own);
   EXPECT_NE(ErrorOf([&] { StringToFile("photo", own); }), "");
   EXPECT_EQ(FileToString(victim), "victim's notes");
+}
+
+// Saving as an administrator over someone else's photo in a shared folder
+// leaves it theirs: owner, group, permissions, ACL and extended attributes, as
+// stat, getfacl and getfattr read them. A folder's default ACL does not creep
+// onto a file that had none.
+TEST_F(FileReplace, AReplacedFileKeepsItsOwnerPermissionsAclAndAttributes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  using testing::CommandOutput;
+  for (TemporaryFile kind : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
+    SCOPED_TRACE(kind == TemporaryFile::Unnamed ? "unnamed" : "named");
+    const std::string photo = Path("photo.jpg"), plain = Path("plain.jpg");
+    StringToFile("old", photo);
+    StringToFile("old", plain);
+    ASSERT_EQ(std::system(("chown 1234:1235 " + photo + " && chmod 640 " + photo + " && setfacl -m u:4321:r " + photo +
+                           " && setfattr -n user.origin -v camera " + photo + " && setfacl -d -m u:4321:rw " +
+                           dir_.string())
+                              .c_str()),
+              0);
+    const std::string acl_before = CommandOutput("getfacl -n --omit-header --absolute-names " + photo);
+    ASSERT_NE(acl_before.find("user:4321:r--"), std::string::npos) << acl_before;
+
+    ReplaceFileContent("new", photo, kind);
+    ReplaceFileContent("new", plain, kind);
+    EXPECT_EQ(FileToString(photo), "new");
+    EXPECT_EQ(CommandOutput("stat -c '%u:%g %a' " + photo), "1234:1235 640\n");
+    EXPECT_EQ(CommandOutput("getfacl -n --omit-header --absolute-names " + photo), acl_before);
+    EXPECT_EQ(CommandOutput("getfattr --only-values -n user.origin --absolute-names " + photo), "camera");
+    EXPECT_EQ(CommandOutput("getfacl -n --omit-header --absolute-names " + plain).find("4321"), std::string::npos);
+    // File capabilities belonged to the program the file held, not to what replaces it.
+    ASSERT_EQ(std::system(("setcap cap_net_raw+ep " + plain).c_str()), 0);
+    ReplaceFileContent("", plain, kind);
+    EXPECT_EQ(CommandOutput("getcap " + plain), "");
+    EXPECT_EQ(Names(dir_), (std::set<std::string>{"photo.jpg", "plain.jpg"}));
+    ASSERT_EQ(std::system(("setfacl -b " + dir_.string() + " && rm " + photo + " " + plain).c_str()), 0);
+  }
+}
+
+// A member of the group saving over a colleague's group-writable photo cannot
+// give it back to its owner: the save stays whole and atomic, the photo becomes
+// the saver's but keeps its group, permissions and attributes, and another hard
+// link to it keeps the old content.
+TEST_F(FileReplace, AGroupMemberReplacesAColleaguesPhotoWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 1234, kSaver = 4321;
+  constexpr gid_t kTeam = 5000, kSaverGroup = 4322;
+  const std::string photo = Path("team/photo.jpg"), other_link = Path("team/linked.jpg");
+  fs::create_directories(dir_ / "team");
+  ASSERT_EQ(::chown((dir_ / "team").c_str(), 0, kTeam), 0);
+  ASSERT_EQ(::chmod((dir_ / "team").c_str(), 0775), 0);
+  StringToFile("old", photo);
+  ASSERT_EQ(::chown(photo.c_str(), kOwner, kTeam), 0);
+  ASSERT_EQ(::chmod(photo.c_str(), 0664), 0);
+  ASSERT_EQ(std::system(("setfattr -n user.origin -v camera " + photo).c_str()), 0);
+  ASSERT_EQ(::link(photo.c_str(), other_link.c_str()), 0);
+  for (TemporaryFile kind : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
+    SCOPED_TRACE(kind == TemporaryFile::Unnamed ? "unnamed" : "named");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const gid_t groups[] = {kTeam};
+      if (::setgroups(1, groups) != 0 || ::setgid(kSaverGroup) != 0 || ::setuid(kSaver) != 0) ::_exit(2);
+      try {
+        ReplaceFileContent("new", photo, kind);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileToString(photo), "new");
+    EXPECT_EQ(testing::CommandOutput("stat -c '%u:%g %a' " + photo), "4321:5000 664\n");
+    EXPECT_EQ(testing::CommandOutput("getfattr --only-values -n user.origin --absolute-names " + photo), "camera");
+    EXPECT_EQ(FileToString(other_link), "old");
+    EXPECT_EQ(Names(dir_ / "team"), (std::set<std::string>{"photo.jpg", "linked.jpg"}));
+    ASSERT_EQ(::chown(photo.c_str(), kOwner, kTeam), 0);
+  }
 }
 
 }  // namespace

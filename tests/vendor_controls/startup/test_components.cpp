@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "vendor_controls/startup/ux_theme.h"
 #include "vendor_controls/startup/vnd_ini_ctrl.h"
 #include "vendor_controls/system/vnd_paths.h"
+#include "vendor_controls/startup/vnd_theme_manager.h"
 #include "vendor_controls/startup/vnd_timer_pool.h"
 
 namespace plenvu::vendor {
@@ -22,7 +25,8 @@ TEST(LogFileName, FolderKindsAndGivenNames) {
       {"", FolderKind::Program, "plenvu", "plenvu.LOG"},  // bare name: current folder, never the root
       {"/var/log/run.txt", FolderKind::Program, "/opt/x/plenvu", "/opt/x/run.txt"},
       {"/var/log/run.txt", FolderKind::AsGiven, "/opt/x/plenvu", "/var/log/run.txt"},
-      {"", FolderKind::Windows, "/opt/x/plenvu", "/opt/x/plenvu.LOG"},
+      {"", FolderKind::Windows, "/opt/x/plenvu", "/etc/plenvu.LOG"},
+      {"/var/log/run.txt", FolderKind::System, "/opt/x/plenvu", "/usr/lib/run.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(LogFileName(c.given, c.kind, c.exe), c.expected) << c.exe << " " << c.given;
 }
@@ -47,6 +51,9 @@ TEST(TVNDIniCtrl, PropertyRules) {
 
 TEST(TVNDTimerPool, TicksFireEntriesByMultipleAndRepeatCount) {
   TVNDTimerPool pool(50);
+  EXPECT_EQ(pool.About, "");  // published like every component's, and like theirs never filled in
+  pool.About = "pula";
+  EXPECT_EQ(pool.About, "pula");
   pool.SetMinInterval(10, false);
   EXPECT_EQ(pool.MinInterval(), 50);  // changed only while loading or designing
   EXPECT_FALSE(pool.TimerRunning());
@@ -88,6 +95,47 @@ TEST(UxTheme, ResolvesNamesInOrderWhenALibraryLoads) {
   EXPECT_EQ(token, 1);
   EXPECT_EQ(UxThemeLibrary, nullptr);
   EXPECT_EQ(UxThemeEntries[25], nullptr);
+}
+
+// The theme manager's window procedure with three visible windows, with and without a theme engine.
+TEST(TVNDXPThemeManager, WindowProcedure) {
+  int token = 0;
+  const ModuleLoader engine{[&](std::string_view) -> void* { return &token; },
+                            [&](void*, std::string_view) -> void* { return &token; }, [](void*) {}};
+  std::vector<std::string> seen;
+  const ThemeWindows windows{
+      [] { return std::vector<ThemeWindows::Handle>{11, 12, 13}; },
+      [&](ThemeWindows::Handle w, unsigned m) { seen.push_back(std::to_string(w) + ":" + std::to_string(m)); },
+      [&](std::uint32_t properties) { seen.push_back("properties " + std::to_string(properties)); }};
+  const std::vector<std::string> toAll{"11:794", "12:794", "13:794"};  // 794: WM_THEMECHANGED
+  const struct {
+    bool engineLoaded;
+    unsigned message;
+    bool flagBefore;
+    bool handled, flagAfter;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {false, WM_CREATE, true, true, false, {}},  // no theme engine here: the flag goes down
+      {true, WM_CREATE, false, true, true, {}},
+      {false, WM_THEMECHANGED, false, true, false, {}},  // the flag down: nothing passed on
+      {false, WM_THEMECHANGED, true, true, true, toAll},
+      {true, WM_THEMECHANGED, true, true, true,
+       {"properties 0", "11:794", "12:794", "13:794", "properties 3", "11:794", "12:794", "13:794"}},
+      {true, 0x000F, true, false, true, {}},  // any other message is not its own
+  };
+  TVNDXPThemeManager manager;
+  for (const auto& c : cases) {
+    UxThemeLoad(c.engineLoaded ? engine : NoModules());
+    bool themed = c.flagBefore;
+    seen.clear();
+    EXPECT_EQ(manager.WindowProc(c.message, themed, windows), c.handled) << c.message << c.engineLoaded;
+    EXPECT_EQ(themed, c.flagAfter) << c.message << c.engineLoaded;
+    EXPECT_EQ(seen, c.seen) << c.message << c.engineLoaded;
+    UxThemeUnload(engine);
+  }
+  // Without the windowing system handed over, a theme change reaches nothing and harms nothing.
+  bool themed = true;
+  EXPECT_TRUE(manager.WindowProc(WM_THEMECHANGED, themed, {}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <cstdio>
 #include <string>
 
 #include "vendor_controls/system/vnd_sysinfo.h"
@@ -38,6 +39,57 @@ TEST(OsVersion, MajorAndMinorOfTheRelease) {
   ASSERT_EQ(uname(&names), 0);
   EXPECT_EQ(CurrentOsVersion().major, OsVersionFromRelease(names.release).major);
   EXPECT_GT(CurrentOsVersion().major, 0);
+}
+
+// The extended query answers what the running kernel says of itself: its name, release with major, minor
+// and build numbers, the build text in place of a service pack, and the machine.
+TEST(ExtendedVersion, FromTheKernelsNames) {
+  const struct {
+    const char *sysname, *release, *version, *machine;
+    int major, minor, build;
+  } cases[] = {
+      {"Linux", "6.1.0-18-amd64", "#1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1", "x86_64", 6, 1, 0},
+      {"Linux", "5.15.153.1-microsoft-standard-WSL2", "#1 SMP", "x86_64", 5, 15, 153},
+      {"Linux", "4.19", "#2", "armv7l", 4, 19, 0},
+      {"Linux", "", "", "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    utsname names{};
+    std::snprintf(names.sysname, sizeof names.sysname, "%s", c.sysname);
+    std::snprintf(names.release, sizeof names.release, "%s", c.release);
+    std::snprintf(names.version, sizeof names.version, "%s", c.version);
+    std::snprintf(names.machine, sizeof names.machine, "%s", c.machine);
+    const ExtendedOsVersion v = ExtendedVersionFrom(names);
+    EXPECT_EQ(v.major, c.major) << c.release;
+    EXPECT_EQ(v.minor, c.minor) << c.release;
+    EXPECT_EQ(v.build, c.build) << c.release;
+    EXPECT_EQ(v.platformName, c.sysname);
+    EXPECT_EQ(v.release, c.release);
+    EXPECT_EQ(v.buildText, c.version);
+    EXPECT_EQ(v.machine, c.machine);
+    EXPECT_EQ(v.productCode, 0) << "no product type on this system";
+  }
+
+  // The live query: what uname(1), another reader of the same kernel, prints.
+  const auto line = [](const char* command) {
+    std::string out;
+    if (FILE* pipe = popen(command, "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  const ExtendedOsVersion live = ExtendedVersionQuery();
+  EXPECT_EQ(live.platformName, line("uname -s"));
+  EXPECT_EQ(live.release, line("uname -r"));
+  EXPECT_EQ(live.buildText, line("uname -v"));
+  EXPECT_EQ(live.machine, line("uname -m"));
+  EXPECT_GT(live.major, 0);
+  EXPECT_EQ(live.major, CurrentOsVersion().major);
+  EXPECT_EQ(live.minor, CurrentOsVersion().minor);
+  EXPECT_EQ(CurrentOsVersion().extendedCode, live.productCode);
 }
 
 TEST(LoggedOnUserName, UnknownWhenMissingOrTooLong) {
