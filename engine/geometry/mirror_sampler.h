@@ -55,6 +55,8 @@ class MirrorSampler {
         full_(ctx.FFullResolution),
         wide_(InteriorBlendAvailable() && w_ >= 2 && h_ >= 2) {}
 
+  int Height() const { return int(h_); }
+
   // Only at full resolution: the rows a sample at (x, y) reads: lo..hi, or lo > hi
   // for none. The same folding and quantising as the sample itself.
   void RowsRead(double x, double y, int& lo, int& hi) const {
@@ -247,8 +249,8 @@ struct PreparedStep {
 
   // Writes the target's rows of the step's result.
   void operator()(const RowTarget& target) const { ForEachPositionSpan(*ctx, sample, target, position); }
-  // At full resolution: the rows of the source that rows y0..y1-1 of a
-  // width-wide result read, lo..hi (lo > hi for none).
+  // At full resolution: rows lo..hi of the source hold every one that rows
+  // y0..y1-1 of a width-wide result read (lo > hi: they read none).
   void RowsRead(int width, int y0, int y1, int& lo, int& hi) const;
   // The same step reading the same picture from elsewhere: from a band of
   // rows that holds the ones it reads.
