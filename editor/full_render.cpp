@@ -179,20 +179,26 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     out.bandRows = kSaveBandRows;
     out.produce = [&](int y0, int count, Color32* rows) {
       const RowTarget band{rows, w, w, y0, y0 + count};
+      // Each block of rows the step writes gets its tones on the same
+      // thread at once, while it is still in that thread's cache. Files are
+      // opaque; the geometry's fill is not.
+      const auto tonesOf = [&](int from, int to) {
+        Color32* first = band.Row(from);
+        if (toneBands) {
+          toneBands->Map(first, w, w, to - from);
+        } else {
+          for (std::ptrdiff_t i = 0, n = std::ptrdiff_t(w) * (to - from); i < n; ++i) first[i] |= 0xFF000000u;
+        }
+      };
       if (windowRows) {
         int lo, hi;
         stepRows->RowsRead(w, y0, y0 + count, lo, hi);
-        stepRows->ReadingFrom(readable(lo, hi))(band);
+        stepRows->ReadingFrom(readable(lo, hi))(band, tonesOf);
       } else if (stepRows) {
-        (*stepRows)(band);
+        (*stepRows)(band, tonesOf);
       } else {
-        for (int y = 0; y < count; ++y) std::copy_n(picture.Scanline(y0 + y), w, rows + std::ptrdiff_t(y) * w);
-      }
-      if (toneBands) {
-        toneBands->Map(rows, w, w, count);
-      } else {
-        // Files are opaque; the geometry's fill is not.
-        for (std::ptrdiff_t i = 0, n = std::ptrdiff_t(w) * count; i < n; ++i) rows[i] |= 0xFF000000u;
+        for (int y = 0; y < count; ++y) std::copy_n(picture.Scanline(y0 + y), w, band.Row(y0 + y));
+        tonesOf(y0, y0 + count);
       }
     };
     write(nullptr, out);

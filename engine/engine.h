@@ -73,7 +73,7 @@ class ToneChainBands {
   ToneChainBands(const ToneChainBands&) = delete;
   ToneChainBands& operator=(const ToneChainBands&) = delete;
 
-  // Maps rows in place, a band at a time, in any order.
+  // Maps rows in place, a band at a time, in any order, from any thread.
   void Map(Color32* first, std::ptrdiff_t stride, int width, int rows);
   // After the last band: stores the histogram and range and asks the host to
   // redraw it, as RenderToneChain does at its end.

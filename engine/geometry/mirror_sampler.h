@@ -198,8 +198,14 @@ Color32 SampleMirrored(GeometryContext& ctx, const Bitmap32& source, double x, d
 // come free, which keeps a busy desktop from stalling the whole pass; what the threads recorded
 // is merged into the context's overshoot rectangle (preview only). Small
 // pictures stay on one thread: waking the team costs more than it saves.
-template <class SpanFn>
-void ForEachSpanMirrored(GeometryContext& ctx, int width, int yBegin, int yEnd, SpanFn&& span) {
+// Does nothing: for a loop with no work after a block of rows.
+struct NoRowsDone {
+  void operator()(int, int) const {}
+};
+
+template <class SpanFn, class RowsDoneFn = NoRowsDone>
+void ForEachSpanMirrored(GeometryContext& ctx, int width, int yBegin, int yEnd, SpanFn&& span,
+                         RowsDoneFn&& rowsDone = {}) {
   constexpr int kBandRows = 16, kStripColumns = kMirroredSpanColumns;
   const int bands = (yEnd - yBegin + kBandRows - 1) / kBandRows;
   OvershootAccumulator total;
@@ -214,6 +220,7 @@ void ForEachSpanMirrored(GeometryContext& ctx, int width, int yBegin, int yEnd, 
         const int x1 = std::min(width, x0 + kStripColumns);
         for (int y = y0; y < y1; ++y) span(y, x0, x1, local);
       }
+      rowsDone(y0, y1);  // on this thread, while the rows are still in its cache
     }
 #pragma omp critical(plenvu_overshoot_merge)
     total.Merge(local);
@@ -229,15 +236,19 @@ void ForEachSpanMirrored(GeometryContext& ctx, int width, int height, SpanFn&& s
 // ForEachSpanMirrored for maps that only say where each pixel reads:
 // position(y, x0, x1, xs, ys) fills the source positions of row y's columns
 // x0..x1-1, which the sampler then reads as one span into the target's row.
-template <class PositionFn>
+// rowsDone(y0, y1), when given, is called for each block of finished rows on
+// the thread that made them.
+template <class PositionFn, class RowsDoneFn = NoRowsDone>
 void ForEachPositionSpan(GeometryContext& ctx, const MirrorSampler& sample, const RowTarget& target,
-                         PositionFn&& position) {
-  ForEachSpanMirrored(ctx, target.width, target.y0, target.y1,
-                      [&](int y, int x0, int x1, OvershootAccumulator& acc) {
-                        double xs[kMirroredSpanColumns], ys[kMirroredSpanColumns];
-                        position(y, x0, x1, xs, ys);
-                        sample.SampleSpan(xs, ys, target.Row(y) + x0, x1 - x0, acc);
-                      });
+                         PositionFn&& position, RowsDoneFn&& rowsDone = {}) {
+  ForEachSpanMirrored(
+      ctx, target.width, target.y0, target.y1,
+      [&](int y, int x0, int x1, OvershootAccumulator& acc) {
+        double xs[kMirroredSpanColumns], ys[kMirroredSpanColumns];
+        position(y, x0, x1, xs, ys);
+        sample.SampleSpan(xs, ys, target.Row(y) + x0, x1 - x0, acc);
+      },
+      rowsDone);
 }
 
 // A geometric step prepared once: where each pixel of a row reads, and the
@@ -249,6 +260,11 @@ struct PreparedStep {
 
   // Writes the target's rows of the step's result.
   void operator()(const RowTarget& target) const { ForEachPositionSpan(*ctx, sample, target, position); }
+  // The same, calling rowsDone(y0, y1) on the thread that wrote each block
+  // of rows, right after it wrote them.
+  void operator()(const RowTarget& target, const std::function<void(int y0, int y1)>& rowsDone) const {
+    ForEachPositionSpan(*ctx, sample, target, position, rowsDone);
+  }
   // At full resolution: rows lo..hi of the source hold every one that rows
   // y0..y1-1 of a width-wide result read (lo > hi: they read none).
   void RowsRead(int width, int y0, int y1, int& lo, int& hi) const;

@@ -1,3 +1,5 @@
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -189,7 +191,9 @@ ToneChainBands::~ToneChainBands() = default;
 void ToneChainBands::Map(Color32* first, std::ptrdiff_t stride, int width, int rows) {
   ClearUpperVectorState();
   ToneChainPlan& plan = *plan_;
-#pragma omp parallel if (WorthThreads(std::int64_t(width) * rows))
+  // Inside a loop's own threads (a block of rows as the geometry made it)
+  // on the calling thread alone.
+#pragma omp parallel if (WorthThreads(std::int64_t(width) * rows) && !omp_in_parallel())
   {
     SourceTally local;
 #pragma omp for schedule(dynamic, 16)
