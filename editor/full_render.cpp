@@ -84,8 +84,8 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   // row: the last geometric step and the tone chain then make each band of
   // rows as the writer comes to it, and the picture is never whole.
   const bool tones = engine.AnyToneAdjustmentActive();
-  const bool bands = bandsWanted && !CropIsSet(options.crop, options.viewWidth, options.viewHeight) &&
-                     !ScalesOutput(options.longerSide) &&
+  const bool cropped = CropIsSet(options.crop, options.viewWidth, options.viewHeight);
+  const bool bands = bandsWanted && !ScalesOutput(options.longerSide) &&
                      (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneReadsPictureCounts()));
   std::size_t banded = kGeometryOrder.size();  // the step made in bands, if any
   std::size_t windowed = kGeometryOrder.size();  // the step before it, made a window of rows at a time
@@ -167,38 +167,52 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       windowFirst = lo, windowRowsHeld = hi - lo + 1;
       return SourceView(window.data(), w, h, lo);
     };
+    // The part kept: the whole, or the crop's rows and columns of it.
+    const IntRect part = cropped ? FullSizeCrop(options.crop, ctx.FPreviewToFullScale, options.viewWidth,
+                                                options.viewHeight, w, h)
+                                 : IntRect{0, 0, w - 1, h - 1};
+    const int partWidth = part.right - part.left + 1;
     if (options.atOutputSize) options.atOutputSize();
     std::unique_ptr<ToneChainBands> toneBands;
     if (tones) {
       progress(250, ToneStepCaption(engine.Params).c_str());
-      toneBands = engine.StartToneChainBands(w, h);
+      toneBands = engine.StartToneChainBands(partWidth, part.bottom - part.top + 1);
     }
+    // With a crop the step writes whole rows here first.
+    std::vector<Color32> wholeRows(cropped ? std::size_t(kSaveBandRows) * w : 0);
     BandPicture out;
-    out.width = w;
-    out.height = h;
+    out.width = partWidth;
+    out.height = part.bottom - part.top + 1;
     out.bandRows = kSaveBandRows;
     out.produce = [&](int y0, int count, Color32* rows) {
-      const RowTarget band{rows, w, w, y0, y0 + count};
+      // Rows of the whole picture.
+      const int from = part.top + y0, to = from + count;
+      const RowTarget band = cropped ? RowTarget{wholeRows.data(), w, w, from, to}
+                                     : RowTarget{rows, w, w, from, to};
       // Each block of rows the step writes gets its tones on the same
       // thread at once, while it is still in that thread's cache. Files are
       // opaque; the geometry's fill is not.
-      const auto tonesOf = [&](int from, int to) {
-        Color32* first = band.Row(from);
+      const auto tonesOf = [&](int first, int last) {
+        Color32* kept = rows + std::ptrdiff_t(first - from) * partWidth;
+        if (cropped)
+          for (int y = first; y < last; ++y)
+            std::copy_n(band.Row(y) + part.left, partWidth, kept + std::ptrdiff_t(y - first) * partWidth);
         if (toneBands) {
-          toneBands->Map(first, w, w, to - from);
+          toneBands->Map(kept, partWidth, partWidth, last - first);
         } else {
-          for (std::ptrdiff_t i = 0, n = std::ptrdiff_t(w) * (to - from); i < n; ++i) first[i] |= 0xFF000000u;
+          for (std::ptrdiff_t i = 0, n = std::ptrdiff_t(partWidth) * (last - first); i < n; ++i)
+            kept[i] |= 0xFF000000u;
         }
       };
       if (windowRows) {
         int lo, hi;
-        stepRows->RowsRead(w, y0, y0 + count, lo, hi);
+        stepRows->RowsRead(w, from, to, lo, hi);
         stepRows->ReadingFrom(readable(lo, hi))(band, tonesOf);
       } else if (stepRows) {
         (*stepRows)(band, tonesOf);
       } else {
-        for (int y = 0; y < count; ++y) std::copy_n(picture.Scanline(y0 + y), w, band.Row(y0 + y));
-        tonesOf(y0, y0 + count);
+        for (int y = from; y < to; ++y) std::copy_n(picture.Scanline(y), w, band.Row(y));
+        tonesOf(from, to);
       }
     };
     write(nullptr, out);

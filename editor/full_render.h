@@ -36,7 +36,7 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
 
 // The same render handed to `write` as it is made, for a writer that takes
 // rows in order: where every step after the geometry works row by row (no
-// crop, no scaling, a tone chain that needs no counts of the whole picture)
+// scaling, a tone chain that needs no counts of the whole picture)
 // the last geometric step and the tones make each band of rows as the writer
 // comes to it, and no full-size result exists; otherwise the result is made
 // whole first. The same pixels either way. The context's flag stays set

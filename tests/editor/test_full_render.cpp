@@ -368,12 +368,13 @@ Bitmap32 NoisyRamp(int w, int h) {
 struct BandedCase {
   const char* name;
   std::function<void(Engine&, GeometryContext&, ProjectionFrame&)> set;
+  IntRect crop{-1, -1, 150, 100};  // none
 };
 
 // The picture written band by band as it is made is the picture made whole,
 // for each geometric step being the one made in bands (and the one before it
-// made a window of rows at a time), with and without tones, and where the
-// render cannot band (counts of the whole).
+// made a window of rows at a time), with and without tones, with a crop,
+// and where the render cannot band (counts of the whole).
 TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
   const int pw = 150, ph = 100;
   const BandedCase cases[] = {
@@ -433,6 +434,14 @@ TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
          SampleEdgeCurve(f.Curves[kBottomEdge], 150, 70.0f, -6.0f);
          e.Params.Saturation = 0.8f;
        }},
+      {"rotation and projection under a crop",
+       [](Engine& e, GeometryContext&, ProjectionFrame&) {
+         e.Params.RotationDeg = 2.5f;
+         e.Params.ProjectionY = -6;
+         e.Params.Brightness = -8;
+       },
+       {12, 7, 131, 88}},
+      {"a crop at the edges alone", [](Engine&, GeometryContext&, ProjectionFrame&) {}, {0, 0, 149, 60}},
       {"levels read the whole", [](Engine& e, GeometryContext&, ProjectionFrame&) {
          e.Params.RotationDeg = 1.0f;
          e.Params.Equalization = 0.5f;
@@ -453,7 +462,7 @@ TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
       frame.Reset(pw, ph);
       c.set(engine, ctx, frame);
       FullRenderOptions options;
-      options.crop = {-1, -1, pw, ph};
+      options.crop = c.crop;
       options.viewWidth = pw;
       options.viewHeight = ph;
       if (!banded) return RenderFullResolution(photo, engine, ctx, frame, options);
