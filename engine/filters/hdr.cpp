@@ -26,7 +26,9 @@ constexpr int kLongestWeightedWalk = 254;
 
 struct Threshold {
   double v0, upper, lower;
-  explicit Threshold(float v) : v0(v), upper(6.0 + double(WeightLogDown(v))), lower(-0.2 * upper) {}
+  explicit Threshold(float v) : Threshold(v, WeightLogDown(v)) {}
+  // With the curve's value at v already known (a remembered curve's).
+  Threshold(float v, float logDown) : v0(v), upper(6.0 + double(logDown)), lower(-0.2 * upper) {}
   // The same expression as the step-by-step walk, so that both agree to the bit.
   bool Stops(double v) const {
     const double d = v0 - v;
@@ -253,6 +255,7 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   {
     std::vector<float> line(static_cast<std::size_t>(w));
     LineExtremes ext;
+    RememberedCurve<WeightLogDown> logDown;
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
       const THsvF* row = plane.Row(y);
@@ -260,7 +263,7 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
       ext.Build(line.data(), w);
       float* cells = out.Row(y);
       for (int x = 0; x < w; ++x) {
-        const Threshold th(line[x]);
+        const Threshold th(line[x], logDown(line[x]));
         cells[x] = PackRowWalks(WalkEnd(line.data(), w, x, -1, th, ext), WalkEnd(line.data(), w, x, +1, th, ext));
       }
       rowsDone.ItemDone();
@@ -275,6 +278,7 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   {
     std::vector<LineExtremes> ext(kTileColumns);
     std::vector<float> columns(std::size_t(kTileColumns) * h);
+    RememberedCurve<WeightLogDown> logDown;
 #pragma omp for schedule(dynamic, 1)
     for (int t = 0; t < tiles; ++t) {
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
@@ -289,7 +293,7 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
         float* cells = out.Row(y);
         for (int x = x0; x < x1; ++x) {
           const float* col = column(x);
-          const Threshold th(col[y]);
+          const Threshold th(col[y], logDown(col[y]));
           std::uint8_t left, right;
           UnpackRowWalks(cells[x], left, right);
           WalkSum acc;
