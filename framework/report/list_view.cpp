@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -113,6 +114,21 @@ class ListViewModel : public QAbstractTableModel {
   // Every row's images read again; the rows and their selection stay.
   void ImagesChanged() {
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DecorationRole});
+  }
+  // The rows put in `order` (new row i is old row order[i]) by `move`; the
+  // selection and the current row go with their rows, and no selection
+  // signal comes of it.
+  template <class F>
+  void Reorder(const std::vector<std::size_t>& order, F&& move) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> new_row(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) new_row[order[i]] = int(i);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& i : before) after.push_back(index(new_row[std::size_t(i.row())], i.column()));
+    move();
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
   }
   void BeginInsert(int row) { beginInsertRows({}, row, row); }
   void EndInsert() { endInsertRows(); }
@@ -283,6 +299,14 @@ class CustomDrawnView : public View {
   explicit CustomDrawnView(TQelListView* owner) : View(owner), owner_(owner) {}
 
  protected:
+  // F2 renames the row whichever of its cells is current, as the platform's
+  // list view does: only the caption is ever edited.
+  bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override {
+    if (trigger == QAbstractItemView::EditKeyPressed && index.column() > 0)
+      return View::edit(index.siblingAtColumn(0), trigger, event);
+    return View::edit(index, trigger, event);
+  }
+
   void paintEvent(QPaintEvent* e) override {
     QWidget& viewport = *this->viewport();
     owner_->skipped_row_ = -1;
@@ -483,9 +507,10 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
     view->setSelectionModel(selection_);
     delete unused;
   }
-  auto* delegate = new ListViewDelegate(this);
-  tree_->setItemDelegate(delegate);
-  list_->setItemDelegate(delegate);
+  // A delegate per view: Qt tells every view of a shared delegate of each
+  // editor closing, and the other view complains of an editor not its own.
+  tree_->setItemDelegate(new ListViewDelegate(this));
+  list_->setItemDelegate(new ListViewDelegate(this));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   stack_->addWidget(list_);
@@ -513,9 +538,18 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
                 }
             });
           });
-  connect(tree_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
-    if (!ColumnClick || !OnColumnClick || section >= columns_.Count()) return;
+  QHeaderView* header = tree_->header();
+  header->setFirstSectionMovable(true);
+  header->setHighlightSections(false);
+  header->viewport()->installEventFilter(this);
+  SetColumnClick(column_click_);
+  SetFullDrag(full_drag_);
+  connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+    if (!column_click_ || !OnColumnClick || section >= columns_.Count()) return;
     GuardEvent([&] { OnColumnClick(columns_[section]); });
+  });
+  connect(header, &QHeaderView::sectionMoved, this, [this] {
+    if (OnColumnDragged) GuardEvent([&] { OnColumnDragged(); });
   });
 }
 
@@ -524,6 +558,10 @@ TQelListView::~TQelListView() {
   if (OnDeletion)
     for (auto& item : items_.items_) OnDeletion(item.get());
   OnDeletion = nullptr;
+  // The views go while the rows and columns they read still exist: a shown
+  // view lays its header out again as it is hidden.
+  delete tree_;
+  delete list_;
 }
 
 QAbstractItemView* TQelListView::View() const {
@@ -552,6 +590,27 @@ void TQelListView::SetViewStyle(TViewStyle style) {
   }
   stack_->setCurrentWidget(View());
   ApplyIconSizes();
+}
+
+void TQelListView::SetColumnClick(bool on) {
+  column_click_ = on;
+  tree_->header()->setSectionsClickable(on);
+}
+
+void TQelListView::SetFullDrag(bool on) {
+  full_drag_ = on;
+  tree_->header()->setSectionsMovable(on);
+}
+
+bool TQelListView::eventFilter(QObject* watched, QEvent* event) {
+  QHeaderView* header = tree_->header();
+  if (watched == header->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const auto* e = static_cast<QMouseEvent*>(event);
+    const int section = header->logicalIndexAt(e->position().toPoint());
+    if (e->button() == Qt::RightButton && OnColumnRightClick && section >= 0 && section < columns_.Count())
+      GuardEvent([&] { OnColumnRightClick(columns_[section], header->viewport()->mapTo(this, e->position().toPoint())); });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TQelListView::SetGridLines(bool on) {
@@ -756,31 +815,32 @@ void TQelListView::ApplyColumnWidth(int column) {
 void TQelListView::Sort() {
   if (owner_data_ || sort_type_ == TSortType::stNone || items_.Count() < 2) return;
   auto& rows = items_.items_;
+  // Without a handler the captions decide whatever the sort type, as in the
+  // platform's list view.
   auto less = [&](std::size_t ia, std::size_t ib) {
     const TQelListItem* a = rows[ia].get();
     const TQelListItem* b = rows[ib].get();
     int c = 0;
     if (OnCompare) OnCompare(rows[ia].get(), rows[ib].get(), 0, c);
-    else if (sort_type_ == TSortType::stData) c = a->Data < b->Data ? -1 : a->Data > b->Data ? 1 : 0;
     else c = QString::fromStdString(a->Caption()).compare(QString::fromStdString(b->Caption()), Qt::CaseInsensitive);
     return c < 0;
   };
-  std::vector<TQelListItem*> selected;
-  for (int i = 0; i < items_.Count(); ++i)
-    if (items_[i]->Selected()) selected.push_back(items_[i]);
   // The handler may abandon the sort halfway: the order is worked out aside
   // and the rows move only once it is complete.
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  bool complete = false;
   GuardEvent([&] {
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), less);
+    complete = true;
+  });
+  if (!complete || std::is_sorted(order.begin(), order.end())) return;
+  model_->Reorder(order, [&] {
     std::vector<std::unique_ptr<TQelListItem>> sorted;
     sorted.reserve(rows.size());
     for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
     rows.swap(sorted);
   });
-  model_->Reset();
-  for (TQelListItem* item : selected) item->SetSelected(true);
 }
 
 void TQelListView::BeginUpdate() {

@@ -226,7 +226,14 @@ class TQelListView : public QWidget {
   // is `text`, or begins with it when `partial`; from the top again with
   // `wrap`. An owner-data view asks OnDataFind. Null when none.
   TQelListItem* FindCaption(int start, const std::string& text, bool partial, bool inclusive, bool wrap);
-  bool ColumnClick = true;
+  // Report view: a click on a column's header fires OnColumnClick; off, the
+  // header does not react to the left button.
+  bool ColumnClick() const { return column_click_; }
+  void SetColumnClick(bool on);
+  // Report view: the user may drag a column's header elsewhere, the column
+  // following the mouse; OnColumnDragged tells of the new order.
+  bool FullDrag() const { return full_drag_; }
+  void SetFullDrag(bool on);
   bool HideSelection = true;
   bool HotTrack = false;
   int HoverTime = -1;
@@ -236,6 +243,9 @@ class TQelListView : public QWidget {
   // Events.
   std::function<void(TQelListItem* item, bool selected)> OnSelectItem;
   std::function<void(TQelListColumn* column)> OnColumnClick;
+  // The point is where the header was clicked, in the view's own coordinates.
+  std::function<void(TQelListColumn* column, QPoint point)> OnColumnRightClick;
+  std::function<void()> OnColumnDragged;
   std::function<void(TQelListItem* a, TQelListItem* b, int data, int& compare)> OnCompare;
   std::function<void(TQelListItem* item)> OnInsert;
   std::function<void(TQelListItem* item)> OnDeletion;
@@ -271,6 +281,9 @@ class TQelListView : public QWidget {
   // The view that shows the rows now (report: a tree view; the rest: a list view).
   QAbstractItemView* View() const;
   bool Updating() const { return update_count_ > 0; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TQelListItem;
@@ -309,6 +322,7 @@ class TQelListView : public QWidget {
   TSortType held_sort_ = TSortType::stNone;
   bool checkboxes_ = false, multi_select_ = false, read_only_ = false, show_headers_ = true;
   bool grid_lines_ = false, row_select_ = false, owner_data_ = false;
+  bool column_click_ = true, full_drag_ = false;
   int update_count_ = 0;
   TImageList* large_images_ = nullptr;
   TImageList* small_images_ = nullptr;
