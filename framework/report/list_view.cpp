@@ -52,7 +52,8 @@ class ListViewModel : public QAbstractTableModel {
         const StringList& subs = item->SubItems();
         return c - 1 < int(subs.size()) ? QString::fromStdString(subs[std::size_t(c - 1)]) : QString();
       }
-      case Qt::DecorationRole: return Image(*item, c);
+      case Qt::DecorationRole: return Image(index.row(), c);
+      case Qt::ToolTipRole: return InfoTip(index.row());
       case Qt::CheckStateRole:
         if (c == 0 && view_->Checkboxes()) return item->Checked() ? Qt::Checked : Qt::Unchecked;
         return {};
@@ -148,15 +149,19 @@ class ListViewModel : public QAbstractTableModel {
 
   // The caption's image from the large list in the icon view, from the small
   // one elsewhere; a sub-item's from the small list.
-  QVariant Image(const TQelListItem& item, int column) const {
+  QVariant Image(int row, int column) const {
     const TImageList* list = column == 0 && view_->ViewStyle() == TViewStyle::vsIcon ? view_->LargeImages()
                                                                                       : view_->SmallImages();
     if (!list) return {};
-    const int index = column == 0 ? item.ImageIndex()
-                      : column - 1 < int(item.SubItems().size()) ? item.SubItemImage(column - 1)
-                                                                 : -1;
-    const QPixmap image = list->Image(index);
+    const QPixmap image = list->Image(view_->ShownImageIndex(view_->Items()[row], column));
     return image.isNull() ? QVariant() : QVariant(image);
+  }
+  QVariant InfoTip(int row) const {
+    if (!view_->OnInfoTip) return {};
+    TQelListItem* item = view_->Items()[row];
+    std::string tip;
+    GuardEvent([&] { view_->OnInfoTip(item, tip); });
+    return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
   }
 
   TQelListView* view_;
@@ -220,8 +225,13 @@ class ListViewDelegate : public QStyledItemDelegate {
     const int row = index.row(), column = index.column();
     if (column > 0 && v.skipped_row_ == row) return;
     const bool report = v.ViewStyle() == TViewStyle::vsReport;
+    if (report && v.OwnerDraw() && v.OnDrawItem) {
+      if (column == 0) DrawOwnRow(p, option, index);
+      return;
+    }
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);
+    if (column == 0) DrawStateImage(p, o, *v.Items()[row]);
     // Without RowSelect only the caption shows the selection.
     if (report && column > 0 && !v.RowSelect()) o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     TQelListItem* item = v.Items()[row];
@@ -271,7 +281,45 @@ class ListViewDelegate : public QStyledItemDelegate {
       WithCanvas(p, [&] { v.OnAdvancedCustomDrawItem(&v, item, state, TCustomDrawStage::cdPostPaint, unused); });
   }
 
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == 0 && view_->StateImages()) size.rwidth() += view_->StateImages()->Size().width();
+    return size;
+  }
+
  private:
+  // The state image stands left of the row's image; the rest of the cell is
+  // left to the default drawing.
+  void DrawStateImage(QPainter* p, QStyleOptionViewItem& o, TQelListItem& item) const {
+    const TImageList* states = view_->StateImages();
+    if (!states) return;
+    const QSize size = states->Size();
+    const QPixmap image = states->Image(item.StateIndex);
+    if (!image.isNull())
+      p->drawPixmap(o.rect.left(), o.rect.top() + (o.rect.height() - size.height()) / 2, image);
+    o.rect.setLeft(o.rect.left() + size.width());
+  }
+
+  void DrawOwnRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    TQelListView& v = *view_;
+    const QAbstractItemView* view = v.View();
+    QRect rect;
+    for (int c = 0; c < index.model()->columnCount(); ++c) rect |= view->visualRect(index.siblingAtColumn(c));
+    TQelListItem* item = v.Items()[index.row()];
+    TOwnerDrawState state = 0;
+    if (option.state & QStyle::State_Selected) state |= odSelected;
+    if (option.state & QStyle::State_HasFocus) state |= odFocused;
+    if (!(option.state & QStyle::State_Enabled)) state |= odDisabled;
+    if (option.state & QStyle::State_MouseOver) state |= odHotLight;
+    if (!(option.state & QStyle::State_Active)) state |= odInactive;
+    if (item->Checked()) state |= odChecked;
+    p->save();
+    p->setFont(option.font);
+    p->setPen(option.palette.color(QPalette::Text));
+    WithCanvas(p, [&] { v.OnDrawItem(&v, item, rect, state); });
+    p->restore();
+  }
+
   static TCustomDrawState StateOf(const QStyleOptionViewItem& o, const TQelListItem& item) {
     TCustomDrawState s = 0;
     if (o.state & QStyle::State_Selected) s |= cdsSelected;
@@ -634,6 +682,36 @@ void TQelListView::SetOwnerData(bool on) {
 void TQelListView::SetLargeImages(TImageList* images) {
   large_images_ = images;
   ApplyIconSizes();
+}
+
+void TQelListView::SetStateImages(TImageList* images) {
+  state_images_ = images;
+  View()->doItemsLayout();
+  View()->viewport()->update();
+}
+
+void TQelListView::SetOwnerDraw(bool on) {
+  owner_draw_ = on;
+  tree_->viewport()->update();
+}
+
+template <class F>
+void TQelListView::Asking(F&& handler) {
+  const bool was = filling_;
+  filling_ = true;
+  GuardEvent(handler);
+  filling_ = was;
+}
+
+int TQelListView::ShownImageIndex(TQelListItem* item, int column) {
+  if (column == 0) {
+    if (OnGetImageIndex) Asking([&] { OnGetImageIndex(item); });
+    return item->ImageIndex();
+  }
+  if (column - 1 >= int(item->SubItems().size())) return -1;
+  int index = item->SubItemImage(column - 1);
+  if (OnGetSubItemImage) Asking([&] { OnGetSubItemImage(item, column - 1, index); });
+  return index;
 }
 
 void TQelListView::SetSmallImages(TImageList* images) {

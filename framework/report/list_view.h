@@ -34,6 +34,12 @@ enum TCustomDrawStateBit : unsigned {
   cdsDefault = 32, cdsHot = 64, cdsMarked = 128, cdsIndeterminate = 256
 };
 using TCustomDrawState = unsigned;
+// The state of a row an OnDrawItem handler paints, a set of these bits.
+enum TOwnerDrawStateBit : unsigned {
+  odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16, odDefault = 32, odHotLight = 64,
+  odInactive = 128, odNoAccel = 256, odNoFocusRect = 512
+};
+using TOwnerDrawState = unsigned;
 // The states of rows in an owner-data view, a set of these bits.
 enum TItemStateBit : unsigned { isNone = 0, isCut = 1, isDropHilited = 2, isFocused = 4, isSelected = 8, isActivating = 16 };
 using TItemStates = unsigned;
@@ -218,6 +224,12 @@ class TQelListView : public QWidget {
   void SetLargeImages(TImageList* images);
   TImageList* SmallImages() const { return small_images_; }
   void SetSmallImages(TImageList* images);
+  // Drawn left of a row's image at the row's StateIndex.
+  TImageList* StateImages() const { return state_images_; }
+  void SetStateImages(TImageList* images);
+  // Report view: OnDrawItem paints every row, the default drawing is skipped.
+  bool OwnerDraw() const { return owner_draw_; }
+  void SetOwnerDraw(bool on);
   // The painter of the custom-draw event being handled (null outside one).
   // The font, pen colour and brush a handler leaves on it are what the
   // default drawing of that row or cell uses.
@@ -253,6 +265,15 @@ class TQelListView : public QWidget {
   std::function<void(TQelListItem* item, TItemChange change)> OnChange;
   std::function<void(TQelListItem* item, bool& allow_edit)> OnEditing;
   std::function<void(TQelListItem* item, std::string& text)> OnEdited;
+  // Asked before a row's image is drawn; the handler may set its ImageIndex.
+  std::function<void(TQelListItem* item)> OnGetImageIndex;
+  // Asked before a sub-item's image is drawn (SubItem counts from 0, the
+  // first sub-item); ImageIndex comes in as the stored one.
+  std::function<void(TQelListItem* item, int sub_item, int& image_index)> OnGetSubItemImage;
+  // The tool tip over a row; an empty text shows none.
+  std::function<void(TQelListItem* item, std::string& info_tip)> OnInfoTip;
+  // Owner drawing: Rect is the row's whole width in the view.
+  std::function<void(TQelListView* sender, TQelListItem* item, const QRect& rect, TOwnerDrawState state)> OnDrawItem;
   // Owner data.
   std::function<void(TQelListItem* item)> OnData;
   std::function<void(TItemFind find, const std::string& find_string, QPoint find_position, void* find_data,
@@ -301,6 +322,11 @@ class TQelListView : public QWidget {
   // The whole view's custom draw at `stage`; false when the default drawing is refused.
   bool CustomDrawView(QWidget& viewport, const QRect& rect, TCustomDrawStage stage);
   void ApplyIconSizes();
+  // The image index a row's cell shows, after asking the handlers.
+  int ShownImageIndex(TQelListItem* item, int column);
+  // Runs a handler that may write the row without it counting as a change.
+  template <class F>
+  void Asking(F&& handler);
   void RowsReset();
   void RowChanged(TQelListItem* item, TItemChange change);
   void ColumnsChanged();
@@ -322,12 +348,13 @@ class TQelListView : public QWidget {
   TSortType held_sort_ = TSortType::stNone;
   bool checkboxes_ = false, multi_select_ = false, read_only_ = false, show_headers_ = true;
   bool grid_lines_ = false, row_select_ = false, owner_data_ = false;
-  bool column_click_ = true, full_drag_ = false;
+  bool column_click_ = true, full_drag_ = false, owner_draw_ = false;
+  TImageList* state_images_ = nullptr;
   int update_count_ = 0;
   TImageList* large_images_ = nullptr;
   TImageList* small_images_ = nullptr;
   std::unique_ptr<TQelListItem> owner_item_;  // the one item of an owner-data view
-  bool filling_ = false;                      // OnData is filling owner_item_
+  bool filling_ = false;  // a handler (OnData, an image request) fills a row: its writes are no changes
   QPainter* canvas_ = nullptr;
   int skipped_row_ = -1;  // the row whose default drawing its handler refused
 };
