@@ -555,6 +555,10 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
     view->setSelectionModel(selection_);
     delete unused;
   }
+  // The pointer is followed over the rows even with no button down: a row's
+  // tip goes when the pointer leaves the row.
+  tree_->viewport()->setMouseTracking(true);
+  list_->viewport()->setMouseTracking(true);
   // A delegate per view: Qt tells every view of a shared delegate of each
   // editor closing, and the other view complains of an editor not its own.
   tree_->setItemDelegate(new ListViewDelegate(this));
@@ -891,7 +895,11 @@ void TQelListView::ApplyColumnWidth(int column) {
 }
 
 void TQelListView::Sort() {
-  if (owner_data_ || sort_type_ == TSortType::stNone || items_.Count() < 2) return;
+  if (sort_type_ != TSortType::stNone) SortRows();
+}
+
+void TQelListView::SortRows() {
+  if (owner_data_ || items_.Count() < 2) return;
   auto& rows = items_.items_;
   // Without a handler the captions decide whatever the sort type, as in the
   // platform's list view.

@@ -199,7 +199,8 @@ class TQelListView : public QWidget {
   void SetViewStyle(TViewStyle style);
   TSortType SortType() const { return sort_type_; }
   void SetSortType(TSortType type);
-  void AlphaSort() { Sort(); }
+  // Sorts the rows once, whatever SortType says.
+  void AlphaSort() { SortRows(); }
   bool Checkboxes() const { return checkboxes_; }
   void SetCheckboxes(bool on);
   bool MultiSelect() const { return multi_select_; }
@@ -332,7 +333,8 @@ class TQelListView : public QWidget {
   void ColumnsChanged();
   void ApplyColumnWidth(int column);
   int ShownColumnWidth(int column) const;
-  void Sort();
+  void Sort();  // by SortType
+  void SortRows();
   void BeginUpdate();
   void EndUpdate();
 

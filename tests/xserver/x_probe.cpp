@@ -157,8 +157,22 @@ void XProbe::Key(uint32_t keysym) {
 }
 
 void XProbe::Click(QPoint screen, int button) {
+  MoveTo(screen);
+  Press(button);
+  Release(button);
+}
+
+void XProbe::MoveTo(QPoint screen) {
   xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(screen.x()), int16_t(screen.y()), 0);
+  xcb_flush(c_);
+}
+
+void XProbe::Press(int button) {
   xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c_);
+}
+
+void XProbe::Release(int button) {
   xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c_);
 }

@@ -52,6 +52,11 @@ class XProbe {
   // Real input through the XTEST extension.
   void Key(uint32_t keysym);
   void Click(QPoint screen, int button);
+  // The pointer moved to a point, and a button held or let go there: a drag is
+  // a press, moves and a release.
+  void MoveTo(QPoint screen);
+  void Press(int button);
+  void Release(int button);
 
   // The window's pixels as the X server holds them now.
   QImage Grab(xcb_window_t window);

@@ -195,13 +195,15 @@ TEST(ListViewSort, KeepsSelectionAndFocusWithoutEvents) {
   }
 }
 
-// Without OnCompare rows compare by caption whatever the sort type.
+// Without OnCompare rows compare by caption whatever the sort type; AlphaSort
+// sorts once even without one.
 TEST(ListViewSort, WithoutCompareHandlerByCaption) {
-  for (TSortType type : {TSortType::stData, TSortType::stText, TSortType::stBoth}) {
+  for (TSortType type : {TSortType::stNone, TSortType::stData, TSortType::stText, TSortType::stBoth}) {
     TQelListView view;
     Report(view, {"b", "c", "a"});
     for (std::uint32_t data : {0u, 1u, 2u}) view.Items()[int(data)]->Data = data;
     view.SetSortType(type);
+    if (type == TSortType::stNone) view.AlphaSort();
     std::string order;
     for (int i = 0; i < view.Items().Count(); ++i) order += view.Items()[i]->Caption();
     EXPECT_EQ(order, "abc") << int(type);
