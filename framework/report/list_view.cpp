@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -234,6 +235,16 @@ class ListViewDelegate : public QStyledItemDelegate {
     if (column == 0) DrawStateImage(p, o, *v.Items()[row]);
     // Without RowSelect only the caption shows the selection.
     if (report && column > 0 && !v.RowSelect()) o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if ((o.state & QStyle::State_Selected) && v.SelectionHidden()) {
+      if (v.HideSelection()) {
+        o.state &= ~QStyle::State_Selected;
+      } else {  // the desktop's inactive selection: the face colour of buttons
+        o.palette.setColor(QPalette::Highlight, o.palette.color(QPalette::Button));
+        o.palette.setColor(QPalette::HighlightedText, o.palette.color(QPalette::ButtonText));
+      }
+    }
+    const bool hot = row == v.hot_row_;
+    if (v.HotTrackStyles() & (hot ? htUnderlineHot : htUnderlineCold)) o.font.setUnderline(true);
     TQelListItem* item = v.Items()[row];
     const TCustomDrawState state = StateOf(o, *item);
     const bool itemEvents = column == 0 && (v.OnCustomDrawItem || v.OnAdvancedCustomDrawItem);
@@ -559,6 +570,17 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
   // tip goes when the pointer leaves the row.
   tree_->viewport()->setMouseTracking(true);
   list_->viewport()->setMouseTracking(true);
+  hover_timer_ = new QTimer(this);
+  hover_timer_->setSingleShot(true);
+  connect(hover_timer_, &QTimer::timeout, this, [this] { HoverSelect(); });
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(list_)})
+    view->viewport()->installEventFilter(this);
+  // The selection is drawn by whether the view holds the focus.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    QAbstractItemView* v = View();
+    auto inside = [v](QWidget* w) { return w && (w == v || v->isAncestorOf(w)); };
+    if (inside(old) != inside(now)) v->viewport()->update();
+  });
   // A delegate per view: Qt tells every view of a shared delegate of each
   // editor closing, and the other view complains of an editor not its own.
   tree_->setItemDelegate(new ListViewDelegate(this));
@@ -611,7 +633,10 @@ TQelListView::~TQelListView() {
     for (auto& item : items_.items_) OnDeletion(item.get());
   OnDeletion = nullptr;
   // The views go while the rows and columns they read still exist: a shown
-  // view lays its header out again as it is hidden.
+  // view lays its header out again as it is hidden. What they send on the
+  // way is no longer heard.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QWidget* w : {tree_->viewport(), list_->viewport(), tree_->header()->viewport()}) w->removeEventFilter(this);
   delete tree_;
   delete list_;
 }
@@ -623,23 +648,8 @@ QAbstractItemView* TQelListView::View() const {
 
 void TQelListView::SetViewStyle(TViewStyle style) {
   view_style_ = style;
-  switch (style) {
-    case TViewStyle::vsIcon:
-      list_->setViewMode(QListView::IconMode);
-      list_->setWordWrap(IconOptions.WrapText);
-      break;
-    case TViewStyle::vsSmallIcon:
-      list_->setViewMode(QListView::ListMode);
-      list_->setFlow(QListView::LeftToRight);
-      list_->setWrapping(true);
-      break;
-    case TViewStyle::vsList:
-      list_->setViewMode(QListView::ListMode);
-      list_->setFlow(QListView::TopToBottom);
-      list_->setWrapping(true);
-      break;
-    case TViewStyle::vsReport: break;
-  }
+  hot_row_ = -1;
+  ApplyIconLayout();
   stack_->setCurrentWidget(View());
   ApplyIconSizes();
 }
@@ -655,6 +665,12 @@ void TQelListView::SetFullDrag(bool on) {
 }
 
 bool TQelListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == View()->viewport()) {
+    if (event->type() == QEvent::MouseMove)
+      PointerOver(View()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+    else if (event->type() == QEvent::Leave)
+      PointerOver(-1);
+  }
   QHeaderView* header = tree_->header();
   if (watched == header->viewport() && event->type() == QEvent::MouseButtonRelease) {
     const auto* e = static_cast<QMouseEvent*>(event);
@@ -663,6 +679,86 @@ bool TQelListView::eventFilter(QObject* watched, QEvent* event) {
       GuardEvent([&] { OnColumnRightClick(columns_[section], header->viewport()->mapTo(this, e->position().toPoint())); });
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TQelListView::PointerOver(int row) {
+  if (row == hot_row_) return;
+  hot_row_ = row;
+  QWidget* viewport = View()->viewport();
+  if (hot_track_styles_ & (htUnderlineHot | htUnderlineCold)) viewport->update();
+  if (row >= 0 && (hot_track_styles_ & htHandPoint)) viewport->setCursor(Qt::PointingHandCursor);
+  else viewport->unsetCursor();
+  hover_timer_->stop();
+  // The desktop's hover time: Qt has none of its own, the platform's default is 400 ms.
+  if (hot_track_ && row >= 0) hover_timer_->start(hover_time_ < 0 ? 400 : hover_time_);
+}
+
+void TQelListView::HoverSelect() {
+  if (hot_row_ < 0 || hot_row_ >= items_.Count() || QApplication::mouseButtons() != Qt::NoButton) return;
+  const QModelIndex index = model_->index(hot_row_, 0);
+  if (selection_->currentIndex().row() == hot_row_ && selection_->isRowSelected(hot_row_, {})) return;
+  selection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool TQelListView::SelectionHidden() const {
+  const QWidget* focus = QApplication::focusWidget();
+  const QAbstractItemView* v = View();
+  return !(focus && (focus == v || v->isAncestorOf(focus)));
+}
+
+void TQelListView::SetHideSelection(bool on) {
+  hide_selection_ = on;
+  View()->viewport()->update();
+}
+
+void TQelListView::SetHotTrackStyles(TListHotTrackStyles styles) {
+  hot_track_styles_ = styles;
+  const int row = hot_row_;
+  hot_row_ = -2;  // the pointer's row is shown again in the new style
+  PointerOver(row);
+  View()->viewport()->update();
+}
+
+void TQelListView::SetAllocBy(int rows) {
+  alloc_by_ = std::max(0, rows);
+  if (!owner_data_) items_.items_.reserve(std::size_t(alloc_by_));
+}
+
+void TQelListView::SetBorderStyle(TBorderStyle style) {
+  border_style_ = style;
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(list_)})
+    view->setFrameShape(style == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void TQelListView::SetIconOptions(const TQelIconOptions& options) {
+  icon_options_ = options;
+  ApplyIconLayout();
+}
+
+void TQelListView::ApplyIconLayout() {
+  const QListView::Flow along =
+      icon_options_.Arrangement == TIconArrangement::iaTop ? QListView::LeftToRight : QListView::TopToBottom;
+  switch (view_style_) {
+    case TViewStyle::vsIcon:
+      list_->setViewMode(QListView::IconMode);
+      list_->setFlow(along);
+      list_->setWordWrap(icon_options_.WrapText);
+      // Arranged icons keep their order; otherwise the user may move them and they stay put.
+      list_->setMovement(icon_options_.AutoArrange ? QListView::Static : QListView::Free);
+      break;
+    case TViewStyle::vsSmallIcon:
+      list_->setViewMode(QListView::ListMode);
+      list_->setFlow(along);
+      list_->setMovement(icon_options_.AutoArrange ? QListView::Static : QListView::Free);
+      break;
+    case TViewStyle::vsList:
+      list_->setViewMode(QListView::ListMode);
+      list_->setFlow(QListView::TopToBottom);
+      list_->setMovement(QListView::Static);
+      break;
+    case TViewStyle::vsReport: return;
+  }
+  list_->setWrapping(true);
 }
 
 void TQelListView::SetGridLines(bool on) {

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "framework/controls/border_style.h"
 #include "framework/report/image_list.h"
 #include "framework/text/text_utils.h"
 
@@ -15,6 +16,7 @@ class QAbstractItemView;
 class QListView;
 class QPainter;
 class QStackedLayout;
+class QTimer;
 class QTreeView;
 
 namespace plenvu {
@@ -46,6 +48,10 @@ using TItemStates = unsigned;
 // How an owner-data view asks its owner to find a row.
 enum class TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
 enum class TSearchDirection { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
+// How rows answer the pointer, a set of these bits: the hand over a row, the
+// rows not under the pointer underlined, the row under it underlined.
+enum TListHotTrackStyleBit : unsigned { htHandPoint = 1, htUnderlineCold = 2, htUnderlineHot = 4 };
+using TListHotTrackStyles = unsigned;
 
 class TQelListView;
 class TQelListItems;
@@ -247,11 +253,33 @@ class TQelListView : public QWidget {
   // following the mouse; OnColumnDragged tells of the new order.
   bool FullDrag() const { return full_drag_; }
   void SetFullDrag(bool on);
-  bool HideSelection = true;
-  bool HotTrack = false;
-  int HoverTime = -1;
-  int AllocBy = 0;
-  TQelIconOptions IconOptions;
+  // Without the focus the selection is not drawn, or (off) drawn in the
+  // colours of an inactive selection.
+  bool HideSelection() const { return hide_selection_; }
+  void SetHideSelection(bool on);
+  // A row the pointer rests on for HoverTime milliseconds is selected.
+  bool HotTrack() const { return hot_track_; }
+  void SetHotTrack(bool on) { hot_track_ = on; }
+  TListHotTrackStyles HotTrackStyles() const { return hot_track_styles_; }
+  void SetHotTrackStyles(TListHotTrackStyles styles);
+  // -1: the desktop's hover time.
+  int HoverTime() const { return hover_time_; }
+  void SetHoverTime(int ms) { hover_time_ = ms; }
+  // Rows are kept room for in steps of this many (0: one at a time); nothing
+  // of it shows.
+  int AllocBy() const { return alloc_by_; }
+  void SetAllocBy(int rows);
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle style);
+  // The frames the icon views would draw round their work areas; this view
+  // keeps one work area, the whole view, which has no frame.
+  bool ShowWorkAreas() const { return show_work_areas_; }
+  void SetShowWorkAreas(bool on) { show_work_areas_ = on; }
+  // Icon and small-icon views: icons in rows along the top or in columns
+  // along the left; AutoArrange puts every icon back in that order whenever
+  // rows come or go, else icons the user moved stay where they were put.
+  const TQelIconOptions& IconOptions() const { return icon_options_; }
+  void SetIconOptions(const TQelIconOptions& options);
 
   // Events.
   std::function<void(TQelListItem* item, bool selected)> OnSelectItem;
@@ -323,6 +351,11 @@ class TQelListView : public QWidget {
   // The whole view's custom draw at `stage`; false when the default drawing is refused.
   bool CustomDrawView(QWidget& viewport, const QRect& rect, TCustomDrawStage stage);
   void ApplyIconSizes();
+  void ApplyIconLayout();
+  void PointerOver(int row);
+  void HoverSelect();
+  // The selection drawn as not there (HideSelection), or in inactive colours.
+  bool SelectionHidden() const;
   // The image index a row's cell shows, after asking the handlers.
   int ShownImageIndex(TQelListItem* item, int column);
   // Runs a handler that may write the row without it counting as a change.
@@ -351,6 +384,13 @@ class TQelListView : public QWidget {
   bool checkboxes_ = false, multi_select_ = false, read_only_ = false, show_headers_ = true;
   bool grid_lines_ = false, row_select_ = false, owner_data_ = false;
   bool column_click_ = true, full_drag_ = false, owner_draw_ = false;
+  bool hide_selection_ = true, hot_track_ = false, show_work_areas_ = false;
+  TListHotTrackStyles hot_track_styles_ = 0;
+  int hover_time_ = -1, alloc_by_ = 0;
+  TBorderStyle border_style_ = TBorderStyle::bsSingle;
+  TQelIconOptions icon_options_;
+  int hot_row_ = -1;  // the row under the pointer
+  QTimer* hover_timer_ = nullptr;
   TImageList* state_images_ = nullptr;
   int update_count_ = 0;
   TImageList* large_images_ = nullptr;

@@ -285,7 +285,12 @@ TEST(ListView, ImagesGridLinesAndRowSelect) {
   view.SetGridLines(true);
   EXPECT_GT(Count(Viewport(view), Cell(view, 1, 1), grid), 100);
 
-  // Without RowSelect only the caption shows the selection.
+  // Without RowSelect only the caption shows the selection (of a view
+  // holding the focus: without it the selection is hidden).
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.View()->setFocus();
   view.SetSelected(view.Items()[1]);
   const QPalette palette = view.View()->palette();
   auto highlight = [&](QColor c) {
