@@ -17,6 +17,7 @@
 #include <iterator>
 #include <numeric>
 #include <set>
+#include <type_traits>
 #include <stdexcept>
 
 #include "framework/notify_event.h"
@@ -75,6 +76,8 @@ class ListViewModel : public QAbstractTableModel {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == 0 && view_->Checkboxes()) f |= Qt::ItemIsUserCheckable;
     if (index.column() == 0 && !view_->ReadOnly()) f |= Qt::ItemIsEditable;
+    // Icons the user may move about (the icon views without AutoArrange).
+    if (index.column() == 0) f |= Qt::ItemIsDragEnabled;
     return f;
   }
 
@@ -357,6 +360,14 @@ class CustomDrawnView : public View {
  public:
   explicit CustomDrawnView(TQelListView* owner) : View(owner), owner_(owner) {}
 
+  void doItemsLayout() override {
+    View::doItemsLayout();
+    if constexpr (std::is_same_v<View, QListView>) owner_->PlaceMovedIcons();
+  }
+  // The icon views' own places of their icons, in contents coordinates.
+  QPoint IconPlace(const QModelIndex& index) const { return this->rectForIndex(index).topLeft(); }
+  void PutIcon(const QModelIndex& index, QPoint at) { this->setPositionForIndex(at, index); }
+
  protected:
   // F2 renames the row whichever of its cells is current, as the platform's
   // list view does: only the caption is ever edited.
@@ -527,6 +538,7 @@ TQelListItem* TQelListItems::Insert(int index) {
 void TQelListItems::Delete(int index) {
   if (owner_->OwnerData() || index < 0 || index >= Count()) return;
   if (owner_->OnDeletion) owner_->OnDeletion(items_[std::size_t(index)].get());
+  owner_->moved_icons_.erase(items_[std::size_t(index)].get());
   owner_->model_->BeginRemove(index);
   items_.erase(items_.begin() + index);
   owner_->model_->EndRemove();
@@ -537,6 +549,7 @@ void TQelListItems::Clear() {
   if (owner_->OnDeletion)
     for (auto& item : items_) owner_->OnDeletion(item.get());
   items_.clear();
+  owner_->moved_icons_.clear();
   owner_->RowsReset();
 }
 
@@ -556,7 +569,13 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
   tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tree_->setModel(model_);
   tree_->header()->setStretchLastSection(false);
-  list_ = new CustomDrawnView<QListView>(this);
+  auto* icons = new CustomDrawnView<QListView>(this);
+  list_ = icons;
+  connect(icons, &QListView::indexesMoved, this, [this, icons](const QModelIndexList& moved) {
+    if (owner_data_ || icon_options_.AutoArrange) return;
+    for (const QModelIndex& i : moved)
+      if (i.column() == 0 && i.row() < items_.Count()) moved_icons_[items_[i.row()]] = icons->IconPlace(i);
+  });
   list_->setObjectName("Icons");
   list_->setModel(model_);
   // One selection for both views, asking OnChanging first.
@@ -732,7 +751,18 @@ void TQelListView::SetBorderStyle(TBorderStyle style) {
 
 void TQelListView::SetIconOptions(const TQelIconOptions& options) {
   icon_options_ = options;
+  if (options.AutoArrange) moved_icons_.clear();
   ApplyIconLayout();
+  list_->doItemsLayout();
+}
+
+void TQelListView::PlaceMovedIcons() {
+  if (moved_icons_.empty() || view_style_ != TViewStyle::vsIcon) return;
+  auto* icons = static_cast<CustomDrawnView<QListView>*>(list_);
+  for (int row = 0; row < items_.Count(); ++row) {
+    const auto at = moved_icons_.find(items_[row]);
+    if (at != moved_icons_.end()) icons->PutIcon(model_->index(row, 0), at->second);
+  }
 }
 
 void TQelListView::ApplyIconLayout() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,6 +353,8 @@ class TQelListView : public QWidget {
   bool CustomDrawView(QWidget& viewport, const QRect& rect, TCustomDrawStage stage);
   void ApplyIconSizes();
   void ApplyIconLayout();
+  // Icons the user moved go back where they were put after Qt lays the icons out again.
+  void PlaceMovedIcons();
   void PointerOver(int row);
   void HoverSelect();
   // The selection drawn as not there (HideSelection), or in inactive colours.
@@ -390,6 +393,7 @@ class TQelListView : public QWidget {
   TBorderStyle border_style_ = TBorderStyle::bsSingle;
   TQelIconOptions icon_options_;
   int hot_row_ = -1;  // the row under the pointer
+  std::map<const TQelListItem*, QPoint> moved_icons_;  // where the user put them, without AutoArrange
   QTimer* hover_timer_ = nullptr;
   TImageList* state_images_ = nullptr;
   int update_count_ = 0;

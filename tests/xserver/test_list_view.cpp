@@ -215,5 +215,42 @@ TEST_F(RealListView, SortingByHeaderKeepsTheSelectionQuietly) {
   Shot("list-view-sorted", x.Grab(XProbe::Id(view)));
 }
 
+// Icons the user drags stay where they are put while rows come, unless
+// AutoArrange keeps them in their order along the top.
+TEST_F(RealListView, DraggedIconsAndAutoArrange) {
+  for (bool autoArrange : {false, true}) {
+    TQelListView icons;
+    icons.resize(460, 300);
+    for (const char* c : {"a", "b", "c"}) icons.Items().Add()->SetCaption(c);
+    icons.SetIconOptions({TIconArrangement::iaTop, autoArrange, true});
+    icons.SetViewStyle(TViewStyle::vsIcon);
+    icons.show();
+    ASSERT_TRUE(WaitFor([&] {
+      XProbe::SyncQt();
+      return Shown(icons) && x.Origin(XProbe::Id(icons)) == icons.mapToGlobal(QPoint(0, 0));
+    }));
+    x.Activate(XProbe::Id(icons));
+    ASSERT_TRUE(WaitFor([&] { return icons.isActiveWindow(); }));
+    QAbstractItemView& v = *icons.View();
+    auto place = [&] { return v.visualRect(v.model()->index(0, 0)).topLeft(); };
+    const QPoint home = place();
+    const QPoint shift(200, 150);
+    const QPoint from = v.viewport()->mapToGlobal(v.visualRect(v.model()->index(0, 0)).center());
+    x.QueueDrag(from, from + shift, kLeft);
+    QTest::qWait(800);
+    if (!autoArrange) {
+      EXPECT_TRUE(WaitFor([&] { return place() != home; })) << "the icon did not move";
+    }
+    icons.Items().Add()->SetCaption("d");
+    QTest::qWait(200);
+    Shot(autoArrange ? "list-view-icons-arranged" : "list-view-icons-moved", x.Grab(XProbe::Id(icons)));
+    if (autoArrange) {
+      EXPECT_EQ(place(), home);
+    } else {
+      EXPECT_LT((place() - (home + shift)).manhattanLength(), 30) << place().x() << "," << place().y();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plenvu

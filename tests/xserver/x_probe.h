@@ -57,6 +57,10 @@ class XProbe {
   void MoveTo(QPoint screen);
   void Press(int button);
   void Release(int button);
+  // A whole drag handed to the server at once, which plays it with `step_ms`
+  // between its moves: for a drag that Qt follows in a loop of its own, where
+  // the test cannot send the next move.
+  void QueueDrag(QPoint from, QPoint to, int button, int steps = 10, int step_ms = 30);
 
   // The window's pixels as the X server holds them now.
   QImage Grab(xcb_window_t window);
