@@ -753,7 +753,6 @@ void TQelListView::SetIconOptions(const TQelIconOptions& options) {
   icon_options_ = options;
   if (options.AutoArrange) moved_icons_.clear();
   ApplyIconLayout();
-  list_->doItemsLayout();
 }
 
 void TQelListView::PlaceMovedIcons() {
