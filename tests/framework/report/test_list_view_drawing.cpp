@@ -1,59 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QLineEdit>
+#include <QApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 #include <QToolTip>
 
 #include <map>
 #include <set>
 #include <stdexcept>
 
-#include <QApplication>
-#include <QTest>
-
 #include "framework/report/list_view.h"
 #include "framework/report/report_copy.h"
+#include "tests/framework/report/list_view_support.h"
 
 namespace plenvu {
 namespace {
 
-// A report view of `rows` rows, "r0".. with one sub-item "s0"..
-void Report(TQelListView& view, int rows) {
-  view.SetViewStyle(TViewStyle::vsReport);
-  view.resize(320, 200);
-  for (const char* caption : {"Nazwa", "Opis"}) {
-    TQelListColumn* column = view.Columns().Add();
-    column->SetCaption(caption);
-    column->SetWidth(120);
-  }
-  for (int r = 0; r < rows; ++r) {
-    TQelListItem* it = view.Items().Add();
-    it->SetCaption("r" + std::to_string(r));
-    it->AddSubItem("s" + std::to_string(r));
-  }
-}
-
-// What the view shows: the whole control drawn first (it lays the rows out),
-// then its viewport, in the coordinates of the rows' rectangles.
-QImage Viewport(TQelListView& view) {
-  view.grab();
-  return view.View()->viewport()->grab().toImage();
-}
-
-QRect Cell(TQelListView& view, int row, int column) {
-  return view.View()->visualRect(view.View()->model()->index(row, column));
-}
-
-int Count(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& wanted) {
-  int n = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += wanted(image.pixelColor(x, y));
-  return n;
-}
-bool Dark(QColor c) { return c.lightness() < 110; }
 
 TEST(ListViewOwnerData, RowsComeFromTheOwnerWhenShown) {
   TQelListView view;
@@ -249,11 +214,7 @@ TEST(ListView, EditingAndChangingCanBeRefused) {
 }
 
 TEST(ListView, ImagesGridLinesAndRowSelect) {
-  auto filled = [](QColor c) {
-    QPixmap p(8, 8);
-    p.fill(c);
-    return p;
-  };
+  auto filled = [](QColor c) { return Filled(c, 8); };
   TImageList small(16, 16), large(32, 32);
   small.Add(filled(Qt::red));
   small.Add(filled(Qt::blue));
@@ -364,11 +325,7 @@ TEST(ListViewOwnerDraw, HandlerPaintsTheWholeRow) {
 // without counting as a change of the row. The state image stands left of the
 // row's image.
 TEST(ListView, ImageHandlersAndStateImages) {
-  auto filled = [](QColor c) {
-    QPixmap p(16, 16);
-    p.fill(c);
-    return p;
-  };
+  auto filled = [](QColor c) { return Filled(c, 16); };
   TImageList small(16, 16), states(16, 16);
   small.Add(filled(Qt::red));
   small.Add(filled(Qt::blue));

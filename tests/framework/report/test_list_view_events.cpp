@@ -9,26 +9,10 @@
 #include <set>
 
 #include "framework/report/list_view.h"
+#include "tests/framework/report/list_view_support.h"
 
 namespace plenvu {
 namespace {
-
-// A report view with the columns "Nazwa", "Opis" and a row per caption, each
-// with the sub-item "s" + caption.
-void Report(TQelListView& view, const std::vector<std::string>& captions) {
-  view.SetViewStyle(TViewStyle::vsReport);
-  view.resize(320, 200);
-  for (const char* caption : {"Nazwa", "Opis"}) {
-    TQelListColumn* column = view.Columns().Add();
-    column->SetCaption(caption);
-    column->SetWidth(120);
-  }
-  for (const std::string& c : captions) {
-    TQelListItem* it = view.Items().Add();
-    it->SetCaption(c);
-    it->AddSubItem("s" + c);
-  }
-}
 
 QHeaderView& Header(TQelListView& view) { return *static_cast<QTreeView*>(view.View())->header(); }
 

@@ -9,42 +9,10 @@
 #include <functional>
 
 #include "framework/report/list_view.h"
+#include "tests/framework/report/list_view_support.h"
 
 namespace plenvu {
 namespace {
-
-// A report view of `rows` rows "r0".. with one sub-item each.
-void Report(TQelListView& view, int rows) {
-  view.SetViewStyle(TViewStyle::vsReport);
-  view.resize(320, 200);
-  for (const char* caption : {"Nazwa", "Opis"}) {
-    TQelListColumn* column = view.Columns().Add();
-    column->SetCaption(caption);
-    column->SetWidth(120);
-  }
-  for (int r = 0; r < rows; ++r) {
-    TQelListItem* it = view.Items().Add();
-    it->SetCaption("r" + std::to_string(r));
-    it->AddSubItem("s" + std::to_string(r));
-  }
-}
-
-QImage Viewport(TQelListView& view) {
-  view.grab();
-  return view.View()->viewport()->grab().toImage();
-}
-
-QRect Cell(TQelListView& view, int row, int column = 0) {
-  return view.View()->visualRect(view.View()->model()->index(row, column));
-}
-
-int Count(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& wanted) {
-  int n = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += wanted(image.pixelColor(x, y));
-  return n;
-}
 
 // The longest horizontal line of dark pixels in `rect`: an underline is
 // longer than any stroke of "r0".
