@@ -36,12 +36,16 @@ TEST(ListViewHeader, ClicksReachTheColumnEvents) {
   QTest::mouseClick(header.viewport(), Qt::RightButton, {}, SectionCentre(header, 1));
   EXPECT_EQ(events, (std::vector<std::string>{"klik Opis", "prawy Opis"}));
 
-  // ColumnClick off: the header does not react to a left click.
+  // ColumnClick off: the header does not react to a left click; the right
+  // button still tells of its column.
   events.clear();
   view.SetColumnClick(false);
   EXPECT_FALSE(header.sectionsClickable());
   QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, SectionCentre(header, 0));
   EXPECT_TRUE(events.empty());
+  QTest::mouseClick(header.viewport(), Qt::RightButton, {}, SectionCentre(header, 1));
+  EXPECT_EQ(events, std::vector<std::string>{"prawy Opis"});
+  events.clear();
   view.SetColumnClick(true);
   QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, SectionCentre(header, 0));
   EXPECT_EQ(events, (std::vector<std::string>{"klik Nazwa"}));
