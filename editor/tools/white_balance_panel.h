@@ -76,9 +76,6 @@ class WhiteBalancePanel {
 
  private:
   void SetGains(const WbGains& g);
-  // The current bitmap through the source stage without the gains, which
-  // a pick measures.
-  void ConvertWithoutGains();
 
   TForm1& form_;
   ToolColumn& tools_;

@@ -100,11 +100,12 @@ class Aside {
   }
   // The geometry alone, which the tone controls build on, as Preview left it.
   const Bitmap32& GeometryShown() const { return pipe_.CurrentBitmap(); }
-  // What the point white balance measures: the source stage's plane
-  // of the geometry without the gains.
+  // What the point white balance measures: the source stage's plane of the
+  // geometry without the gains, which this render then has no more.
   const TmatrixRGB& GainFreePlane() {
     pipe_.ApplyGeometryStage();
-    engine_.ApplySourceStageWithoutGains(pipe_.CurrentBitmap());
+    engine_.WbGainR = engine_.WbGainG = engine_.WbGainB = 1.0f;
+    engine_.ApplySourceStage(pipe_.CurrentBitmap());
     return engine_.SourceRgb;
   }
 
