@@ -21,15 +21,21 @@ Engine::~Engine() = default;
 
 void Engine::SetHost(EngineHost* host) { host_ = host ? host : &SilentHost(); }
 
-void Engine::ApplySourceStageWithoutGains(const Bitmap32& bitmap) {
-  // The gains come back however the stage ends.
-  struct Kept {
-    Engine& e;
-    float r, g, b;
-    ~Kept() { e.WbGainR = r, e.WbGainG = g, e.WbGainB = b; }
-  } kept{*this, WbGainR, WbGainG, WbGainB};
-  WbGainR = WbGainG = WbGainB = 1.0f;
-  ApplySourceStage(bitmap);
+bool Engine::PointWhiteBalanceWithoutGains(const Bitmap32& bitmap, int x, int y, WbGains& gains) const {
+  // The block must lie inside, as on the whole plane.
+  if (x <= 0 || y <= 0 || x >= bitmap.Width() - 1 || y >= bitmap.Height() - 1) return false;
+  SourcePlan plan = MakeSourcePlan(*this);
+  plan.whiteBalance = false;
+  plan.wbR = plan.wbG = plan.wbB = 1.0f;
+  plan.anyCorrection = plan.beyondWhiteBalance;
+  TmatrixRGB block(3, 3);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const THsvF o = SourcePixel(plan, bitmap.Pixel(x - 1 + i, y - 1 + j));
+      TRgbF& c = block(i, j);
+      HsvToRgb(o.H, o.S, o.V, c.R, c.G, c.B);
+    }
+  return PointWhiteBalance(block, 1, 1, gains);
 }
 
 bool Engine::AnyToneAdjustmentActive() const {

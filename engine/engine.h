@@ -20,6 +20,7 @@
 namespace plenvu {
 
 struct SourcePlan;
+struct WbGains;
 
 // 1021 entries: index i stands for V = i/4 or for S = i/1020.
 constexpr int kToneEntries = 1021;
@@ -159,11 +160,11 @@ class Engine {
   // measures the means and passes them to the host.
   void RenderHsvToBitmap(Bitmap32& bitmap);
 
-  // The source stage with the white-balance gains left out, which stay set:
-  // the plane that the point white balance measures and its live view
-  // multiplies by the gains. A render leaves the gains in the plane, so the
-  // white balance makes it again before each use.
-  void ApplySourceStageWithoutGains(const Bitmap32& bitmap);
+  // The point white balance (PointWhiteBalance) at (x, y) of the source
+  // stage's plane of `bitmap` with the gains left out, which stay set. A
+  // pick converts the 3 x 3 block it reads, not the picture, and leaves the
+  // planes, the histogram and the range as they are.
+  bool PointWhiteBalanceWithoutGains(const Bitmap32& bitmap, int x, int y, WbGains& gains) const;
 
   // True when any tone or colour adjustment would change the picture.
   bool AnyToneAdjustmentActive() const;

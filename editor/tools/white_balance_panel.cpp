@@ -202,19 +202,12 @@ void WhiteBalancePanel::imgWbMouseMove(int x, int y, bool leftHeld) {
 }
 
 void WhiteBalancePanel::PointWhiteBalance(int x, int y) {
-  ConvertWithoutGains();
   WbGains gains{form_.engine.WbGainR, form_.engine.WbGainG, form_.engine.WbGainB};
-  if (!plenvu::PointWhiteBalance(form_.engine.SourceRgb, x, y, gains)) return;
+  if (!form_.engine.PointWhiteBalanceWithoutGains(*form_.FCurrentWork, x, y, gains)) return;
   SetGains(gains);
-  ShowBalanced();
-}
-
-void WhiteBalancePanel::ConvertWithoutGains() { form_.engine.ApplySourceStageWithoutGains(*form_.FCurrentWork); }
-
-void WhiteBalancePanel::ShowBalanced() {
-  const WbGains gains{form_.engine.WbGainR, form_.engine.WbGainG, form_.engine.WbGainB};
-  ApplyWhiteBalanceGains(form_.engine.SourceRgb, form_.Dst->Bitmap(), gains, form_.engine.Controls.sbSzanNieb);
-  form_.Dst->update();
+  // The whole preview with the new gains, as the field drag shows it: the
+  // pick may end here, and what the view shows is what is saved.
+  form_.RenderSourceAndPreview();
 }
 
 }  // namespace plenvu

@@ -76,11 +76,6 @@ class WhiteBalancePanel {
 
  private:
   void SetGains(const WbGains& g);
-  // The current bitmap through the source stage without the gains, which
-  // every pick measures and multiplies.
-  void ConvertWithoutGains();
-  // That plane times the gains, straight into the view.
-  void ShowBalanced();
 
   TForm1& form_;
   ToolColumn& tools_;

@@ -17,6 +17,7 @@ namespace plenvu {
 struct SourcePlan {
   std::array<std::array<float, 256>, 3> mid;  // 8-bit channel -> float after its mid-point curve
   bool anyCorrection = false;                 // any step of CorrectChannels before its clamp
+  bool beyondWhiteBalance = false;            // any such step but the white balance
   bool whiteBalance = false;
   float wbR = 1, wbG = 1, wbB = 1;
   bool respectSky = false;

@@ -46,9 +46,9 @@ SourcePlan MakeSourcePlan(const Engine& e) {
   plan.greyExponent = 1.0 / (2.0 * double(p.GreyFilter) + 1.0);
   plan.polarizer = p.Polarizer;
   plan.shadowLift = p.ShadowLift;
-  plan.anyCorrection = plan.whiteBalance || plan.kelvin || plan.gammaR != 1.0f || plan.gammaG != 1.0f ||
-                       plan.gammaB != 1.0f || plan.squareBlend || plan.tint || plan.greyFilter ||
-                       plan.polarizer > 0.0f;
+  plan.beyondWhiteBalance = plan.kelvin || plan.gammaR != 1.0f || plan.gammaG != 1.0f || plan.gammaB != 1.0f ||
+                            plan.squareBlend || plan.tint || plan.greyFilter || plan.polarizer > 0.0f;
+  plan.anyCorrection = plan.whiteBalance || plan.beyondWhiteBalance;
   return plan;
 }
 

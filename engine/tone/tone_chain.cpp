@@ -28,16 +28,21 @@ struct ToneChainPlan {
 namespace {
 
 // The four-pixel row does the everyday case only: no channel correction
-// beyond the mid-point tables, whose values then need no clamp, no shadow
-// lift and none of the render's colour terms.
+// beyond the mid-point tables and the white balance, whose values then need
+// no clamp, no shadow lift and none of the render's colour terms. Gains of
+// 0 or more without -0 keep the balanced values in 0..255 without -0 too.
 bool WideChainFits(const ToneChainPlan& plan) {
   const SourcePlan& s = plan.source;
   const RenderPlan& r = plan.render;
-  if (s.anyCorrection || s.shadowLift > 0.0f || r.filters || r.toneHue || r.toneGrey || r.edgeValue || r.edgeDarken)
+  if (s.beyondWhiteBalance || s.shadowLift > 0.0f || r.filters || r.toneHue || r.toneGrey || r.edgeValue ||
+      r.edgeDarken)
     return false;
   for (const auto& table : s.mid)
     for (float v : table)
       if (!(v >= 0.0f && v <= 255.0f) || std::signbit(v)) return false;
+  if (s.whiteBalance)
+    for (float g : {s.wbR, s.wbG, s.wbB})
+      if (!(g >= 0.0f && std::isfinite(g)) || std::signbit(g)) return false;
   return WideChainAvailable();
 }
 
@@ -147,6 +152,9 @@ std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int
     return nullptr;
   };
   plan.wideTables = {{midTable(0), midTable(1), midTable(2)},
+                     plan.source.whiteBalance,
+                     plan.source.respectSky,
+                     {plan.source.wbR, plan.source.wbG, plan.source.wbB},
                      plan.value.data(),
                      plan.saturation.data(),
                      plan.equalize ? plan.equalization.data() : nullptr,

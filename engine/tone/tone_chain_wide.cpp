@@ -85,6 +85,30 @@ inline __m128i HsvToColour4(__m128 hue, __m128 s2, __m128 v2) {
                       _mm_or_si128(Bytes4(B), _mm_set1_epi32(int(0xFF000000u))));
 }
 
+// Limit255 of four doubles: NaN to 0.
+inline __m256d Limit255x4(__m256d v) {
+  const __m256d kept = _mm256_and_pd(v, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GE_OQ));
+  return _mm256_blendv_pd(kept, _mm256_set1_pd(255.0), _mm256_cmp_pd(v, _mm256_set1_pd(255.0), _CMP_GT_OQ));
+}
+
+// WhiteBalanceChannel of four pixels, in doubles as it computes.
+inline __m128 WhiteBalance4(__m128 p0, __m128 p1, __m128 p2, float gain, bool respectSky, __m128 value) {
+  __m256d g = _mm256_set1_pd(double(gain));
+  if (respectSky) {
+    const __m256d a = _mm256_cvtps_pd(p0), b = _mm256_cvtps_pd(p1), c = _mm256_cvtps_pd(p2);
+    const __m256d bc = _mm256_add_pd(b, c);
+    const __m256d sky =
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_add_pd(_mm256_add_pd(a, b), c), _mm256_set1_pd(255.0), _CMP_GT_OQ),
+                      _mm256_cmp_pd(_mm256_div_pd(bc, _mm256_set1_pd(2.0)), a, _CMP_LT_OQ));
+    const __m256d q = _mm256_div_pd(bc, _mm256_mul_pd(_mm256_set1_pd(2.0), a));
+    const __m256d q2 = _mm256_mul_pd(q, q);
+    const __m256d k = _mm256_mul_pd(_mm256_mul_pd(q2, q2), q);
+    const __m256d one = _mm256_set1_pd(1.0);
+    g = _mm256_blendv_pd(g, _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(g, one), k), one), sky);
+  }
+  return _mm256_cvtpd_ps(Limit255x4(_mm256_mul_pd(_mm256_cvtps_pd(value), g)));
+}
+
 // Four pixels through the chain; their V and its table index for the tally.
 struct Four {
   __m128i colour;
@@ -101,9 +125,15 @@ inline Four ChainFour(const WideChainTables& t, const Color32* in) {
   const auto channel = [&](const float* mid, __m128i bytes) {
     return mid ? Lookup4(mid, bytes) : _mm_cvtepi32_ps(bytes);
   };
-  const __m128 rf = channel(t.mid[0], _mm_and_si128(_mm_srli_epi32(c, 16), byteMask));
-  const __m128 gf = channel(t.mid[1], _mm_and_si128(_mm_srli_epi32(c, 8), byteMask));
-  const __m128 bf = channel(t.mid[2], _mm_and_si128(c, byteMask));
+  __m128 rf = channel(t.mid[0], _mm_and_si128(_mm_srli_epi32(c, 16), byteMask));
+  __m128 gf = channel(t.mid[1], _mm_and_si128(_mm_srli_epi32(c, 8), byteMask));
+  __m128 bf = channel(t.mid[2], _mm_and_si128(c, byteMask));
+  // R, then G, then B, each judged by the channels as they stand then.
+  if (t.whiteBalance) {
+    rf = WhiteBalance4(bf, gf, rf, t.wbGain[0], t.respectSky, rf);
+    gf = WhiteBalance4(bf, gf, rf, t.wbGain[1], t.respectSky, gf);
+    bf = WhiteBalance4(bf, gf, rf, t.wbGain[2], t.respectSky, bf);
+  }
   const __m256d r = _mm256_cvtps_pd(rf), g = _mm256_cvtps_pd(gf), b = _mm256_cvtps_pd(bf);
   const __m256d greenLargest0 = _mm256_cmp_pd(g, r, _CMP_GT_OQ);
   const __m256d mx0 = _mm256_blendv_pd(r, g, greenLargest0);

@@ -8,12 +8,16 @@ namespace plenvu {
 struct SourceTally;
 
 // The tables of the tone chain's everyday case: the three mid-point curves
-// on the 8-bit channels, then HSV, the value and saturation tables and, when
-// set, the equalization (already limited to 0..255) and the log correction,
-// then back to bytes. No other channel correction, no shadow lift, none of
-// the render's colour terms.
+// on the 8-bit channels, the white-balance gains when set, then HSV, the
+// value and saturation tables and, when set, the equalization (already
+// limited to 0..255) and the log correction, then back to bytes. No other
+// channel correction, no shadow lift, none of the render's colour terms.
 struct WideChainTables {
   const float* mid[3];  // null: the curve is the identity
+  // Finite gains of 0 or more, without -0.
+  bool whiteBalance = false;
+  bool respectSky = false;
+  float wbGain[3] = {1.0f, 1.0f, 1.0f};
 
   const float* value;
   const float* saturation;

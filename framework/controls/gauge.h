@@ -6,10 +6,11 @@
 
 #include <string>
 
+#include "framework/controls/border_style.h"
+
 namespace plenvu {
 
 enum class TGaugeKind { gkHorizontalBar, gkVerticalBar };
-enum class TBorderStyle { bsNone, bsSingle };
 
 // A progress gauge that can read "prefix position/maximum" instead of a
 // percentage. The text is drawn inverted over the bar, so it stays readable on

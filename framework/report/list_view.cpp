@@ -4,17 +4,20 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <iterator>
 #include <numeric>
 #include <set>
+#include <type_traits>
 #include <stdexcept>
 
 #include "framework/notify_event.h"
@@ -51,7 +54,8 @@ class ListViewModel : public QAbstractTableModel {
         const StringList& subs = item->SubItems();
         return c - 1 < int(subs.size()) ? QString::fromStdString(subs[std::size_t(c - 1)]) : QString();
       }
-      case Qt::DecorationRole: return Image(*item, c);
+      case Qt::DecorationRole: return Image(index.row(), c);
+      case Qt::ToolTipRole: return InfoTip(index.row());
       case Qt::CheckStateRole:
         if (c == 0 && view_->Checkboxes()) return item->Checked() ? Qt::Checked : Qt::Unchecked;
         return {};
@@ -72,6 +76,8 @@ class ListViewModel : public QAbstractTableModel {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == 0 && view_->Checkboxes()) f |= Qt::ItemIsUserCheckable;
     if (index.column() == 0 && !view_->ReadOnly()) f |= Qt::ItemIsEditable;
+    // Icons the user may move about (the icon views without AutoArrange).
+    if (index.column() == 0) f |= Qt::ItemIsDragEnabled;
     return f;
   }
 
@@ -114,6 +120,21 @@ class ListViewModel : public QAbstractTableModel {
   void ImagesChanged() {
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DecorationRole});
   }
+  // The rows put in `order` (new row i is old row order[i]) by `move`; the
+  // selection and the current row go with their rows, and no selection
+  // signal comes of it.
+  template <class F>
+  void Reorder(const std::vector<std::size_t>& order, F&& move) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> new_row(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) new_row[order[i]] = int(i);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& i : before) after.push_back(index(new_row[std::size_t(i.row())], i.column()));
+    move();
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  }
   void BeginInsert(int row) { beginInsertRows({}, row, row); }
   void EndInsert() { endInsertRows(); }
   void BeginRemove(int row) { beginRemoveRows({}, row, row); }
@@ -132,15 +153,19 @@ class ListViewModel : public QAbstractTableModel {
 
   // The caption's image from the large list in the icon view, from the small
   // one elsewhere; a sub-item's from the small list.
-  QVariant Image(const TQelListItem& item, int column) const {
+  QVariant Image(int row, int column) const {
     const TImageList* list = column == 0 && view_->ViewStyle() == TViewStyle::vsIcon ? view_->LargeImages()
                                                                                       : view_->SmallImages();
     if (!list) return {};
-    const int index = column == 0 ? item.ImageIndex()
-                      : column - 1 < int(item.SubItems().size()) ? item.SubItemImage(column - 1)
-                                                                 : -1;
-    const QPixmap image = list->Image(index);
+    const QPixmap image = list->Image(view_->ShownImageIndex(view_->Items()[row], column));
     return image.isNull() ? QVariant() : QVariant(image);
+  }
+  QVariant InfoTip(int row) const {
+    if (!view_->OnInfoTip) return {};
+    TQelListItem* item = view_->Items()[row];
+    std::string tip;
+    GuardEvent([&] { view_->OnInfoTip(item, tip); });
+    return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
   }
 
   TQelListView* view_;
@@ -204,10 +229,25 @@ class ListViewDelegate : public QStyledItemDelegate {
     const int row = index.row(), column = index.column();
     if (column > 0 && v.skipped_row_ == row) return;
     const bool report = v.ViewStyle() == TViewStyle::vsReport;
+    if (report && v.OwnerDraw() && v.OnDrawItem) {
+      if (column == 0) DrawOwnRow(p, option, index);
+      return;
+    }
     QStyleOptionViewItem o = option;
     initStyleOption(&o, index);
+    if (column == 0) DrawStateImage(p, o, *v.Items()[row]);
     // Without RowSelect only the caption shows the selection.
     if (report && column > 0 && !v.RowSelect()) o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if ((o.state & QStyle::State_Selected) && v.SelectionHidden()) {
+      if (v.HideSelection()) {
+        o.state &= ~QStyle::State_Selected;
+      } else {  // the desktop's inactive selection: the face colour of buttons
+        o.palette.setColor(QPalette::Highlight, o.palette.color(QPalette::Button));
+        o.palette.setColor(QPalette::HighlightedText, o.palette.color(QPalette::ButtonText));
+      }
+    }
+    const bool hot = row == v.hot_row_;
+    if (v.HotTrackStyles() & (hot ? htUnderlineHot : htUnderlineCold)) o.font.setUnderline(true);
     TQelListItem* item = v.Items()[row];
     const TCustomDrawState state = StateOf(o, *item);
     const bool itemEvents = column == 0 && (v.OnCustomDrawItem || v.OnAdvancedCustomDrawItem);
@@ -255,7 +295,45 @@ class ListViewDelegate : public QStyledItemDelegate {
       WithCanvas(p, [&] { v.OnAdvancedCustomDrawItem(&v, item, state, TCustomDrawStage::cdPostPaint, unused); });
   }
 
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == 0 && view_->StateImages()) size.rwidth() += view_->StateImages()->Size().width();
+    return size;
+  }
+
  private:
+  // The state image stands left of the row's image; the rest of the cell is
+  // left to the default drawing.
+  void DrawStateImage(QPainter* p, QStyleOptionViewItem& o, TQelListItem& item) const {
+    const TImageList* states = view_->StateImages();
+    if (!states) return;
+    const QSize size = states->Size();
+    const QPixmap image = states->Image(item.StateIndex);
+    if (!image.isNull())
+      p->drawPixmap(o.rect.left(), o.rect.top() + (o.rect.height() - size.height()) / 2, image);
+    o.rect.setLeft(o.rect.left() + size.width());
+  }
+
+  void DrawOwnRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    TQelListView& v = *view_;
+    const QAbstractItemView* view = v.View();
+    QRect rect;
+    for (int c = 0; c < index.model()->columnCount(); ++c) rect |= view->visualRect(index.siblingAtColumn(c));
+    TQelListItem* item = v.Items()[index.row()];
+    TOwnerDrawState state = 0;
+    if (option.state & QStyle::State_Selected) state |= odSelected;
+    if (option.state & QStyle::State_HasFocus) state |= odFocused;
+    if (!(option.state & QStyle::State_Enabled)) state |= odDisabled;
+    if (option.state & QStyle::State_MouseOver) state |= odHotLight;
+    if (!(option.state & QStyle::State_Active)) state |= odInactive;
+    if (item->Checked()) state |= odChecked;
+    p->save();
+    p->setFont(option.font);
+    p->setPen(option.palette.color(QPalette::Text));
+    WithCanvas(p, [&] { v.OnDrawItem(&v, item, rect, state); });
+    p->restore();
+  }
+
   static TCustomDrawState StateOf(const QStyleOptionViewItem& o, const TQelListItem& item) {
     TCustomDrawState s = 0;
     if (o.state & QStyle::State_Selected) s |= cdsSelected;
@@ -282,7 +360,23 @@ class CustomDrawnView : public View {
  public:
   explicit CustomDrawnView(TQelListView* owner) : View(owner), owner_(owner) {}
 
+  void doItemsLayout() override {
+    View::doItemsLayout();
+    if constexpr (std::is_same_v<View, QListView>) owner_->PlaceMovedIcons();
+  }
+  // The icon views' own places of their icons, in contents coordinates.
+  QPoint IconPlace(const QModelIndex& index) const { return this->rectForIndex(index).topLeft(); }
+  void PutIcon(const QModelIndex& index, QPoint at) { this->setPositionForIndex(at, index); }
+
  protected:
+  // F2 renames the row whichever of its cells is current, as the platform's
+  // list view does: only the caption is ever edited.
+  bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override {
+    if (trigger == QAbstractItemView::EditKeyPressed && index.column() > 0)
+      return View::edit(index.siblingAtColumn(0), trigger, event);
+    return View::edit(index, trigger, event);
+  }
+
   void paintEvent(QPaintEvent* e) override {
     QWidget& viewport = *this->viewport();
     owner_->skipped_row_ = -1;
@@ -444,6 +538,7 @@ TQelListItem* TQelListItems::Insert(int index) {
 void TQelListItems::Delete(int index) {
   if (owner_->OwnerData() || index < 0 || index >= Count()) return;
   if (owner_->OnDeletion) owner_->OnDeletion(items_[std::size_t(index)].get());
+  owner_->moved_icons_.erase(items_[std::size_t(index)].get());
   owner_->model_->BeginRemove(index);
   items_.erase(items_.begin() + index);
   owner_->model_->EndRemove();
@@ -454,6 +549,7 @@ void TQelListItems::Clear() {
   if (owner_->OnDeletion)
     for (auto& item : items_) owner_->OnDeletion(item.get());
   items_.clear();
+  owner_->moved_icons_.clear();
   owner_->RowsReset();
 }
 
@@ -473,7 +569,13 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
   tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tree_->setModel(model_);
   tree_->header()->setStretchLastSection(false);
-  list_ = new CustomDrawnView<QListView>(this);
+  auto* icons = new CustomDrawnView<QListView>(this);
+  list_ = icons;
+  connect(icons, &QListView::indexesMoved, this, [this, icons](const QModelIndexList& moved) {
+    if (owner_data_ || icon_options_.AutoArrange) return;
+    for (const QModelIndex& i : moved)
+      if (i.column() == 0 && i.row() < items_.Count()) moved_icons_[items_[i.row()]] = icons->IconPlace(i);
+  });
   list_->setObjectName("Icons");
   list_->setModel(model_);
   // One selection for both views, asking OnChanging first.
@@ -483,9 +585,25 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
     view->setSelectionModel(selection_);
     delete unused;
   }
-  auto* delegate = new ListViewDelegate(this);
-  tree_->setItemDelegate(delegate);
-  list_->setItemDelegate(delegate);
+  // The pointer is followed over the rows even with no button down: a row's
+  // tip goes when the pointer leaves the row.
+  tree_->viewport()->setMouseTracking(true);
+  list_->viewport()->setMouseTracking(true);
+  hover_timer_ = new QTimer(this);
+  hover_timer_->setSingleShot(true);
+  connect(hover_timer_, &QTimer::timeout, this, [this] { HoverSelect(); });
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(list_)})
+    view->viewport()->installEventFilter(this);
+  // The selection is drawn by whether the view holds the focus.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    QAbstractItemView* v = View();
+    auto inside = [v](QWidget* w) { return w && (w == v || v->isAncestorOf(w)); };
+    if (inside(old) != inside(now)) v->viewport()->update();
+  });
+  // A delegate per view: Qt tells every view of a shared delegate of each
+  // editor closing, and the other view complains of an editor not its own.
+  tree_->setItemDelegate(new ListViewDelegate(this));
+  list_->setItemDelegate(new ListViewDelegate(this));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   stack_->addWidget(list_);
@@ -513,9 +631,18 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
                 }
             });
           });
-  connect(tree_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
-    if (!ColumnClick || !OnColumnClick || section >= columns_.Count()) return;
+  QHeaderView* header = tree_->header();
+  header->setFirstSectionMovable(true);
+  header->setHighlightSections(false);
+  header->viewport()->installEventFilter(this);
+  SetColumnClick(column_click_);
+  SetFullDrag(full_drag_);
+  connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+    if (!column_click_ || !OnColumnClick || section >= columns_.Count()) return;
     GuardEvent([&] { OnColumnClick(columns_[section]); });
+  });
+  connect(header, &QHeaderView::sectionMoved, this, [this] {
+    if (OnColumnDragged) GuardEvent([&] { OnColumnDragged(); });
   });
 }
 
@@ -524,6 +651,13 @@ TQelListView::~TQelListView() {
   if (OnDeletion)
     for (auto& item : items_.items_) OnDeletion(item.get());
   OnDeletion = nullptr;
+  // The views go while the rows and columns they read still exist: a shown
+  // view lays its header out again as it is hidden. What they send on the
+  // way is no longer heard.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QWidget* w : {tree_->viewport(), list_->viewport(), tree_->header()->viewport()}) w->removeEventFilter(this);
+  delete tree_;
+  delete list_;
 }
 
 QAbstractItemView* TQelListView::View() const {
@@ -533,25 +667,127 @@ QAbstractItemView* TQelListView::View() const {
 
 void TQelListView::SetViewStyle(TViewStyle style) {
   view_style_ = style;
-  switch (style) {
+  hot_row_ = -1;
+  ApplyIconLayout();
+  stack_->setCurrentWidget(View());
+  ApplyIconSizes();
+}
+
+void TQelListView::SetColumnClick(bool on) {
+  column_click_ = on;
+  tree_->header()->setSectionsClickable(on);
+}
+
+void TQelListView::SetFullDrag(bool on) {
+  full_drag_ = on;
+  tree_->header()->setSectionsMovable(on);
+}
+
+bool TQelListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == View()->viewport()) {
+    if (event->type() == QEvent::MouseMove)
+      PointerOver(View()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+    else if (event->type() == QEvent::Leave)
+      PointerOver(-1);
+  }
+  QHeaderView* header = tree_->header();
+  if (watched == header->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const auto* e = static_cast<QMouseEvent*>(event);
+    const int section = header->logicalIndexAt(e->position().toPoint());
+    if (e->button() == Qt::RightButton && OnColumnRightClick && section >= 0 && section < columns_.Count())
+      GuardEvent([&] { OnColumnRightClick(columns_[section], header->viewport()->mapTo(this, e->position().toPoint())); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TQelListView::PointerOver(int row) {
+  if (row == hot_row_) return;
+  hot_row_ = row;
+  QWidget* viewport = View()->viewport();
+  if (hot_track_styles_ & (htUnderlineHot | htUnderlineCold)) viewport->update();
+  if (row >= 0 && (hot_track_styles_ & htHandPoint)) viewport->setCursor(Qt::PointingHandCursor);
+  else viewport->unsetCursor();
+  hover_timer_->stop();
+  // The desktop's hover time: Qt has none of its own, the platform's default is 400 ms.
+  if (hot_track_ && row >= 0) hover_timer_->start(hover_time_ < 0 ? 400 : hover_time_);
+}
+
+void TQelListView::HoverSelect() {
+  if (hot_row_ < 0 || hot_row_ >= items_.Count() || QApplication::mouseButtons() != Qt::NoButton) return;
+  const QModelIndex index = model_->index(hot_row_, 0);
+  if (selection_->currentIndex().row() == hot_row_ && selection_->isRowSelected(hot_row_, {})) return;
+  selection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool TQelListView::SelectionHidden() const {
+  const QWidget* focus = QApplication::focusWidget();
+  const QAbstractItemView* v = View();
+  return !(focus && (focus == v || v->isAncestorOf(focus)));
+}
+
+void TQelListView::SetHideSelection(bool on) {
+  hide_selection_ = on;
+  View()->viewport()->update();
+}
+
+void TQelListView::SetHotTrackStyles(TListHotTrackStyles styles) {
+  hot_track_styles_ = styles;
+  const int row = hot_row_;
+  hot_row_ = -2;  // the pointer's row is shown again in the new style
+  PointerOver(row);
+  View()->viewport()->update();
+}
+
+void TQelListView::SetAllocBy(int rows) {
+  alloc_by_ = std::max(0, rows);
+  if (!owner_data_) items_.items_.reserve(std::size_t(alloc_by_));
+}
+
+void TQelListView::SetBorderStyle(TBorderStyle style) {
+  border_style_ = style;
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(list_)})
+    view->setFrameShape(style == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void TQelListView::SetIconOptions(const TQelIconOptions& options) {
+  icon_options_ = options;
+  if (options.AutoArrange) moved_icons_.clear();
+  ApplyIconLayout();
+}
+
+void TQelListView::PlaceMovedIcons() {
+  if (moved_icons_.empty() || view_style_ != TViewStyle::vsIcon) return;
+  auto* icons = static_cast<CustomDrawnView<QListView>*>(list_);
+  for (int row = 0; row < items_.Count(); ++row) {
+    const auto at = moved_icons_.find(items_[row]);
+    if (at != moved_icons_.end()) icons->PutIcon(model_->index(row, 0), at->second);
+  }
+}
+
+void TQelListView::ApplyIconLayout() {
+  const QListView::Flow along =
+      icon_options_.Arrangement == TIconArrangement::iaTop ? QListView::LeftToRight : QListView::TopToBottom;
+  switch (view_style_) {
     case TViewStyle::vsIcon:
       list_->setViewMode(QListView::IconMode);
-      list_->setWordWrap(IconOptions.WrapText);
+      list_->setFlow(along);
+      list_->setWordWrap(icon_options_.WrapText);
+      // Arranged icons keep their order; otherwise the user may move them and they stay put.
+      list_->setMovement(icon_options_.AutoArrange ? QListView::Static : QListView::Free);
       break;
     case TViewStyle::vsSmallIcon:
       list_->setViewMode(QListView::ListMode);
-      list_->setFlow(QListView::LeftToRight);
-      list_->setWrapping(true);
+      list_->setFlow(along);
+      list_->setMovement(icon_options_.AutoArrange ? QListView::Static : QListView::Free);
       break;
     case TViewStyle::vsList:
       list_->setViewMode(QListView::ListMode);
       list_->setFlow(QListView::TopToBottom);
-      list_->setWrapping(true);
+      list_->setMovement(QListView::Static);
       break;
-    case TViewStyle::vsReport: break;
+    case TViewStyle::vsReport: return;
   }
-  stack_->setCurrentWidget(View());
-  ApplyIconSizes();
+  list_->setWrapping(true);
 }
 
 void TQelListView::SetGridLines(bool on) {
@@ -575,6 +811,36 @@ void TQelListView::SetOwnerData(bool on) {
 void TQelListView::SetLargeImages(TImageList* images) {
   large_images_ = images;
   ApplyIconSizes();
+}
+
+void TQelListView::SetStateImages(TImageList* images) {
+  state_images_ = images;
+  View()->doItemsLayout();
+  View()->viewport()->update();
+}
+
+void TQelListView::SetOwnerDraw(bool on) {
+  owner_draw_ = on;
+  tree_->viewport()->update();
+}
+
+template <class F>
+void TQelListView::Asking(F&& handler) {
+  const bool was = filling_;
+  filling_ = true;
+  GuardEvent(handler);
+  filling_ = was;
+}
+
+int TQelListView::ShownImageIndex(TQelListItem* item, int column) {
+  if (column == 0) {
+    if (OnGetImageIndex) Asking([&] { OnGetImageIndex(item); });
+    return item->ImageIndex();
+  }
+  if (column - 1 >= int(item->SubItems().size())) return -1;
+  int index = item->SubItemImage(column - 1);
+  if (OnGetSubItemImage) Asking([&] { OnGetSubItemImage(item, column - 1, index); });
+  return index;
 }
 
 void TQelListView::SetSmallImages(TImageList* images) {
@@ -754,33 +1020,38 @@ void TQelListView::ApplyColumnWidth(int column) {
 }
 
 void TQelListView::Sort() {
-  if (owner_data_ || sort_type_ == TSortType::stNone || items_.Count() < 2) return;
+  if (sort_type_ != TSortType::stNone) SortRows();
+}
+
+void TQelListView::SortRows() {
+  if (owner_data_ || items_.Count() < 2) return;
   auto& rows = items_.items_;
+  // Without a handler the captions decide whatever the sort type, as in the
+  // platform's list view.
   auto less = [&](std::size_t ia, std::size_t ib) {
     const TQelListItem* a = rows[ia].get();
     const TQelListItem* b = rows[ib].get();
     int c = 0;
     if (OnCompare) OnCompare(rows[ia].get(), rows[ib].get(), 0, c);
-    else if (sort_type_ == TSortType::stData) c = a->Data < b->Data ? -1 : a->Data > b->Data ? 1 : 0;
     else c = QString::fromStdString(a->Caption()).compare(QString::fromStdString(b->Caption()), Qt::CaseInsensitive);
     return c < 0;
   };
-  std::vector<TQelListItem*> selected;
-  for (int i = 0; i < items_.Count(); ++i)
-    if (items_[i]->Selected()) selected.push_back(items_[i]);
   // The handler may abandon the sort halfway: the order is worked out aside
   // and the rows move only once it is complete.
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  bool complete = false;
   GuardEvent([&] {
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), less);
+    complete = true;
+  });
+  if (!complete || std::is_sorted(order.begin(), order.end())) return;
+  model_->Reorder(order, [&] {
     std::vector<std::unique_ptr<TQelListItem>> sorted;
     sorted.reserve(rows.size());
     for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
     rows.swap(sorted);
   });
-  model_->Reset();
-  for (TQelListItem* item : selected) item->SetSelected(true);
 }
 
 void TQelListView::BeginUpdate() {

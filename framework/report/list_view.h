@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
+#include "framework/controls/border_style.h"
 #include "framework/report/image_list.h"
 #include "framework/text/text_utils.h"
 
@@ -15,6 +17,7 @@ class QAbstractItemView;
 class QListView;
 class QPainter;
 class QStackedLayout;
+class QTimer;
 class QTreeView;
 
 namespace plenvu {
@@ -34,12 +37,22 @@ enum TCustomDrawStateBit : unsigned {
   cdsDefault = 32, cdsHot = 64, cdsMarked = 128, cdsIndeterminate = 256
 };
 using TCustomDrawState = unsigned;
+// The state of a row an OnDrawItem handler paints, a set of these bits.
+enum TOwnerDrawStateBit : unsigned {
+  odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16, odDefault = 32, odHotLight = 64,
+  odInactive = 128, odNoAccel = 256, odNoFocusRect = 512
+};
+using TOwnerDrawState = unsigned;
 // The states of rows in an owner-data view, a set of these bits.
 enum TItemStateBit : unsigned { isNone = 0, isCut = 1, isDropHilited = 2, isFocused = 4, isSelected = 8, isActivating = 16 };
 using TItemStates = unsigned;
 // How an owner-data view asks its owner to find a row.
 enum class TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
 enum class TSearchDirection { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
+// How rows answer the pointer, a set of these bits: the hand over a row, the
+// rows not under the pointer underlined, the row under it underlined.
+enum TListHotTrackStyleBit : unsigned { htHandPoint = 1, htUnderlineCold = 2, htUnderlineHot = 4 };
+using TListHotTrackStyles = unsigned;
 
 class TQelListView;
 class TQelListItems;
@@ -193,7 +206,8 @@ class TQelListView : public QWidget {
   void SetViewStyle(TViewStyle style);
   TSortType SortType() const { return sort_type_; }
   void SetSortType(TSortType type);
-  void AlphaSort() { Sort(); }
+  // Sorts the rows once, whatever SortType says.
+  void AlphaSort() { SortRows(); }
   bool Checkboxes() const { return checkboxes_; }
   void SetCheckboxes(bool on);
   bool MultiSelect() const { return multi_select_; }
@@ -218,6 +232,12 @@ class TQelListView : public QWidget {
   void SetLargeImages(TImageList* images);
   TImageList* SmallImages() const { return small_images_; }
   void SetSmallImages(TImageList* images);
+  // Drawn left of a row's image at the row's StateIndex.
+  TImageList* StateImages() const { return state_images_; }
+  void SetStateImages(TImageList* images);
+  // Report view: OnDrawItem paints every row, the default drawing is skipped.
+  bool OwnerDraw() const { return owner_draw_; }
+  void SetOwnerDraw(bool on);
   // The painter of the custom-draw event being handled (null outside one).
   // The font, pen colour and brush a handler leaves on it are what the
   // default drawing of that row or cell uses.
@@ -226,16 +246,48 @@ class TQelListView : public QWidget {
   // is `text`, or begins with it when `partial`; from the top again with
   // `wrap`. An owner-data view asks OnDataFind. Null when none.
   TQelListItem* FindCaption(int start, const std::string& text, bool partial, bool inclusive, bool wrap);
-  bool ColumnClick = true;
-  bool HideSelection = true;
-  bool HotTrack = false;
-  int HoverTime = -1;
-  int AllocBy = 0;
-  TQelIconOptions IconOptions;
+  // Report view: a click on a column's header fires OnColumnClick; off, the
+  // header does not react to the left button.
+  bool ColumnClick() const { return column_click_; }
+  void SetColumnClick(bool on);
+  // Report view: the user may drag a column's header elsewhere, the column
+  // following the mouse; OnColumnDragged tells of the new order.
+  bool FullDrag() const { return full_drag_; }
+  void SetFullDrag(bool on);
+  // Without the focus the selection is not drawn, or (off) drawn in the
+  // colours of an inactive selection.
+  bool HideSelection() const { return hide_selection_; }
+  void SetHideSelection(bool on);
+  // A row the pointer rests on for HoverTime milliseconds is selected.
+  bool HotTrack() const { return hot_track_; }
+  void SetHotTrack(bool on) { hot_track_ = on; }
+  TListHotTrackStyles HotTrackStyles() const { return hot_track_styles_; }
+  void SetHotTrackStyles(TListHotTrackStyles styles);
+  // -1: the desktop's hover time.
+  int HoverTime() const { return hover_time_; }
+  void SetHoverTime(int ms) { hover_time_ = ms; }
+  // Rows are kept room for in steps of this many (0: one at a time); nothing
+  // of it shows.
+  int AllocBy() const { return alloc_by_; }
+  void SetAllocBy(int rows);
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle style);
+  // The frames the icon views would draw round their work areas; this view
+  // keeps one work area, the whole view, which has no frame.
+  bool ShowWorkAreas() const { return show_work_areas_; }
+  void SetShowWorkAreas(bool on) { show_work_areas_ = on; }
+  // Icon and small-icon views: icons in rows along the top or in columns
+  // along the left; AutoArrange puts every icon back in that order whenever
+  // rows come or go, else icons the user moved stay where they were put.
+  const TQelIconOptions& IconOptions() const { return icon_options_; }
+  void SetIconOptions(const TQelIconOptions& options);
 
   // Events.
   std::function<void(TQelListItem* item, bool selected)> OnSelectItem;
   std::function<void(TQelListColumn* column)> OnColumnClick;
+  // The point is where the header was clicked, in the view's own coordinates.
+  std::function<void(TQelListColumn* column, QPoint point)> OnColumnRightClick;
+  std::function<void()> OnColumnDragged;
   std::function<void(TQelListItem* a, TQelListItem* b, int data, int& compare)> OnCompare;
   std::function<void(TQelListItem* item)> OnInsert;
   std::function<void(TQelListItem* item)> OnDeletion;
@@ -243,6 +295,15 @@ class TQelListView : public QWidget {
   std::function<void(TQelListItem* item, TItemChange change)> OnChange;
   std::function<void(TQelListItem* item, bool& allow_edit)> OnEditing;
   std::function<void(TQelListItem* item, std::string& text)> OnEdited;
+  // Asked before a row's image is drawn; the handler may set its ImageIndex.
+  std::function<void(TQelListItem* item)> OnGetImageIndex;
+  // Asked before a sub-item's image is drawn (SubItem counts from 0, the
+  // first sub-item); ImageIndex comes in as the stored one.
+  std::function<void(TQelListItem* item, int sub_item, int& image_index)> OnGetSubItemImage;
+  // The tool tip over a row; an empty text shows none.
+  std::function<void(TQelListItem* item, std::string& info_tip)> OnInfoTip;
+  // Owner drawing: Rect is the row's whole width in the view.
+  std::function<void(TQelListView* sender, TQelListItem* item, const QRect& rect, TOwnerDrawState state)> OnDrawItem;
   // Owner data.
   std::function<void(TQelListItem* item)> OnData;
   std::function<void(TItemFind find, const std::string& find_string, QPoint find_position, void* find_data,
@@ -272,6 +333,9 @@ class TQelListView : public QWidget {
   QAbstractItemView* View() const;
   bool Updating() const { return update_count_ > 0; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   friend class TQelListItem;
   friend class TQelListItems;
@@ -288,12 +352,25 @@ class TQelListView : public QWidget {
   // The whole view's custom draw at `stage`; false when the default drawing is refused.
   bool CustomDrawView(QWidget& viewport, const QRect& rect, TCustomDrawStage stage);
   void ApplyIconSizes();
+  void ApplyIconLayout();
+  // Icons the user moved go back where they were put after Qt lays the icons out again.
+  void PlaceMovedIcons();
+  void PointerOver(int row);
+  void HoverSelect();
+  // The selection drawn as not there (HideSelection), or in inactive colours.
+  bool SelectionHidden() const;
+  // The image index a row's cell shows, after asking the handlers.
+  int ShownImageIndex(TQelListItem* item, int column);
+  // Runs a handler that may write the row without it counting as a change.
+  template <class F>
+  void Asking(F&& handler);
   void RowsReset();
   void RowChanged(TQelListItem* item, TItemChange change);
   void ColumnsChanged();
   void ApplyColumnWidth(int column);
   int ShownColumnWidth(int column) const;
-  void Sort();
+  void Sort();  // by SortType
+  void SortRows();
   void BeginUpdate();
   void EndUpdate();
 
@@ -309,11 +386,21 @@ class TQelListView : public QWidget {
   TSortType held_sort_ = TSortType::stNone;
   bool checkboxes_ = false, multi_select_ = false, read_only_ = false, show_headers_ = true;
   bool grid_lines_ = false, row_select_ = false, owner_data_ = false;
+  bool column_click_ = true, full_drag_ = false, owner_draw_ = false;
+  bool hide_selection_ = true, hot_track_ = false, show_work_areas_ = false;
+  TListHotTrackStyles hot_track_styles_ = 0;
+  int hover_time_ = -1, alloc_by_ = 0;
+  TBorderStyle border_style_ = TBorderStyle::bsSingle;
+  TQelIconOptions icon_options_;
+  int hot_row_ = -1;  // the row under the pointer
+  std::map<const TQelListItem*, QPoint> moved_icons_;  // where the user put them, without AutoArrange
+  QTimer* hover_timer_ = nullptr;
+  TImageList* state_images_ = nullptr;
   int update_count_ = 0;
   TImageList* large_images_ = nullptr;
   TImageList* small_images_ = nullptr;
   std::unique_ptr<TQelListItem> owner_item_;  // the one item of an owner-data view
-  bool filling_ = false;                      // OnData is filling owner_item_
+  bool filling_ = false;  // a handler (OnData, an image request) fills a row: its writes are no changes
   QPainter* canvas_ = nullptr;
   int skipped_row_ = -1;  // the row whose default drawing its handler refused
 };

@@ -100,19 +100,12 @@ class Aside {
   }
   // The geometry alone, which the tone controls build on, as Preview left it.
   const Bitmap32& GeometryShown() const { return pipe_.CurrentBitmap(); }
-  // The white-balance picker's live view: the source stage without the gains,
-  // then the gains.
-  Bitmap32 Balanced() {
-    const WbGains gains{engine_.WbGainR, engine_.WbGainG, engine_.WbGainB};
-    Bitmap32 out(geometry_.PreviewWidth, geometry_.PreviewHeight);
-    ApplyWhiteBalanceGains(GainFreePlane(), out, gains, engine_.Controls.sbSzanNieb);
-    return out;
-  }
-  // What the white balance measures and multiplies: the source stage's plane
-  // of the geometry without the gains.
+  // What the point white balance measures: the source stage's plane of the
+  // geometry without the gains, which this render then has no more.
   const TmatrixRGB& GainFreePlane() {
     pipe_.ApplyGeometryStage();
-    engine_.ApplySourceStageWithoutGains(pipe_.CurrentBitmap());
+    engine_.WbGainR = engine_.WbGainG = engine_.WbGainB = 1.0f;
+    engine_.ApplySourceStage(pipe_.CurrentBitmap());
     return engine_.SourceRgb;
   }
 
@@ -253,9 +246,6 @@ class RandomUser {
   // One step of putting the geometry back; false once there is none.
   bool PutGeometryBack(std::string& text);
 
-  // The view may show the white-balance picker's live view until the next render.
-  bool balancedView = false;
-
  private:
   struct Named {
     const char* name;
@@ -298,7 +288,6 @@ bool RandomUser::MoveOverView(QPoint at, std::string& why) {
   if (picking) PointWhiteBalance(Aside(f_).GainFreePlane(), at.x(), at.y(), expected);
   Mouse(f_.Dst, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
   if (!picking) return true;
-  balancedView = true;
   if (e.WbGainR != expected.R || e.WbGainG != expected.G || e.WbGainB != expected.B) {
     why = "the picked gains do not make the point neutral in the picture without gains";
     return false;
@@ -483,7 +472,6 @@ bool RandomUser::WhiteBalanceAction(std::string& text, std::string& why) {
              ") to (" + std::to_string(to.x()) + ", " + std::to_string(to.y()) + ") in " + std::to_string(moves) +
              " moves";
       Drag(wb.imgWb, from, to, moves);
-      balancedView = false;
       break;
     }
     case 1: {
@@ -790,20 +778,15 @@ TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
 
   RandomUser user(f, *script, sky_, seed);
   // After each action the view is the preview rendered from scratch for the
-  // window's state (or, after a white-balance pick, the picker's live view),
-  // and the picture the tone controls build on is that state's geometry.
+  // window's state, and the picture the tone controls build on is that
+  // state's geometry.
   const auto check = [&](bool kept, const std::string& why) {
     if (!kept) return report(why);
     if (f.FBusy) return report("the window stays busy");
     if (f.Geometry.FRenderLock) return report("the render lock stays set");
     Aside aside(f);
     const Difference d = Compare(f.Dst->Bitmap(), aside.Preview());
-    if (d.pixels == 0) {
-      user.balancedView = false;
-    } else if (!user.balancedView || Compare(f.Dst->Bitmap(), Aside(f).Balanced()).pixels != 0) {
-      return report("the view is not the preview of its state: " + Describe(d) +
-                    (user.balancedView ? " (nor the white-balance picker's view)" : ""));
-    }
+    if (d.pixels != 0) return report("the view is not the preview of its state: " + Describe(d));
     const Difference g = Compare(*f.FCurrentWork, aside.GeometryShown());
     if (g.pixels != 0) return report("the picture the tone controls build on is not the geometry of the state: " + Describe(g));
     return std::string();

@@ -161,19 +161,30 @@ void XProbe::Key(uint32_t keysym) {
   xcb_flush(c_);
 }
 
-void XProbe::MovePointer(QPoint screen) {
-  xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(screen.x()), int16_t(screen.y()), 0);
-  xcb_flush(c_);
-}
-
 void XProbe::Click(QPoint screen, int button) {
   MovePointer(screen);
   Press(button);
   Release(button);
 }
 
+void XProbe::MovePointer(QPoint screen) {
+  xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(screen.x()), int16_t(screen.y()), 0);
+  xcb_flush(c_);
+}
+
 void XProbe::Press(int button) {
   xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(c_);
+}
+
+void XProbe::QueueDrag(QPoint from, QPoint to, int button, int steps, int step_ms) {
+  xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(from.x()), int16_t(from.y()), 0);
+  xcb_test_fake_input(c_, XCB_BUTTON_PRESS, uint8_t(button), uint32_t(step_ms), XCB_NONE, 0, 0, 0);
+  for (int i = 1; i <= steps; ++i) {
+    const QPoint p = from + (to - from) * i / steps;
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, uint32_t(step_ms), root_, int16_t(p.x()), int16_t(p.y()), 0);
+  }
+  xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, uint8_t(button), uint32_t(step_ms * 3), XCB_NONE, 0, 0, 0);
   xcb_flush(c_);
 }
 

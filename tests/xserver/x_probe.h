@@ -54,10 +54,15 @@ class XProbe {
   // Real input through the XTEST extension.
   void Key(uint32_t keysym);
   void Click(QPoint screen, int button);
+  // The pointer moved to a point, and a button held or let go there: a drag is
+  // a press, moves and a release.
   void MovePointer(QPoint screen);
-  // The parts of a click, for drags: a press and a release where the pointer is.
   void Press(int button);
   void Release(int button);
+  // A whole drag handed to the server at once, which plays it with `step_ms`
+  // between its moves: for a drag that Qt follows in a loop of its own, where
+  // the test cannot send the next move.
+  void QueueDrag(QPoint from, QPoint to, int button, int steps = 10, int step_ms = 30);
 
   // The window's pixels as the X server holds them now.
   QImage Grab(xcb_window_t window);

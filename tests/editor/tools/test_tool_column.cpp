@@ -83,6 +83,13 @@ class ToolColumnTest : public ::testing::Test {
     for (const SliderSpec& s : SliderTable()) Slider(s.name).SetValue(Slider(s.name).Value0());
   }
   int Renders() const { return form_->Tools->Renders(); }
+  // True when the view shows what a render from scratch of the window's
+  // state shows, which is what is saved; the view is then that render.
+  bool ViewIsFresh() {
+    const Bitmap32 shown = form_->Dst->Bitmap();
+    form_->RenderPreviewFull();
+    return shown == form_->Dst->Bitmap();
+  }
   TAdjustParams& P() { return form_->engine.Params; }
 
   ScopedScriptedDialogs script_;
@@ -644,11 +651,6 @@ TEST_F(ToolColumnTest, WhiteBalanceFieldDragShowsTheWholePreview) {
   Set("Setter_B", 146);
   Button("sbWB").click();
   WhiteBalancePanel& wb = form_->Tools->WhiteBalance();
-  const auto fresh = [this] {
-    const Bitmap32 shown = form_->Dst->Bitmap();
-    form_->RenderPreviewFull();
-    return shown == form_->Dst->Bitmap();
-  };
   const auto drag = [&wb](std::initializer_list<QPoint> path, const std::function<void(QPoint)>& afterMove) {
     QTest::mousePress(wb.imgWb, Qt::LeftButton, {}, *path.begin());
     for (const QPoint& at : path) {
@@ -660,11 +662,45 @@ TEST_F(ToolColumnTest, WhiteBalanceFieldDragShowsTheWholePreview) {
     }
     QTest::mouseRelease(wb.imgWb, Qt::LeftButton, {}, *std::prev(path.end()));
   };
-  drag({{30, 8}, {45, 20}, {60, 12}}, [&](QPoint at) { EXPECT_TRUE(fresh()) << at.x() << "," << at.y(); });
+  drag({{30, 8}, {45, 20}, {60, 12}}, [&](QPoint at) { EXPECT_TRUE(ViewIsFresh()) << at.x() << "," << at.y(); });
   EXPECT_NE(form_->engine.WbGainB, 1.0f);
   // Released without a render in between.
   drag({{50, 30}, {40, 10}}, [](QPoint) {});
-  EXPECT_TRUE(fresh());
+  EXPECT_TRUE(ViewIsFresh());
+}
+
+// A point pick on the view shows the preview with the gains picked at every
+// move of the pointer, tone stages and all; the click that ends the pick
+// keeps the gains of the last move and leaves the view so: what is saved.
+TEST_F(ToolColumnTest, WhiteBalancePointPickShowsTheWholePreview) {
+  Set("Setter_B", 146);
+  Button("sbWB").click();
+  WhiteBalancePanel& wb = form_->Tools->WhiteBalance();
+  const Engine& e = form_->engine;
+  const auto hover = [this](std::initializer_list<QPoint> path, const std::function<void(QPoint)>& afterMove) {
+    for (const QPoint& at : path) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(form_->Dst->mapToGlobal(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(form_->Dst, &move);
+      afterMove(at);
+    }
+  };
+  QTest::mouseClick(wb.sbBB, Qt::LeftButton);
+  ASSERT_TRUE(wb.sbBB->isChecked());
+  hover({{100, 100}, {300, 180}, {40, 220}}, [&](QPoint at) {
+    EXPECT_NE(e.WbGainB, 1.0f) << at.x() << "," << at.y();
+    EXPECT_TRUE(ViewIsFresh()) << at.x() << "," << at.y();
+  });
+  // The pick ends on a click, without a render after the moves.
+  const QPoint last(250, 60);
+  hover({{120, 140}, last}, [](QPoint) {});
+  const WbGains picked{e.WbGainR, e.WbGainG, e.WbGainB};
+  QTest::mouseClick(form_->Dst, Qt::LeftButton, {}, last);
+  EXPECT_FALSE(wb.sbBB->isChecked());
+  EXPECT_EQ(e.WbGainR, picked.R);
+  EXPECT_EQ(e.WbGainG, picked.G);
+  EXPECT_EQ(e.WbGainB, picked.B);
+  EXPECT_TRUE(ViewIsFresh());
 }
 
 // The sky threshold is read by the HDRI effect and by the sky-only channel
@@ -722,20 +758,15 @@ TEST_F(ToolColumnTest, WhiteBalancePicksReadThePictureWithoutTheGains) {
 // Whatever takes the gains away takes them from the view too, and "szanuj
 // niebo", which changes what the gains do, renders while there are gains.
 TEST_F(ToolColumnTest, WhiteBalanceChangesReachTheView) {
-  const auto fresh = [this] {
-    const Bitmap32 shown = form_->Dst->Bitmap();
-    form_->RenderPreviewFull();
-    return shown == form_->Dst->Bitmap();
-  };
   Button("sbWB").click();
   WhiteBalancePanel& wb = form_->Tools->WhiteBalance();
   wb.imgWbMouseMove(20, 5, true);
   Set("Setter_B", 120);
-  ASSERT_TRUE(fresh());
+  ASSERT_TRUE(ViewIsFresh());
   Button("sbHis").click();
   Button("sbWB").click();
   EXPECT_EQ(form_->engine.WbGainB, 1.0f);
-  EXPECT_TRUE(fresh());
+  EXPECT_TRUE(ViewIsFresh());
 
   // Undo of a macro with gains resets them, then runs the button's handler
   // with the button down.
@@ -746,7 +777,7 @@ TEST_F(ToolColumnTest, WhiteBalanceChangesReachTheView) {
   form_->Macros->sbPlayMouseDown(Qt::RightButton);
   EXPECT_EQ(form_->engine.WbGainR, 1.0f);
   EXPECT_TRUE(wb.sbBB->isChecked());
-  EXPECT_TRUE(fresh());
+  EXPECT_TRUE(ViewIsFresh());
 
   const auto toggleRenders = [this] {
     const int before = Renders();
@@ -758,7 +789,7 @@ TEST_F(ToolColumnTest, WhiteBalanceChangesReachTheView) {
   wb.imgWbMouseMove(20, 5, true);
   Set("Setter_B", 100);
   EXPECT_EQ(toggleRenders(), 1);
-  EXPECT_TRUE(fresh());
+  EXPECT_TRUE(ViewIsFresh());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/colour/white_balance.h"
+#include "engine/engine.h"
 
 namespace plenvu {
 namespace {
@@ -57,6 +58,50 @@ TEST(PointWhiteBalance, BorderOutsideAndBlackLeaveTheGains) {
   }
   WbGains g;
   EXPECT_FALSE(PointWhiteBalance(TmatrixRGB(), 0, 0, g));
+}
+
+// A pick converts only the block it reads: the gains are those of the whole
+// source-stage plane made without the gains, whatever else the stage
+// corrects, and the engine keeps its gains and planes.
+TEST(PointWhiteBalanceWithoutGains, SameAsOnTheWholePlaneWithoutTheGains) {
+  Bitmap32 picture(7, 6);
+  unsigned state = 7;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      state = state * 1664525u + 1013904223u;
+      picture.SetPixel(x, y, MakeColor32(state >> 24, (state >> 16) & 255, (state >> 8) & 255));
+    }
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) picture.SetPixel(x, y, MakeColor32(0, 0, 0));
+  const auto corrections = [](Engine& e) {
+    e.Params.Kelvin = 4800;
+    e.Params.MidR = 110;
+    e.Params.ChannelGammaG = 0.8f;
+    e.Params.Polarizer = 0.25f;
+    e.Params.ShadowLift = 0.6f;
+    e.Controls.sbSzanNieb = true;
+  };
+  Engine without;
+  corrections(without);
+  without.ApplySourceStage(picture);
+  Engine e;
+  corrections(e);
+  e.WbGainR = 1.3f, e.WbGainG = 0.9f, e.WbGainB = 1.1f;
+  int picked = 0;
+  for (int y = -1; y <= picture.Height(); ++y)
+    for (int x = -1; x <= picture.Width(); ++x) {
+      WbGains expected{7, 7, 7}, actual{7, 7, 7};
+      const bool ok = PointWhiteBalance(without.SourceRgb, x, y, expected);
+      picked += ok;
+      EXPECT_EQ(e.PointWhiteBalanceWithoutGains(picture, x, y, actual), ok) << x << "," << y;
+      EXPECT_EQ(actual.R, expected.R) << x << "," << y;
+      EXPECT_EQ(actual.G, expected.G) << x << "," << y;
+      EXPECT_EQ(actual.B, expected.B) << x << "," << y;
+    }
+  EXPECT_GT(picked, 10);
+  EXPECT_EQ(e.WbGainR, 1.3f);
+  EXPECT_EQ(e.WbGainB, 1.1f);
+  EXPECT_TRUE(e.SourceRgb.Empty());
 }
 
 TEST(WhiteBalancePixel, GainsWithAndWithoutTheSkyRule) {

@@ -88,6 +88,15 @@ const Setting kSettings[] = {
        e.Controls.kelvin = KelvinButton::sbKelvinV010;
        e.Controls.kelvinBlue = KelvinBlueButton::sbKelvin_bS10a;
      }},
+    {"white balance respecting the sky", [](Engine& e) {
+       e.WbGainR = 1.37f, e.WbGainG = 0.92f, e.WbGainB = 0.81f;
+       e.Controls.sbSzanNieb = true;
+     }},
+    {"white balance, mid points and everyday", [](Engine& e) {
+       e.WbGainR = 0.7f, e.WbGainB = 2.5f;
+       e.Params.MidG = 140;
+       Everyday(e);
+     }},
     {"levels range", [](Engine& e) {
        e.Controls.Setter_Rmin.value = 20;
        e.Controls.Setter_Rmax.value = 230;
@@ -181,7 +190,8 @@ TEST(ToneChain, SameAsTheThreeStagesForEveryPerPixelStep) {
 }
 
 // One setting for each way through a pixel: one by one with the channel
-// corrections, four at a time with only the mid-point curves.
+// corrections, four at a time with only the mid-point curves and the white
+// balance.
 TEST(ToneChain, EveryColourAsTheThreeStagesGiveIt) {
   const Bitmap32 all = AllColours();
   const Setting sourceAndEveryday = {"source corrections and everyday", [](Engine& e) {
@@ -196,6 +206,13 @@ TEST(ToneChain, EveryColourAsTheThreeStagesGiveIt) {
                                         Everyday(e);
                                       }};
   ExpectSameAsThreeStages(midPointsAndTables, all, true);
+  const Setting balanced = {"white balance respecting the sky, mid points and everyday", [](Engine& e) {
+                              e.WbGainR = 1.21f, e.WbGainG = 0.0f, e.WbGainB = 1.63f;
+                              e.Controls.sbSzanNieb = true;
+                              e.Params.MidB = 100;
+                              Everyday(e);
+                            }};
+  ExpectSameAsThreeStages(balanced, all, true);
 }
 
 TEST(ToneChain, InPlaceAndEmpty) {

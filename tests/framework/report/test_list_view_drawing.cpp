@@ -1,52 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
+#include <QToolTip>
 
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "framework/report/list_view.h"
 #include "framework/report/report_copy.h"
+#include "tests/framework/report/list_view_support.h"
 
 namespace plenvu {
 namespace {
 
-// A report view of `rows` rows, "r0".. with one sub-item "s0"..
-void Report(TQelListView& view, int rows) {
-  view.SetViewStyle(TViewStyle::vsReport);
-  view.resize(320, 200);
-  for (const char* caption : {"Nazwa", "Opis"}) {
-    TQelListColumn* column = view.Columns().Add();
-    column->SetCaption(caption);
-    column->SetWidth(120);
-  }
-  for (int r = 0; r < rows; ++r) {
-    TQelListItem* it = view.Items().Add();
-    it->SetCaption("r" + std::to_string(r));
-    it->AddSubItem("s" + std::to_string(r));
-  }
-}
-
-// What the view shows: the whole control drawn first (it lays the rows out),
-// then its viewport, in the coordinates of the rows' rectangles.
-QImage Viewport(TQelListView& view) {
-  view.grab();
-  return view.View()->viewport()->grab().toImage();
-}
-
-QRect Cell(TQelListView& view, int row, int column) {
-  return view.View()->visualRect(view.View()->model()->index(row, column));
-}
-
-int Count(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& wanted) {
-  int n = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += wanted(image.pixelColor(x, y));
-  return n;
-}
-bool Dark(QColor c) { return c.lightness() < 110; }
 
 TEST(ListViewOwnerData, RowsComeFromTheOwnerWhenShown) {
   TQelListView view;
@@ -242,11 +214,7 @@ TEST(ListView, EditingAndChangingCanBeRefused) {
 }
 
 TEST(ListView, ImagesGridLinesAndRowSelect) {
-  auto filled = [](QColor c) {
-    QPixmap p(8, 8);
-    p.fill(c);
-    return p;
-  };
+  auto filled = [](QColor c) { return Filled(c, 8); };
   TImageList small(16, 16), large(32, 32);
   small.Add(filled(Qt::red));
   small.Add(filled(Qt::blue));
@@ -278,7 +246,12 @@ TEST(ListView, ImagesGridLinesAndRowSelect) {
   view.SetGridLines(true);
   EXPECT_GT(Count(Viewport(view), Cell(view, 1, 1), grid), 100);
 
-  // Without RowSelect only the caption shows the selection.
+  // Without RowSelect only the caption shows the selection (of a view
+  // holding the focus: without it the selection is hidden).
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.View()->setFocus();
   view.SetSelected(view.Items()[1]);
   const QPalette palette = view.View()->palette();
   auto highlight = [&](QColor c) {
@@ -309,6 +282,106 @@ TEST(ListView, SelectionOutlivesViewStylesAndImageLists) {
     EXPECT_TRUE(view.Items()[1]->Selected()) << "after change " << i;
     EXPECT_EQ(view.Selected(), view.Items()[1]) << "after change " << i;
   }
+}
+
+// OwnerDraw in the report view: the handler paints each row across all its
+// columns, told the row's state; the default drawing is left out.
+TEST(ListViewOwnerDraw, HandlerPaintsTheWholeRow) {
+  TQelListView view;
+  Report(view, 3);
+  view.SetSelected(view.Items()[1]);
+  struct Drawn {
+    QRect rect;
+    TOwnerDrawState state;
+  };
+  std::map<int, Drawn> drawn;
+  view.OnDrawItem = [&](TQelListView* sender, TQelListItem* it, const QRect& rect, TOwnerDrawState state) {
+    EXPECT_EQ(sender, &view);
+    ASSERT_NE(view.Canvas(), nullptr);
+    view.Canvas()->fillRect(rect.adjusted(0, 0, 0, -1), QColor(255, 255, 0));
+    drawn[it->Index()] = {rect, state};
+  };
+  auto yellow = [](QColor c) { return c.red() > 240 && c.green() > 240 && c.blue() < 30; };
+  QImage image = Viewport(view);
+  EXPECT_TRUE(drawn.empty());  // OwnerDraw is off: the handler is not asked
+  EXPECT_GT(Count(image, Cell(view, 0, 0), Dark), 3);
+
+  view.SetOwnerDraw(true);
+  image = Viewport(view);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(drawn[row].rect, Cell(view, row, 0) | Cell(view, row, 1)) << row;
+    EXPECT_EQ(bool(drawn[row].state & odSelected), row == 1) << row;
+    const QRect cells = drawn[row].rect.adjusted(0, 0, 0, -1);
+    EXPECT_EQ(Count(image, cells, yellow), cells.width() * cells.height()) << row;  // nothing drawn over it
+  }
+  EXPECT_EQ(Count(image, image.rect(), Dark), 0);
+  // Only the report view is drawn by its owner.
+  view.SetViewStyle(TViewStyle::vsList);
+  EXPECT_GT(Count(Viewport(view), Cell(view, 0, 0), Dark), 3);
+}
+
+// The image handlers are asked as the rows are drawn; what they set is shown
+// without counting as a change of the row. The state image stands left of the
+// row's image.
+TEST(ListView, ImageHandlersAndStateImages) {
+  auto filled = [](QColor c) { return Filled(c, 16); };
+  TImageList small(16, 16), states(16, 16);
+  small.Add(filled(Qt::red));
+  small.Add(filled(Qt::blue));
+  small.Add(filled(Qt::green));
+  states.Add(filled(Qt::magenta));
+  TQelListView view;
+  Report(view, 2);
+  view.SetSmallImages(&small);
+  std::vector<std::string> events;
+  view.OnChanging = [&](TQelListItem*, TItemChange, bool&) { events.push_back("OnChanging"); };
+  view.OnChange = [&](TQelListItem*, TItemChange) { events.push_back("OnChange"); };
+  std::set<int> askedRows;
+  std::set<std::pair<int, int>> askedSubItems;
+  view.OnGetImageIndex = [&](TQelListItem* it) {
+    askedRows.insert(it->Index());
+    it->SetImageIndex(it->Index() == 0 ? 1 : -1);
+  };
+  view.OnGetSubItemImage = [&](TQelListItem* it, int sub, int& index) {
+    EXPECT_EQ(index, -1);  // the stored one
+    askedSubItems.insert({it->Index(), sub});
+    if (it->Index() == 1) index = 2;
+  };
+  view.Items()[0]->StateIndex = 0;
+  view.SetStateImages(&states);
+  const QImage image = Viewport(view);
+  EXPECT_EQ(askedRows, (std::set<int>{0, 1}));
+  EXPECT_EQ(askedSubItems, (std::set<std::pair<int, int>>{{0, 0}, {1, 0}}));
+  EXPECT_TRUE(events.empty());
+  auto is = [](QColor want) { return [want](QColor c) { return c == want; }; };
+  const QRect caption0 = Cell(view, 0, 0);
+  EXPECT_EQ(Count(image, caption0, is(Qt::magenta)), 16 * 16);
+  EXPECT_EQ(Count(image, caption0, is(Qt::blue)), 16 * 16);
+  EXPECT_EQ(Count(image, QRect(caption0.topLeft(), QSize(16, caption0.height())), is(Qt::magenta)), 16 * 16);
+  EXPECT_EQ(Count(image, Cell(view, 1, 0), is(Qt::magenta)), 0);  // StateIndex -1
+  EXPECT_EQ(Count(image, Cell(view, 1, 1), is(Qt::green)), 16 * 16);
+  EXPECT_EQ(Count(image, Cell(view, 0, 1), is(Qt::green)), 0);
+}
+
+// A tool-tip request over a row shows what OnInfoTip gives; an empty text none.
+TEST(ListView, InfoTipOverARow) {
+  TQelListView view;
+  Report(view, 2);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.OnInfoTip = [](TQelListItem* it, std::string& tip) {
+    if (it->Index() == 1) tip = "Wiersz " + it->Caption() + ": żółty";
+  };
+  QWidget* viewport = view.View()->viewport();
+  auto ask = [&](int row, int column) {
+    const QPoint at = Cell(view, row, column).center();
+    QHelpEvent e(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &e);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+  };
+  EXPECT_EQ(ask(0, 0), "");
+  EXPECT_EQ(ask(1, 1), "Wiersz r1: żółty");
 }
 
 }  // namespace
