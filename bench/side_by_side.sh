@@ -42,21 +42,23 @@ if [[ -n ${BASELINE:-} ]]; then
   ARGS[plain@base]=${ARGS[plain]} ARGS[hdr@base]=${ARGS[hdr]} ARGS[filters@base]=${ARGS[filters]}
 fi
 
-# name -> lines of "wall_seconds save_ms max_rss_kb"
+# name -> lines of "wall_seconds save_ms max_rss_kb cpu_seconds"; the processor
+# time (user and system) of the whole command says what the work costs
+# whatever else the machine runs.
 for n in "${NAMES[@]}"; do : >"$WORK/$n"; done
 run() {
   local name=$1 t=$WORK/time
   case $name in
-    roundtrip) /usr/bin/time -f '%e %M' -o "$t" sh -c "djpeg '$PHOTO' | cjpeg -quality 90 >'$WORK/rt.jpg'"
-               echo "$(cut -d' ' -f1 "$t") 0 $(cut -d' ' -f2 "$t")" >>"$WORK/$name" ;;
-    vips) /usr/bin/time -f '%e %M' -o "$t" vips rotate "$PHOTO" "$WORK/vips.jpg[Q=90]" 3
-          echo "$(cut -d' ' -f1 "$t") 0 $(cut -d' ' -f2 "$t")" >>"$WORK/$name" ;;
+    roundtrip) /usr/bin/time -f '%e %M %U %S' -o "$t" sh -c "djpeg '$PHOTO' | cjpeg -quality 90 >'$WORK/rt.jpg'"
+               awk '{print $1, 0, $2, $3 + $4}' "$t" >>"$WORK/$name" ;;
+    vips) /usr/bin/time -f '%e %M %U %S' -o "$t" vips rotate "$PHOTO" "$WORK/vips.jpg[Q=90]" 3
+          awk '{print $1, 0, $2, $3 + $4}' "$t" >>"$WORK/$name" ;;
     *) local bin=$RENDER
        [[ $name == *@base ]] && bin=$BASELINE
        # shellcheck disable=SC2086
-       local out; out=$(/usr/bin/time -f '%e %M' -o "$t" "$bin" "$PHOTO" "$WORK/ours.jpg" ${ARGS[$name]} 2>/dev/null)
+       local out; out=$(/usr/bin/time -f '%e %M %U %S' -o "$t" "$bin" "$PHOTO" "$WORK/ours.jpg" ${ARGS[$name]} 2>/dev/null)
        local ms; ms=$(sed -n 's/.*render and save \([0-9]*\) ms.*/\1/p' <<<"$out")
-       echo "$(cut -d' ' -f1 "$t") $ms $(cut -d' ' -f2 "$t")" >>"$WORK/$name" ;;
+       awk -v ms="$ms" '{print $1, ms, $2, $3 + $4}' "$t" >>"$WORK/$name" ;;
   esac
 }
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -69,10 +71,10 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 col() { cut -d' ' -f"$2" "$WORK/$1" | median; }
 rt=$(col roundtrip 1)
 vips=$(col vips 1)
-printf '%-14s %9s %9s %9s\n' "" "command" "save" "bytes/px"
+printf '%-14s %9s %9s %9s %9s\n' "" "command" "save" "cpu" "bytes/px"
 for n in "${NAMES[@]}"; do
-  printf '%-14s %7.0f ms %6.0f ms %9.1f\n' "$n" "$(awk "BEGIN {print $(col "$n" 1) * 1000}")" "$(col "$n" 2)" \
-    "$(awk "BEGIN {print $(col "$n" 3) * 1024 / $PIXELS}")"
+  printf '%-14s %7.0f ms %6.0f ms %7.2f s %9.1f\n' "$n" "$(awk "BEGIN {print $(col "$n" 1) * 1000}")" \
+    "$(col "$n" 2)" "$(col "$n" 4)" "$(awk "BEGIN {print $(col "$n" 3) * 1024 / $PIXELS}")"
 done
 plain=$(col plain 2)
 awk -v rt="$rt" -v vips="$vips" -v save="$plain" -v cmd="$(col plain 1)" -v hdr="$(col hdr 2)" \
