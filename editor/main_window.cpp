@@ -218,7 +218,7 @@ void TForm1::sbPodpClick() {
 
 void TForm1::LoadPhoto() {
   try {
-    FFullSource = LoadImageFile(FFileName);
+    FFullSource = LoadImageFile(FFileName, FSourceExif);
   } catch (const ImageFileError& e) {
     // A photo that cannot be read ends the program like the other fatal cases.
     if (e.caption().empty())

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -270,6 +271,66 @@ TEST_F(SaveTest, SavingOverTheSourceKeepsTheCameraData) {
   form->SpeedButton5Click();
   EXPECT_EQ(ExifLine(photo_, "Make"), make);
   EXPECT_NE(ExifLine(photo_, "Model").find("+ Plenvu"), std::string::npos);
+}
+
+// The photo's file may change under the open window: a sync tool puts another
+// camera's photo in its place, the user renames or deletes it. The saved photo
+// still carries the camera data of the photo that was opened, as exiftool reads
+// it from a save made while the file stood untouched.
+TEST_F(SaveTest, TheSavedExifIsThatOfThePhotoOpenedWhateverHappensToItsFile) {
+  PLENVU_REQUIRE_EXIFTOOL();
+  const auto exif = [](const std::string& path) {
+    return testing::CommandOutput("exiftool -a -G1 -s -EXIF:all -JFIF:all '" + path + "'");
+  };
+  ScopedScriptedDialogs script;
+  std::string reference;
+  {
+    auto untouched = Open();
+    untouched->engine.Params.Brightness = 20;
+    script->PushFile(Path("reference.jpg"));
+    untouched->SpeedButton5Click();
+    reference = exif(Path("reference.jpg"));
+  }
+  ASSERT_NE(reference.find("NIKON"), std::string::npos) << reference;
+  ASSERT_NE(reference.find("GPSLatitude"), std::string::npos) << reference;
+  const std::string original = photo_ + ".original";
+  fs::copy_file(photo_, original);
+  struct {
+    const char* what;
+    std::function<void(const std::string& photo)> change;
+  } cases[] = {
+      {"replaced by another camera's photo",
+       [](const std::string& photo) {
+         fs::copy_file(std::string(PLENVU_TEST_DATA) + "/Canon_40D.jpg", photo, fs::copy_options::overwrite_existing);
+       }},
+      {"renamed", [](const std::string& photo) { fs::rename(photo, photo + ".renamed"); }},
+      {"deleted", [](const std::string& photo) { fs::remove(photo); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(original, photo_, fs::copy_options::overwrite_existing);
+    auto form = Open();
+    form->engine.Params.Brightness = 20;
+    c.change(photo_);
+    // The EXIF window lists the block that the save carries over.
+    std::string listed;
+    script->Push([&listed](QDialog& d) {
+      listed = d.findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString();
+      d.reject();
+      return int(QDialog::Rejected);
+    });
+    form->SpeedButton2Click();
+    EXPECT_NE(listed.find("Make: NIKON"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("GPSInfo.GPSLatitude: "), std::string::npos) << listed;
+    const std::string target = Path("B.jpg");
+    fs::remove(target);
+    script->PushFile(target);
+    form->SpeedButton5Click();
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(exif(target), reference);
+    fs::remove(photo_ + ".renamed");
+  }
+  EXPECT_EQ(script->Unanswered(), 0);
 }
 
 TEST_F(SaveTest, CancelledCloseAsksAndMayStayOpen) {
