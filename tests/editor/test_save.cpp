@@ -28,6 +28,7 @@
 #include "framework/text/text_utils.h"
 #include "tests/editor/image_io/test_image_io_fixtures.h"
 #include "tests/support/allocation_probe.h"
+#include "tests/support/read_only_folder.h"
 
 namespace plenvu {
 namespace {
@@ -493,6 +494,30 @@ TEST_F(SaveTest, UnwritableTargetKeepsTheWindowOpen) {
   EXPECT_FALSE(form->close());
   EXPECT_EQ(script->Titles().back(), "Błąd");
   EXPECT_FALSE(form->FBusy);
+}
+
+// The photo may be written but its folder may not: the save writes a new file
+// there, so the message names the folder, and the photo stays as it was.
+TEST_F(SaveTest, AReadOnlyFolderIsNamedWhenTheWritablePhotoCannotBeReplaced) {
+  ScopedScriptedDialogs script;
+  const fs::path folder = dir_ / "karta";
+  fs::create_directories(folder);
+  photo_ = (folder / "photo.jpg").string();
+  fs::copy_file(std::string(PLENVU_TEST_DATA) + "/DSCN0010.jpg", photo_);
+  const std::string before = FileToString(photo_);
+  auto form = Open();
+  form->engine.Params.Brightness = 10;
+  test::ReadOnlyFolder read_only(folder.string());
+  if (!read_only.Ready()) GTEST_SKIP() << "this file system cannot make a folder read-only for " << ::geteuid();
+  ASSERT_EQ(::access(photo_.c_str(), W_OK), 0);
+  script->PushFile(photo_);
+  script->PushPress("Tak");  // replace the photo
+  script->PushPress("OK");
+  form->SpeedButton5Click();
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako", "Pytanie", "Błąd"}));
+  EXPECT_EQ(script->Texts().back(), "Nie można zapisać pliku \"" + photo_ + "\": brak uprawnień do zapisu w folderze \"" +
+                                        folder.string() + "\" (zapis tworzy w nim nowy plik)");
+  EXPECT_EQ(FileToString(photo_), before);
 }
 
 // A machine short of memory: no picture above a size can be allocated. The
