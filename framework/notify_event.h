@@ -35,11 +35,13 @@ inline constexpr const char* kCommandOutOfMemory =
     "Zdjęcie i ustawienia są takie jak przed nim. Pomoże zamknięcie innych programów.";
 
 // Runs the work of one event: a command's silent abort ends it there, any other
-// failure is shown, and nothing unwinds into the Qt event loop.
+// failure is shown, and nothing unwinds into the Qt event loop. False when the
+// work did not run to its end.
 template <class F>
-void GuardEvent(F&& work) noexcept {
+bool GuardEvent(F&& work) noexcept {
   try {
     work();
+    return true;
   } catch (const AbortCommand&) {
   } catch (const std::bad_alloc&) {
     ReportEventFailure(kCommandOutOfMemory);
@@ -50,6 +52,7 @@ void GuardEvent(F&& work) noexcept {
   } catch (...) {
     ReportEventFailure(nullptr);
   }
+  return false;
 }
 
 // A Qt signal's handler, run through GuardEvent with the signal's arguments.

@@ -415,7 +415,10 @@ bool Steering::eventFilter(QObject* watched, QEvent* event) {
   if (!widget || widget->window() != &form_ || !form_.isEnabled()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   bool taken = false;
-  GuardEvent([&] {
+  // A key whose command failed has been dealt with: passed on, it would come
+  // back through this filter for every parent of the focused widget and run
+  // the command, and show its failure, once more each time.
+  const bool ran = GuardEvent([&] {
     if (type == QEvent::KeyRelease) {
       // Held keys repeat as release and press pairs; only the real release ends the loop.
       if (!key->isAutoRepeat()) FormKeyUp(key->key());
@@ -429,7 +432,7 @@ bool Steering::eventFilter(QObject* watched, QEvent* event) {
     if (!taken && !TakesText(watched) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
       taken = FormKeyPress(key->text());
   });
-  return taken;
+  return taken || !ran;
 }
 
 }  // namespace plenvu
