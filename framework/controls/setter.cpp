@@ -147,12 +147,41 @@ TSetter::Area TSetter::AreaAt(int x) const {
   return Area::None;
 }
 
+// A change whose handlers ran short of memory is taken back: the setter
+// shows, and its handlers are given again, the value it had before the event,
+// so the adjustment is where the picture is. Should they fail once more, the
+// message the first failure brought is enough. A handler's silent abort keeps
+// the value, as the handler chose.
+template <class F>
+void TSetter::Guarded(F&& work) {
+  const float before = value_;
+  bool shortOfMemory = false;
+  GuardEvent([&] {
+    try {
+      work();
+    } catch (const std::bad_alloc&) {
+      shortOfMemory = true;
+      throw;
+    } catch (const std::length_error&) {
+      shortOfMemory = true;
+      throw;
+    }
+  });
+  if (!shortOfMemory || value_ == before) return;
+  value_ = before;
+  Redraw();
+  try {
+    Fire(OnChange, this);
+  } catch (...) {
+  }
+}
+
 // The area under the press keeps the mouse until the last button is up.
 void TSetter::mousePressEvent(QMouseEvent* e) {
   e->accept();
   if (pressed_ == Area::None) pressed_ = AreaAt(int(std::floor(e->position().x())));
   const int row = RowOf(e->position());
-  GuardEvent([&] {
+  Guarded([&] {
     if (pressed_ == Area::Drum) imRotateMouseDown(e->button(), row);
     if (pressed_ == Area::Bar) imValueMouseDown(e->button(), row);
   });
@@ -161,7 +190,7 @@ void TSetter::mousePressEvent(QMouseEvent* e) {
 void TSetter::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
   const int row = RowOf(e->position());
-  GuardEvent([&] {
+  Guarded([&] {
     if (pressed_ == Area::Drum) imRotateMouseMove(e->buttons(), row);
     if (pressed_ == Area::Bar) imValueMouseMove(e->buttons(), row);
   });
@@ -171,7 +200,7 @@ void TSetter::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
   const Area area = pressed_;
   if (e->buttons() == Qt::NoButton) pressed_ = Area::None;
-  GuardEvent([&] {
+  Guarded([&] {
     if (area == Area::Drum) imRotateMouseUp();
     if (area == Area::Bar) imValueMouseUp();
   });
@@ -180,7 +209,7 @@ void TSetter::mouseReleaseEvent(QMouseEvent* e) {
 // One step per notch, up or down.
 void TSetter::wheelEvent(QWheelEvent* e) {
   const int steps = wheel_.Take(e);
-  if (steps != 0) GuardEvent([&] { WheelStep(steps); });
+  if (steps != 0) Guarded([&] { WheelStep(steps); });
 }
 
 void TSetter::imRotateMouseDown(Qt::MouseButton button, int row) {

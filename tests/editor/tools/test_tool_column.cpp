@@ -27,6 +27,9 @@
 #include "framework/controls/props_check_box.h"
 #include "framework/controls/setter.h"
 #include "framework/controls/setter_v.h"
+#include "framework/notify_event.h"
+#include "tests/framework/controls/control_events.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -196,6 +199,49 @@ TEST_F(ToolColumnTest, EveryControlExistsWithItsRangeInitialValueAndHint) {
 }
 
 // The block holds its neutral values from the start.
+// A turn of a setter's wheel short of memory: one Polish message, and the
+// setter, its adjustment and the preview stay where they were.
+TEST_F(ToolColumnTest, ASetterShortOfMemoryStaysWhereThePictureIs) {
+  ScopedScriptedDialogs script;
+  TSetter& brightness = Setter("Setter_B");
+  Set("Setter_B", 120);
+  const float value = brightness.Value();
+  const float field = form_->engine.Params.Brightness;
+  const Bitmap32 shown = form_->Dst->Bitmap();
+  constexpr std::size_t kLarge = 64 * 1024;
+  long needed = 0;
+  {
+    test::AllocationProbe count(kLarge);
+    WheelNotch(brightness, 120, QPoint(8, 40));
+    needed = count.Counted();
+  }
+  ASSERT_GT(needed, 0);
+  ASSERT_NE(brightness.Value(), value);
+  Set("Setter_B", 120);
+  ASSERT_EQ(form_->Dst->Bitmap(), shown);
+  for (long k = 0; k < needed; ++k) {
+    SCOPED_TRACE("large allocation " + std::to_string(k) + " of " + std::to_string(needed) + " fails");
+    const std::size_t boxes = script->Titles().size();
+    script->PushPress("OK");
+    long failed = 0;
+    {
+      test::AllocationProbe probe(kLarge, k);
+      WheelNotch(brightness, 120, QPoint(8, 40));
+      failed = probe.Failed();
+    }
+    if (failed == 0) {  // a later turn needs fewer than the first: it went through
+      ASSERT_GT(k, 2);
+      break;
+    }
+    ASSERT_EQ(script->Titles().size(), boxes + 1);
+    EXPECT_EQ(script->Texts().back(), kCommandOutOfMemory);
+    EXPECT_EQ(brightness.Value(), value);
+    EXPECT_EQ(form_->engine.Params.Brightness, field);
+    EXPECT_EQ(form_->Dst->Bitmap(), shown);
+  }
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
 TEST_F(ToolColumnTest, EveryParameterStartsNeutral) {
   const TAdjustParams& p = P();
   const GeometryContext& g = form_->Geometry;
