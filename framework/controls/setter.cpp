@@ -147,33 +147,12 @@ TSetter::Area TSetter::AreaAt(int x) const {
   return Area::None;
 }
 
-// A change whose handlers ran short of memory is taken back: the setter
-// shows, and its handlers are given again, the value it had before the event,
-// so the adjustment is where the picture is. Should they fail once more, the
-// message the first failure brought is enough. A handler's silent abort keeps
-// the value, as the handler chose.
 template <class F>
 void TSetter::Guarded(F&& work) {
-  const float before = value_;
-  bool shortOfMemory = false;
-  GuardEvent([&] {
-    try {
-      work();
-    } catch (const std::bad_alloc&) {
-      shortOfMemory = true;
-      throw;
-    } catch (const std::length_error&) {
-      shortOfMemory = true;
-      throw;
-    }
-  });
-  if (!shortOfMemory || value_ == before) return;
-  value_ = before;
-  Redraw();
-  try {
+  GuardControlChange(value_, work, [this] {
+    Redraw();
     Fire(OnChange, this);
-  } catch (...) {
-  }
+  });
 }
 
 // The area under the press keeps the mouse until the last button is up.
