@@ -34,6 +34,27 @@ namespace plenvu {
 namespace {
 constexpr const char* kPhotoFilter = "Pliki jpg, tiff, png|*.JPG;*.JPEG;*.TIF;*.TIFF;*.PNG";
 constexpr int kToolColumnWidth = ToolColumn::kWidth;
+
+// Why the path given as the photo cannot be opened as one; empty for an
+// ordinary file. What is there but is no file says so: a folder or a device
+// reported as missing sends the user looking for a file that is right there.
+std::string PhotoPathError(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::is_regular_file(status)) return {};
+  if (!fs::exists(status)) return "Plik \"" + path + "\" nie istnieje";
+  std::string what;
+  if (fs::is_directory(status))
+    what = ": to folder";
+  else if (fs::is_fifo(status))
+    what = ": to kolejka FIFO";
+  else if (fs::is_block_file(status) || fs::is_character_file(status))
+    what = ": to urządzenie";
+  else if (fs::is_socket(status))
+    what = ": to gniazdo";
+  return "\"" + path + "\" nie jest zwykłym plikiem" + what;
+}
 }  // namespace
 
 TForm1::TForm1(const StartupOptions& options) {
@@ -78,8 +99,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
   std::error_code ec;
   FFileName = fs::absolute(FFileName, ec).lexically_normal().string();
   fs::current_path(ExtractFileDir(FFileName), ec);
-  if (!fs::is_regular_file(FFileName, ec)) {
-    plenvu::ShowError("Plik \"" + FFileName + "\" nie istnieje");
+  if (const std::string error = PhotoPathError(FFileName); !error.empty()) {
+    plenvu::ShowError(error);
     throw StartupExit{1};
   }
   const std::string bareName = ExtractFileName(FFileName);
@@ -218,7 +239,7 @@ void TForm1::sbPodpClick() {
 
 void TForm1::LoadPhoto() {
   try {
-    FFullSource = LoadImageFile(FFileName);
+    FFullSource = LoadImageFile(FFileName, FSourceExif);
   } catch (const ImageFileError& e) {
     // A photo that cannot be read ends the program like the other fatal cases.
     if (e.caption().empty())

@@ -13,6 +13,7 @@
 #include "engine/geometry/geometry_context.h"
 #include "engine/preview_pipeline.h"
 #include "engine/geometry/projection_frame.h"
+#include "editor/image_io/exif_carry.h"
 #include "editor/steering/output_size.h"
 #include "editor/tools/signature.h"
 #include "platform/system.h"
@@ -78,6 +79,9 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   std::string FCaptionText;
   std::string FFileName;
   Bitmap32 FFullSource;
+  // The photo's EXIF block and JFIF density as opened: what a save carries over
+  // and the EXIF window lists, whatever becomes of the file meanwhile.
+  SourceExif FSourceExif;
   Bitmap32 FDragCopy;
   bool FKeyReleased = true;
   bool FBusy = false;

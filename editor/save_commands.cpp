@@ -427,9 +427,6 @@ bool TForm1::RenderAndSave(bool to_clipboard, bool closing) {
 }
 
 void TForm1::WriteOutput(const OutputRequest& request, bool& at_full_size) {
-  // The source's EXIF is read before anything is written: the target may be the photo itself.
-  const SourceExif source_exif = request.toClipboard ? SourceExif() : ReadSourceExif(FFileName);
-
   PanelPost0->move(0, (sb->height() - PanelPost0->height()) / 2);
   PanelPost0->raise();
   PanelPost0->show();
@@ -451,7 +448,7 @@ void TForm1::WriteOutput(const OutputRequest& request, bool& at_full_size) {
     // next one is made, and the picture is never whole.
     RenderFullResolutionInBands(FFullSource, engine, Geometry, Frame, options, [&](const BandPicture& picture) {
       static_cast<RenderProgressPanel*>(PanelPost0)->Set(PanelPost0->width(), "Zapisuję ...");
-      SaveImageFile(request.target, picture, source_exif, exif);
+      SaveImageFile(request.target, picture, FSourceExif, exif);
     });
     return;
   }
@@ -470,7 +467,7 @@ void TForm1::WriteOutput(const OutputRequest& request, bool& at_full_size) {
     FlashMessage("Skopiowane", 0.5);
     return;
   }
-  SaveImageFile(request.target, out, source_exif, exif);
+  SaveImageFile(request.target, out, FSourceExif, exif);
 }
 
 void TForm1::SpeedButton5Click() { RenderAndSave(false, false); }
@@ -479,7 +476,7 @@ void TForm1::SpeedButton8Click() { RenderAndSave(true, false); }
 // --- EXIF and the "[ ... ]" menu -------------------------------------------------
 
 void TForm1::SpeedButton2Click() {
-  const auto listing = ExifListing(FFileName);
+  const auto listing = ExifListing(FSourceExif);
   if (!listing) {
     FlashMessage("Brak exif", 0.5);
     return;

@@ -1,11 +1,34 @@
 #pragma once
 
+#include <omp.h>
+
 #include <cstdint>
+#include <vector>
 
 namespace plenvu {
 
 // Below this many pixel operations a loop runs on one thread: starting the
 // team costs more than it saves, and on a busy machine much more.
 inline bool WorthThreads(std::int64_t work) { return work >= (std::int64_t(1) << 16); }
+
+// Each thread's own working data for the next parallel region, made before
+// the team starts: an exception cannot leave a parallel region (the program
+// would end there), so memory that runs short must run short out here, where
+// std::bad_alloc reaches the caller like any other failure.
+template <class T>
+class PerThread {
+ public:
+  template <class... Args>
+  explicit PerThread(const Args&... args) {
+    const int n = omp_get_max_threads();
+    items_.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) items_.emplace_back(args...);
+  }
+  // The calling thread's item, inside the region.
+  T& Mine() { return items_[std::size_t(omp_get_thread_num())]; }
+
+ private:
+  std::vector<T> items_;
+};
 
 }  // namespace plenvu

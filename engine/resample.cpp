@@ -1,3 +1,4 @@
+#include "engine/parallel.h"
 #include "engine/resample.h"
 
 #include <algorithm>
@@ -53,10 +54,11 @@ Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_heig
   const auto xs = CoverageTaps(src.Width(), full_width, left, width);
   const auto ys = CoverageTaps(src.Height(), full_height, top, height);
 
+  PerThread<std::vector<float>> rows(std::size_t(width) * 4), accs(std::size_t(width) * 4);
 #pragma omp parallel
   {
-    std::vector<float> row(std::size_t(width) * 4);
-    std::vector<float> acc(std::size_t(width) * 4);
+    std::vector<float>& row = rows.Mine();
+    std::vector<float>& acc = accs.Mine();
 #pragma omp for schedule(static)
     for (int y = 0; y < height; ++y) {
       std::fill(acc.begin(), acc.end(), 0.0f);

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 class QObject;
@@ -21,19 +23,63 @@ inline void Fire(const TNotifyEvent& event, QObject* sender) {
 struct AbortCommand {};
 
 // Shows a handler's failure (`what` null or empty: a generic text); never throws.
+// A failure while the box of an earlier one is up is only logged: the box's
+// own loop repaints the window, and a machine short of memory fails there too.
 void ReportEventFailure(const char* what) noexcept;
 
+// What a command that ran short of memory says. A command that changes the
+// photo or the preview puts back what it changed before the failure reaches
+// its event's boundary.
+inline constexpr const char* kCommandOutOfMemory =
+    "Za mało pamięci, by wykonać to polecenie.\r"
+    "Zdjęcie i ustawienia są takie jak przed nim. Pomoże zamknięcie innych programów.";
+
 // Runs the work of one event: a command's silent abort ends it there, any other
-// failure is shown, and nothing unwinds into the Qt event loop.
+// failure is shown, and nothing unwinds into the Qt event loop. False when the
+// work did not run to its end.
 template <class F>
-void GuardEvent(F&& work) noexcept {
+bool GuardEvent(F&& work) noexcept {
   try {
     work();
+    return true;
   } catch (const AbortCommand&) {
+  } catch (const std::bad_alloc&) {
+    ReportEventFailure(kCommandOutOfMemory);
+  } catch (const std::length_error&) {  // a buffer larger than any memory
+    ReportEventFailure(kCommandOutOfMemory);
   } catch (const std::exception& e) {
     ReportEventFailure(e.what());
   } catch (...) {
     ReportEventFailure(nullptr);
+  }
+  return false;
+}
+
+// A control's event through GuardEvent. When its handlers ran short of memory
+// after the control took a new value, `value` goes back to what it was and
+// `retell` shows it and gives it to the handlers again, so the adjustment is
+// where the picture is; should that fail as well, the message the first failure
+// brought is enough. A handler's silent abort keeps the value, as it chose.
+template <class T, class F, class R>
+void GuardControlChange(T& value, F&& work, R&& retell) noexcept {
+  const T before = value;
+  bool shortOfMemory = false;
+  GuardEvent([&] {
+    try {
+      work();
+    } catch (const std::bad_alloc&) {
+      shortOfMemory = true;
+      throw;
+    } catch (const std::length_error&) {
+      shortOfMemory = true;
+      throw;
+    }
+  });
+  if (!shortOfMemory || value == before) return;
+  value = before;
+  try {
+    retell();
+  } catch (...) {
   }
 }
 

@@ -23,6 +23,8 @@ namespace plenvu {
 struct SourceExif::Block {
   std::optional<ExifBlock> exif;
   std::optional<JfifHeader> jfif;
+  // The block as the photo held it, for the listing.
+  std::vector<std::uint8_t> payload;
 };
 
 namespace {
@@ -237,6 +239,17 @@ SourceExif ReadSourceExif(const std::string& photoPath) {
   }
 }
 
+SourceExif SourceExifOf(std::span<const std::uint8_t> photo, const std::string& photoPath) {
+  const LogSubjectScope subject(photoPath);
+  try {
+    return SourceExifOf(photo);
+  } catch (const std::exception& e) {
+    SourceExif source;
+    source.readError_ = e.what();
+    return source;
+  }
+}
+
 SourceExif SourceExifOf(std::span<const std::uint8_t> photo) {
   RouteExiv2Messages();
   SourceExif source;
@@ -246,6 +259,7 @@ SourceExif SourceExifOf(std::span<const std::uint8_t> photo) {
   source.block_->jfif = JpegJfifHeader(photo);
   const auto payload = JpegExifPayload(photo);
   if (!payload) return source;
+  source.block_->payload.assign(payload->begin(), payload->end());
   try {
     // Read by exiv2 as well, for its warnings about a damaged block.
     auto image = Exiv2::ImageFactory::open(photo.data(), long(photo.size()));
@@ -295,19 +309,9 @@ std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, std:
   }
 }
 
-std::optional<std::vector<std::string>> ExifListing(const std::string& photoPath) {
-  RouteExiv2Messages();
-  const LogSubjectScope subject(photoPath);
-  Exiv2::ExifData data;
-  try {
-    auto image = Exiv2::ImageFactory::open(photoPath);
-    if (image->mimeType() != "image/jpeg") return std::nullopt;
-    image->readMetadata();
-    data = image->exifData();
-  } catch (const std::exception& e) {
-    Log(std::string("exiv2: ") + e.what());
-    return std::nullopt;
-  }
+namespace {
+
+std::optional<std::vector<std::string>> ListingOf(Exiv2::ExifData& data) {
   if (data.empty()) return std::nullopt;
   if (FindEditor(data) == data.end()) {
     const Exiv2::AsciiValue editor(kMakerAndProduct);
@@ -323,6 +327,38 @@ std::optional<std::vector<std::string>> ExifListing(const std::string& photoPath
     lines.push_back(prefix + NameOf(datum) + ": " + ListedValue(datum, data));
   }
   return lines;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ExifListing(const std::string& photoPath) {
+  RouteExiv2Messages();
+  const LogSubjectScope subject(photoPath);
+  Exiv2::ExifData data;
+  try {
+    auto image = Exiv2::ImageFactory::open(photoPath);
+    if (image->mimeType() != "image/jpeg") return std::nullopt;
+    image->readMetadata();
+    data = image->exifData();
+  } catch (const std::exception& e) {
+    Log(std::string("exiv2: ") + e.what());
+    return std::nullopt;
+  }
+  return ListingOf(data);
+}
+
+std::optional<std::vector<std::string>> ExifListing(const SourceExif& source) {
+  if (!source.block() || source.block()->payload.empty()) return std::nullopt;
+  RouteExiv2Messages();
+  const std::vector<std::uint8_t>& payload = source.block()->payload;
+  Exiv2::ExifData data;
+  try {
+    Exiv2::ExifParser::decode(data, payload.data(), uint32_t(payload.size()));
+  } catch (const std::exception& e) {
+    Log(std::string("exiv2: ") + e.what());
+    return std::nullopt;
+  }
+  return ListingOf(data);
 }
 
 }  // namespace plenvu

@@ -27,8 +27,9 @@ struct ExifSettings {
   std::string shortVersion;   // the version without trailing ".0" parts
 };
 
-// The source photo's EXIF block, read before anything is written: the default
-// target is the photo itself, and its camera data must survive being saved over.
+// The source photo's EXIF block, read from the bytes the photo was opened from:
+// the default target is the photo itself, and its file may be replaced, renamed
+// or deleted while the window is open; the camera data must survive all of it.
 class SourceExif {
  public:
   SourceExif();
@@ -47,6 +48,7 @@ class SourceExif {
 
  private:
   friend SourceExif SourceExifOf(std::span<const std::uint8_t> photo);
+  friend SourceExif SourceExifOf(std::span<const std::uint8_t> photo, const std::string& photoPath);
   friend SourceExif ReadSourceExif(const std::string& photoPath);
   std::unique_ptr<Block> block_;
   std::string readError_;
@@ -67,6 +69,8 @@ CameraNames MarkCameraNames(const CameraNames& source);
 SourceExif ReadSourceExif(const std::string& photoPath);
 // The same from the photo's bytes.
 SourceExif SourceExifOf(std::span<const std::uint8_t> photo);
+// The same from the bytes read from `photoPath`, which the log names; never throws.
+SourceExif SourceExifOf(std::span<const std::uint8_t> photo, const std::string& photoPath);
 
 // The EXIF tag that marks the program's files, in the private tag range of
 // IFD0; the listing shows it as "Editor".
@@ -92,5 +96,7 @@ std::vector<std::uint8_t> CarryExifInto(std::span<const std::uint8_t> jpeg, std:
 // "Editor" line added in memory when the block has none; nullopt when the photo
 // has no block ("Brak exif").
 std::optional<std::vector<std::string>> ExifListing(const std::string& photoPath);
+// The same for the block read when the photo was opened.
+std::optional<std::vector<std::string>> ExifListing(const SourceExif& source);
 
 }  // namespace plenvu

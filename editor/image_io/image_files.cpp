@@ -87,12 +87,16 @@ ImageFileKind ImageFileKindOf(const std::string& path) {
   return ImageFileKind::Jpeg;
 }
 
-Bitmap32 LoadImageFile(const std::string& path) {
+namespace {
+
+Bitmap32 Load(const std::string& path, SourceExif* sourceExif) {
   const ImageFileKind kind = ImageFileKindOf(path);
   try {
     // The TIFF reader's failures are its own English boxes.
     if (kind == ImageFileKind::Tiff) return LoadTiffFile(path);
     const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    // From the bytes decoded: the file may be replaced before the save.
+    if (sourceExif) *sourceExif = SourceExifOf(bytes, path);
     try {
       if (kind == ImageFileKind::Png) return DecodePng(bytes);
       // Upright as every viewer shows it: a camera stores a portrait sideways
@@ -104,6 +108,15 @@ Bitmap32 LoadImageFile(const std::string& path) {
   } catch (const std::bad_alloc&) {
     throw ImageFileError("Nie można odczytać pliku " + Quoted(path) + ": za mało pamięci");
   }
+}
+
+}  // namespace
+
+Bitmap32 LoadImageFile(const std::string& path) { return Load(path, nullptr); }
+
+Bitmap32 LoadImageFile(const std::string& path, SourceExif& sourceExif) {
+  sourceExif = SourceExif();
+  return Load(path, &sourceExif);
 }
 
 void SaveImageFile(const std::string& path, const Bitmap32& picture, const SourceExif& sourceExif,

@@ -20,6 +20,9 @@ ImageFileKind ImageFileKindOf(const std::string& path);
 // read "Nie można odczytać pliku "<path>": <reason>"; the TIFF reader's English
 // messages come as they are, with their own captions.
 Bitmap32 LoadImageFile(const std::string& path);
+// The same, with the EXIF block and JFIF density of the bytes decoded, which a
+// save carries over whatever becomes of the file meanwhile (none for TIFF and PNG).
+Bitmap32 LoadImageFile(const std::string& path, SourceExif& sourceExif);
 
 // Writes the picture by the target's extension: uncompressed TIFF, RGB PNG or
 // JPEG of quality 90; a JPEG gets the source's EXIF block carried over when

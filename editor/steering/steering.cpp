@@ -330,40 +330,65 @@ bool Steering::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
 
 void Steering::ArrowKeyLoop(ArrowKey key, Qt::KeyboardModifiers mods) {
   if (form_.FBusy) return;
-  form_.FBusy = true;
+  // Short of memory at any step, the key puts back the adjustments and the
+  // pictures it found: the preview shown and the geometric stage's result,
+  // copied before the first step (the preview source itself stays as it is).
+  const TAdjustParams before = form_.engine.Params;
+  const OvershootRect overshoot = form_.Geometry.FOvershootRect;
+  Bitmap32* const current = form_.FCurrentWork;
+  Bitmap32 shown = form_.Bitmaps.Display;
+  Bitmap32 currentPicture = current == &form_.FPreviewSource ? Bitmap32() : *current;
+  try {
+    ArrowKeySteps(key, mods);
+  } catch (...) {
+    form_.engine.Params = before;
+    form_.Geometry.FOvershootRect = overshoot;
+    std::swap(form_.Bitmaps.Display, shown);
+    if (current != &form_.FPreviewSource) std::swap(*current, currentPicture);
+    form_.Pipeline.SetCurrentBitmap(*current);
+    form_.Dst->update();
+    throw;
+  }
+}
+
+void Steering::ArrowKeySteps(ArrowKey key, Qt::KeyboardModifiers mods) {
   bool shownAsSet = false;  // the view shows the last step's values
-  ScopeExit done([this, &shownAsSet] {
-    form_.FBusy = false;
-    form_.FKeyReleased = true;
-    // Drawn from the preview source itself, the last step's picture already is
-    // what the geometric stage would make again; the next key waits less.
-    if (shownAsSet && form_.Pipeline.AnyGeometryActive() && form_.FDragCopy == form_.FPreviewSource &&
-        !form_.Geometry.FRenderLock)
-      CloseWhenFree();
-    else
-      EndGeometryDrag(), CloseWhenFree();
-  });
-  if (form_.FKeyReleased) {
-    PrerenderDragCopy();
-    form_.FKeyReleased = false;
-  }
-  const int w = form_.Dst->Bitmap().Width(), h = form_.Dst->Bitmap().Height();
-  const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
-  for (int pass = 0; !form_.FKeyReleased; ++pass) {
-    shownAsSet = false;
-    const bool changed = ArrowKeyStep(form_.engine.Params, key, shift, ctrl, w, h);
-    if (changed || pass == 0) {
-      form_.Geometry.ResetOvershoot();
-      form_.Pipeline.SetCurrentBitmap(form_.FDragCopy);
-      form_.Pipeline.RenderGeometryOnly();
-      form_.Dst->repaint();
+  {
+    form_.FBusy = true;
+    ScopeExit done([this] {
+      form_.FBusy = false;
+      form_.FKeyReleased = true;
+    });
+    if (form_.FKeyReleased) {
+      PrerenderDragCopy();
+      form_.FKeyReleased = false;
     }
-    shownAsSet = true;
-    if (OnKeyStep) OnKeyStep();
-    QCoreApplication::processEvents();
-    if (form_.FKeyReleased) break;
-    WaitForRelease(pass == 0 ? KeyRepeatDelayMs : KeyRepeatIntervalMs);
+    const int w = form_.Dst->Bitmap().Width(), h = form_.Dst->Bitmap().Height();
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    for (int pass = 0; !form_.FKeyReleased; ++pass) {
+      shownAsSet = false;
+      const bool changed = ArrowKeyStep(form_.engine.Params, key, shift, ctrl, w, h);
+      if (changed || pass == 0) {
+        form_.Geometry.ResetOvershoot();
+        form_.Pipeline.SetCurrentBitmap(form_.FDragCopy);
+        form_.Pipeline.RenderGeometryOnly();
+        form_.Dst->repaint();
+      }
+      shownAsSet = true;
+      if (OnKeyStep) OnKeyStep();
+      QCoreApplication::processEvents();
+      if (form_.FKeyReleased) break;
+      WaitForRelease(pass == 0 ? KeyRepeatDelayMs : KeyRepeatIntervalMs);
+    }
   }
+  // Drawn from the preview source itself, the last step's picture already is
+  // what the geometric stage would make again; the next key waits less. The
+  // render runs here, not on the way out of a failed step, where a failure of
+  // its own could not be reported.
+  if (!(shownAsSet && form_.Pipeline.AnyGeometryActive() && form_.FDragCopy == form_.FPreviewSource &&
+        !form_.Geometry.FRenderLock))
+    EndGeometryDrag();
+  CloseWhenFree();
 }
 
 // Paces the held key like the keyboard's own repeat, so that a tap turns by
@@ -415,7 +440,10 @@ bool Steering::eventFilter(QObject* watched, QEvent* event) {
   if (!widget || widget->window() != &form_ || !form_.isEnabled()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   bool taken = false;
-  GuardEvent([&] {
+  // A key whose command failed has been dealt with: passed on, it would come
+  // back through this filter for every parent of the focused widget and run
+  // the command, and show its failure, once more each time.
+  const bool ran = GuardEvent([&] {
     if (type == QEvent::KeyRelease) {
       // Held keys repeat as release and press pairs; only the real release ends the loop.
       if (!key->isAutoRepeat()) FormKeyUp(key->key());
@@ -429,7 +457,7 @@ bool Steering::eventFilter(QObject* watched, QEvent* event) {
     if (!taken && !TakesText(watched) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
       taken = FormKeyPress(key->text());
   });
-  return taken;
+  return taken || !ran;
 }
 
 }  // namespace plenvu

@@ -93,6 +93,7 @@ class Steering : public QObject {
  private:
   void PaintOverlay(QPainter& p);
   void ArrowKeyLoop(ArrowKey key, Qt::KeyboardModifiers mods);
+  void ArrowKeySteps(ArrowKey key, Qt::KeyboardModifiers mods);
   void GeometryDragStep(QObject* sender, int x, int y);
   void ShowZoneAndReadout(int x, int y);
   void CloseWhenFree();

@@ -51,48 +51,111 @@ MonitorRect HoldingMonitor(const TForm1& form) {
 
 }  // namespace
 
-void RebuildPreview(TForm1& form) {
-  const int W = form.FFullSource.Width(), H = form.FFullSource.Height();
+namespace {
+
+// The preview's bitmaps at a new size. They are all made before anything of
+// the window changes, and the old ones are kept until the new preview is
+// rendered: a rebuild short of memory puts the old ones back.
+struct PreviewBuffers {
+  Bitmap32 source, workA, workB, workC, display, dragCopy;
+};
+
+PreviewBuffers MakePreviewBuffers(const Bitmap32& photo, int w, int h) {
+  PreviewBuffers b;
+  b.source = ScaleAreaAverage(photo, w, h);
+  for (Bitmap32* buffer : {&b.workA, &b.workB, &b.workC, &b.dragCopy}) buffer->SetSize(w, h);
+  b.display.SetSize(w, h, ClearColour);
+  return b;
+}
+
+void SwapPreviewBuffers(TForm1& form, PreviewBuffers& b) {
+  using std::swap;
+  swap(form.Bitmaps.PreviewSource, b.source);
+  swap(form.Bitmaps.WorkA, b.workA);
+  swap(form.Bitmaps.WorkB, b.workB);
+  swap(form.Bitmaps.WorkC, b.workC);
+  swap(form.Bitmaps.Display, b.display);
+  swap(form.FDragCopy, b.dragCopy);
+}
+
+// What a rebuild changes before its render, as it was.
+struct RebuildUndo {
+  explicit RebuildUndo(const TForm1& form)
+      : params(form.engine.Params), frame(form.Frame), geometry(form.Geometry), crop(form.FCropRect),
+        cornerLock(form.FCornerDragLock), current(form.Bitmaps.Current) {}
+  void Restore(TForm1& form) const {
+    form.engine.Params = params;
+    form.Frame = frame;
+    form.Geometry = geometry;
+    form.FCropRect = crop;
+    form.FCornerDragLock = cornerLock;
+    form.Bitmaps.Current = current;
+  }
+  TAdjustParams params;
+  ProjectionFrame frame;
+  GeometryContext geometry;
+  IntRect crop;
+  bool cornerLock;
+  Bitmap32* current;
+};
+
+}  // namespace
+
+void RebuildPreview(TForm1& form, Bitmap32* photo) {
+  const Bitmap32& full = photo ? *photo : form.FFullSource;
+  const int W = full.Width(), H = full.Height();
   const bool small = form.sb_BS && form.sb_BS->isChecked();
   const PreviewSize size = RebuiltPreviewSize(W, H, HoldingMonitor(form), form.FrameHeight(), small, form.PanelGamma->width());
   const int w = size.width, h = size.height;
+  PreviewBuffers buffers = MakePreviewBuffers(full, w, h);
 
-  form.Frame.Reset(w, h);
-  form.Dst->SetupBitmap(w, h);
-  form.Geometry.FPreviewToFullScale = float(double(W) / w);
-  form.Geometry.PreviewWidth = w;
-  form.Geometry.PreviewHeight = h;
+  // The new preview is rendered before the view, the window and the frame
+  // window take its size; until then every change can be taken back.
+  const RebuildUndo undo(form);
+  SwapPreviewBuffers(form, buffers);
+  if (photo) std::swap(form.FFullSource, *photo);
+  try {
+    form.Frame.Reset(w, h);
+    form.Geometry.FPreviewToFullScale = float(double(W) / w);
+    form.Geometry.PreviewWidth = w;
+    form.Geometry.PreviewHeight = h;
+    form.Geometry.sbMiddleNar = Settings().GetValue("sbMiddleNar") != "N";
+    form.FCornerDragLock = false;
+    form.FCropRect = {-1, -1, w, h};
+    form.Geometry.ResetOvershoot();
+    form.FCurrentWork = &form.FPreviewSource;
+    form.engine.Params.SaveNeeded = true;
+    form.Geometry.FRenderLock = false;
+    form.RenderPreviewFull();
+    form.Geometry.FRenderLock = true;
+  } catch (...) {
+    SwapPreviewBuffers(form, buffers);
+    if (photo) std::swap(form.FFullSource, *photo);
+    undo.Restore(form);
+    form.Dst->update();
+    throw;
+  }
+
+  // Laid out under the lock: the corner setters' new ranges only move the
+  // frame to where its reset put it, without a render of their own.
+  form.Geometry.FRenderLock = true;
+  ScopeExit unlock([&form] { form.Geometry.FRenderLock = false; });
+  form.Dst->setFixedSize(w, h);
   // The window's minimum still holds the old view size until its layouts run;
   // without this a smaller preview would leave the window at its old size.
   form.centralWidget()->layout()->activate();
   form.layout()->activate();
   form.resize(form.PanelGamma->width() + w, form.sb->sizeHint().height() + h);
-  form.Geometry.sbMiddleNar = Settings().GetValue("sbMiddleNar") != "N";
   if (auto* ikn = form.findChild<TQelPropsCB*>("sbMiddleNar")) ikn->SetChecked(form.Geometry.sbMiddleNar);
   if (form.FrameSetterSet) form.FrameSetterSet->SetRanges(w);
-  form.FCornerDragLock = false;
-  form.FCropRect = {-1, -1, w, h};
-  form.Geometry.ResetOvershoot();
-
-  form.FPreviewSource = ScaleAreaAverage(form.FFullSource, w, h);
-  form.FCurrentWork = &form.FPreviewSource;
-  for (Bitmap32* b : {&form.Bitmaps.WorkA, &form.Bitmaps.WorkB, &form.Bitmaps.WorkC, &form.FDragCopy})
-    b->SetSize(w, h);
   form.UpdateSizeLabel();
   form.FormShow();
   if (form.FrameWin) form.FrameWin->InicjujPanele();
-
-  form.engine.Params.SaveNeeded = true;
-  form.Geometry.FRenderLock = false;
-  form.RenderPreviewFull();
 }
 
 void sbRotate90Click(TForm1& form, bool counter_clockwise) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   form.Geometry.FRenderLock = true;
-  TAdjustParams& p = form.engine.Params;
-  p.ProjectionX = p.ProjectionY = 0;
-  p.RotationDeg = 0;
   std::unique_ptr<TFormInfoNB> bar = ShowInfoBar("Obracam, proszę czekać <-<--<-----");
   const bool frameShown = form.FrameWin && form.FrameWin->isVisible();
   if (form.FrameWin) form.FrameWin->hide();
@@ -104,12 +167,22 @@ void sbRotate90Click(TForm1& form, bool counter_clockwise) {
     QApplication::restoreOverrideCursor();
     form.activateWindow();
   });
-  form.FFullSource = TurnedBy90(form.FFullSource, counter_clockwise);
-  RebuildPreview(form);
+  Bitmap32 turned = TurnedBy90(form.FFullSource, counter_clockwise);
+  const TAdjustParams before = form.engine.Params;
+  TAdjustParams& p = form.engine.Params;
+  p.ProjectionX = p.ProjectionY = 0;
+  p.RotationDeg = 0;
+  try {
+    RebuildPreview(form, &turned);
+  } catch (...) {
+    p = before;
+    throw;
+  }
 }
 
 void sb_BSClick(TForm1& form) {
   const bool down = form.sb_BS && form.sb_BS->isChecked();
+  const std::string setting = Settings().GetValue("sb_BS");
   Settings().SetValue("sb_BS", down ? "T" : "N");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   form.Geometry.FRenderLock = true;
@@ -119,7 +192,14 @@ void sb_BSClick(TForm1& form) {
     QApplication::restoreOverrideCursor();
     form.activateWindow();
   });
-  RebuildPreview(form);
+  try {
+    RebuildPreview(form);
+  } catch (...) {
+    // The button and its setting say what the preview shows.
+    if (form.sb_BS) form.sb_BS->setChecked(!down);
+    Settings().SetValue("sb_BS", setting);
+    throw;
+  }
 }
 
 void BuildTurnButtons(TForm1& form) {

@@ -17,9 +17,11 @@ Bitmap32 TurnedBy90(const Bitmap32& picture, bool counter_clockwise);
 PreviewSize RebuiltPreviewSize(int photo_width, int photo_height, const MonitorRect& monitor, int frame_height,
                                bool small_window, int column_width = 0);
 
-// Everything sized by the preview, made again for the photo as it now is:
-// view, bitmaps, frame, setters, crop, frame window; then one full render.
-void RebuildPreview(TForm1& form);
+// Everything sized by the preview, made again for the photo as it now is, or
+// for `photo` when given, which then becomes the photo (its old one is left
+// in `photo`): view, bitmaps, frame, setters, crop, frame window, with one full
+// render. Short of memory, it throws with the window as it was.
+void RebuildPreview(TForm1& form, Bitmap32* photo = nullptr);
 
 // "Obróć w lewo" / "Obróć w prawo": turns the loaded photo, clears rotation
 // and projection and rebuilds the preview.

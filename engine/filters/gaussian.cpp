@@ -153,9 +153,10 @@ void ConvolveRows(const Plane<Pixel>& in, TMatrix& out, const TKernel& kernel, C
     return;
   }
   const int n = conv.Size(), c = n / 2;
+  PerThread<std::vector<const Pixel*>> threadRows{std::size_t(n)};
 #pragma omp parallel if (WorthThreads(std::int64_t(w) * h * n * n))
   {
-    std::vector<const Pixel*> rows(n);
+    std::vector<const Pixel*>& rows = threadRows.Mine();
 #pragma omp for schedule(static)
     for (int y = 0; y < h; ++y) {
       for (int j = 0; j < n; ++j) rows[j] = in.Row(std::clamp(y - c + j, 0, h - 1));

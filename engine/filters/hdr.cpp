@@ -63,6 +63,16 @@ constexpr int kBlock = 16;  // cells per block of a line's block extremes
 //   stretch that does hold a stop a block at a time.
 class LineExtremes {
  public:
+  // Room for lines of up to `n` cells: Build then allocates nothing, as a
+  // thread of a parallel region must not.
+  explicit LineExtremes(int n = 0) {
+    const std::size_t size = std::size_t(std::max(n, 0));
+    for (auto* v : {&preMin_, &winPreMin_, &winSufMin_, &sufMin_, &preMax_, &winPreMax_, &winSufMax_, &sufMax_})
+      v->reserve(size);
+    blockMin_.reserve((size + kBlock - 1) / kBlock);
+    blockMax_.reserve((size + kBlock - 1) / kBlock);
+  }
+
   void Build(const float* a, int n) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::size_t size = std::size_t(std::max(n, 0));
@@ -127,6 +137,7 @@ class LineExtremes {
   int last_ = 0;
 };
 
+
 // How a walk ended, in a byte: kNoStop, the distance 1..kLongestWeightedWalk
 // of its stopping cell, or kFarStop beyond that, where the weight is 0.
 constexpr std::uint8_t kNoStop = 0;
@@ -186,6 +197,15 @@ inline void UnpackRowWalks(float cell, std::uint8_t& left, std::uint8_t& right) 
 }
 
 constexpr int kTileColumns = 16;
+
+// The extremes of a tile's columns, each with room for a column of `n` cells.
+struct TileExtremes {
+  explicit TileExtremes(int n) {
+    lines.reserve(kTileColumns);
+    for (int i = 0; i < kTileColumns; ++i) lines.emplace_back(n);
+  }
+  std::vector<LineExtremes> lines;
+};
 
 // Progress of a parallel loop: every thread counts its finished items; the
 // calling thread (team member 0) passes the count on after each of its own.
@@ -251,11 +271,14 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   // own cell of `out`: the sum is made in the step-by-step order later, with
   // no plane of partial sums beside the picture.
   SharedProgress rowsDone(progress, 0, h + tiles);
+  PerThread<std::vector<float>> lines(static_cast<std::size_t>(w));
+  PerThread<LineExtremes> extremes(w);
+  PerThread<RememberedCurve<WeightLogDown>> rowLogDowns;
 #pragma omp parallel if (threads)
   {
-    std::vector<float> line(static_cast<std::size_t>(w));
-    LineExtremes ext;
-    RememberedCurve<WeightLogDown> logDown;
+    std::vector<float>& line = lines.Mine();
+    LineExtremes& ext = extremes.Mine();
+    RememberedCurve<WeightLogDown>& logDown = rowLogDowns.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
       const THsvF* row = plane.Row(y);
@@ -274,11 +297,14 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   // Up and down walks, a tile of columns at a time, each column copied out
   // contiguous for its walks.
   SharedProgress tilesDone(progress, h, h + tiles);
+  PerThread<TileExtremes> tileExtremes(h);
+  PerThread<std::vector<float>> tileColumns(std::size_t(kTileColumns) * h);
+  PerThread<RememberedCurve<WeightLogDown>> columnLogDowns;
 #pragma omp parallel if (threads)
   {
-    std::vector<LineExtremes> ext(kTileColumns);
-    std::vector<float> columns(std::size_t(kTileColumns) * h);
-    RememberedCurve<WeightLogDown> logDown;
+    std::vector<LineExtremes>& ext = tileExtremes.Mine().lines;
+    std::vector<float>& columns = tileColumns.Mine();
+    RememberedCurve<WeightLogDown>& logDown = columnLogDowns.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int t = 0; t < tiles; ++t) {
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
@@ -361,9 +387,10 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   }
 
   const double amount = hdr;
+  PerThread<RememberedCurve<WeightLogDownMirrored>> weights;
 #pragma omp parallel if (threads)
   {
-    RememberedCurve<WeightLogDownMirrored> weight;
+    RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
 #pragma omp for schedule(static)
     for (int y = 0; y < h; ++y) {
       float* e = contrast.Row(y);
@@ -384,9 +411,10 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   RowHalo<float> before(w, h, 1);
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* row) { std::copy_n(contrast.Row(y), w, row); });
+    PerThread<RememberedCurve<WeightPowerBump>> powerBumps;
 #pragma omp parallel if (WorthThreads(std::int64_t(w) * (y1 - y0)))
     {
-      RememberedCurve<WeightPowerBump> powerBump;
+      RememberedCurve<WeightPowerBump>& powerBump = powerBumps.Mine();
 #pragma omp for schedule(static)
       for (int y = y0; y < y1; ++y) {
         const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};

@@ -1,3 +1,4 @@
+#include "engine/parallel.h"
 #include "engine/tone/display_readouts.h"
 
 #include <algorithm>
@@ -74,9 +75,10 @@ MeanReadout MeanCounter::Result() const {
 MeanReadout MeasureMeans(const Bitmap32& display) {
   const int w = display.Width(), h = display.Height();
   MeanCounter total;
+  PerThread<MeanCounter> locals;
 #pragma omp parallel if (!display.Empty())
   {
-    MeanCounter local;
+    MeanCounter& local = locals.Mine();
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
       local.AddRow(display.Scanline(y), w);

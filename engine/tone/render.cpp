@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/parallel.h"
 #include "engine/engine.h"
 #include "engine/tone/render_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
@@ -30,11 +31,13 @@ void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
   // The everyday plan, HSV to bytes alone, goes four pixels at a time.
   const bool wide = !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
                     WideChainAvailable();
+  PerThread<std::optional<MeanCounter>> locals;
+  if (means) locals = PerThread<std::optional<MeanCounter>>(MeanCounter());
+  PerThread<std::vector<float>> scratches(readEdges ? std::size_t(w) : 0);
 #pragma omp parallel
   {
-    std::optional<MeanCounter> local;
-    if (means) local.emplace();
-    std::vector<float> scratch(readEdges ? std::size_t(w) : 0);
+    std::optional<MeanCounter>& local = locals.Mine();
+    std::vector<float>& scratch = scratches.Mine();
 #pragma omp for schedule(dynamic, 16)
     for (int y = y0; y < y1; ++y) {
       const THsvF* in = ResultHsv.Row(y);

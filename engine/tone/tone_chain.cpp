@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/parallel.h"
 #include "engine/engine.h"
 #include "engine/parallel.h"
 #include "engine/tone/render_pixel.h"
@@ -172,11 +173,12 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   SourceTally counted;
   std::optional<MeanCounter> means;
   if (!host_->FullResolution()) means.emplace();
+  PerThread<std::optional<MeanCounter>> threadMeans;
+  if (means) threadMeans = PerThread<std::optional<MeanCounter>>(MeanCounter());
 #pragma omp parallel
   {
     SourceTally local;
-    std::optional<MeanCounter> localMeans;
-    if (means) localMeans.emplace();
+    std::optional<MeanCounter>& localMeans = threadMeans.Mine();
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y)
       ChainRow(plan, source.Scanline(y), result.Scanline(y), w, local, localMeans ? &*localMeans : nullptr);

@@ -294,6 +294,14 @@ void ReplaceFileContent(std::string_view bytes, const std::string& path, Tempora
   // also by an administrator, whom the access test lets write anything.
   if (replacing && ((old.st_mode & 0222) == 0 || ::faccessat(folder.get(), name.c_str(), W_OK, 0) != 0))
     ThrowSaveError(path, EACCES);
+  // The new content is a new file in the folder: where the file may be written
+  // but its folder may not, the folder is what the user has to change.
+  if (::faccessat(folder.get(), ".", W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
+    std::error_code ec;
+    const fs::path shown = fs::absolute(FolderOf(target), ec).lexically_normal();
+    ThrowSaveError(path, "brak uprawnień do zapisu w folderze \"" + (ec ? FolderOf(target) : shown).string() +
+                             "\" (zapis tworzy w nim nowy plik)");
+  }
   Replacement replacement(path, folder.get(), target, replacing ? &old : nullptr);
   if (kind == TemporaryFile::Unnamed && replacement.ThroughUnnamed(bytes)) return;
   replacement.ThroughNamed(bytes);

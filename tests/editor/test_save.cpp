@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -27,6 +28,7 @@
 #include "framework/text/text_utils.h"
 #include "tests/editor/image_io/test_image_io_fixtures.h"
 #include "tests/support/allocation_probe.h"
+#include "tests/support/read_only_folder.h"
 
 namespace plenvu {
 namespace {
@@ -272,6 +274,66 @@ TEST_F(SaveTest, SavingOverTheSourceKeepsTheCameraData) {
   EXPECT_NE(ExifLine(photo_, "Model").find("+ Plenvu"), std::string::npos);
 }
 
+// The photo's file may change under the open window: a sync tool puts another
+// camera's photo in its place, the user renames or deletes it. The saved photo
+// still carries the camera data of the photo that was opened, as exiftool reads
+// it from a save made while the file stood untouched.
+TEST_F(SaveTest, TheSavedExifIsThatOfThePhotoOpenedWhateverHappensToItsFile) {
+  PLENVU_REQUIRE_EXIFTOOL();
+  const auto exif = [](const std::string& path) {
+    return testing::CommandOutput("exiftool -a -G1 -s -EXIF:all -JFIF:all '" + path + "'");
+  };
+  ScopedScriptedDialogs script;
+  std::string reference;
+  {
+    auto untouched = Open();
+    untouched->engine.Params.Brightness = 20;
+    script->PushFile(Path("reference.jpg"));
+    untouched->SpeedButton5Click();
+    reference = exif(Path("reference.jpg"));
+  }
+  ASSERT_NE(reference.find("NIKON"), std::string::npos) << reference;
+  ASSERT_NE(reference.find("GPSLatitude"), std::string::npos) << reference;
+  const std::string original = photo_ + ".original";
+  fs::copy_file(photo_, original);
+  struct {
+    const char* what;
+    std::function<void(const std::string& photo)> change;
+  } cases[] = {
+      {"replaced by another camera's photo",
+       [](const std::string& photo) {
+         fs::copy_file(std::string(PLENVU_TEST_DATA) + "/Canon_40D.jpg", photo, fs::copy_options::overwrite_existing);
+       }},
+      {"renamed", [](const std::string& photo) { fs::rename(photo, photo + ".renamed"); }},
+      {"deleted", [](const std::string& photo) { fs::remove(photo); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(original, photo_, fs::copy_options::overwrite_existing);
+    auto form = Open();
+    form->engine.Params.Brightness = 20;
+    c.change(photo_);
+    // The EXIF window lists the block that the save carries over.
+    std::string listed;
+    script->Push([&listed](QDialog& d) {
+      listed = d.findChild<QPlainTextEdit*>("Memo")->toPlainText().toStdString();
+      d.reject();
+      return int(QDialog::Rejected);
+    });
+    form->SpeedButton2Click();
+    EXPECT_NE(listed.find("Make: NIKON"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("GPSInfo.GPSLatitude: "), std::string::npos) << listed;
+    const std::string target = Path("B.jpg");
+    fs::remove(target);
+    script->PushFile(target);
+    form->SpeedButton5Click();
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(exif(target), reference);
+    fs::remove(photo_ + ".renamed");
+  }
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
 TEST_F(SaveTest, CancelledCloseAsksAndMayStayOpen) {
   ScopedScriptedDialogs script;
   auto form = Open();
@@ -432,6 +494,30 @@ TEST_F(SaveTest, UnwritableTargetKeepsTheWindowOpen) {
   EXPECT_FALSE(form->close());
   EXPECT_EQ(script->Titles().back(), "Błąd");
   EXPECT_FALSE(form->FBusy);
+}
+
+// The photo may be written but its folder may not: the save writes a new file
+// there, so the message names the folder, and the photo stays as it was.
+TEST_F(SaveTest, AReadOnlyFolderIsNamedWhenTheWritablePhotoCannotBeReplaced) {
+  ScopedScriptedDialogs script;
+  const fs::path folder = dir_ / "karta";
+  fs::create_directories(folder);
+  photo_ = (folder / "photo.jpg").string();
+  fs::copy_file(std::string(PLENVU_TEST_DATA) + "/DSCN0010.jpg", photo_);
+  const std::string before = FileToString(photo_);
+  auto form = Open();
+  form->engine.Params.Brightness = 10;
+  test::ReadOnlyFolder read_only(folder.string());
+  if (!read_only.Ready()) GTEST_SKIP() << "this file system cannot make a folder read-only for " << ::geteuid();
+  ASSERT_EQ(::access(photo_.c_str(), W_OK), 0);
+  script->PushFile(photo_);
+  script->PushPress("Tak");  // replace the photo
+  script->PushPress("OK");
+  form->SpeedButton5Click();
+  EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Zapisz jako", "Pytanie", "Błąd"}));
+  EXPECT_EQ(script->Texts().back(), "Nie można zapisać pliku \"" + photo_ + "\": brak uprawnień do zapisu w folderze \"" +
+                                        folder.string() + "\" (zapis tworzy w nim nowy plik)");
+  EXPECT_EQ(FileToString(photo_), before);
 }
 
 // A machine short of memory: no picture above a size can be allocated. The

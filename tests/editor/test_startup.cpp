@@ -7,6 +7,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "editor/steering/image_view.h"
@@ -57,6 +58,10 @@ TEST(QtTranslations, FileDialogTextsArePolish) {
 }
 
 TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
+  const std::string fifo = (root_ / "kolejka.jpg").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (root_ / "folder.jpg").string();
+  fs::create_directories(folder);
   struct Case {
     std::string photo;
     int code;
@@ -64,6 +69,10 @@ TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
   } cases[] = {
       {"", 0, ""},  // the open dialog cancelled
       {"/nonexistent/x.jpg", 1, "Plik \"/nonexistent/x.jpg\" nie istnieje"},
+      // There, but no photo can be read from it; a FIFO would wait for a writer for ever.
+      {folder, 1, "\"" + folder + "\" nie jest zwykłym plikiem: to folder"},
+      {fifo, 1, "\"" + fifo + "\" nie jest zwykłym plikiem: to kolejka FIFO"},
+      {"/dev/null", 1, "\"/dev/null\" nie jest zwykłym plikiem: to urządzenie"},
       {Data("Canon_40D.jpg"), 1, kSmallImageMessage},
       {Data("corrupted.jpg"), 1, "*"},  // the decoder's own message
       {Data("Tless0.tiff"), 1, "Picture reading failed!"},  // big-endian: the TIFF reader's own box

@@ -13,12 +13,14 @@
 #include "editor/steering/output_size.h"
 #include "editor/steering/steering.h"
 #include "framework/controls/props_check_box.h"
+#include "framework/notify_event.h"
 #include "engine/geometry/corner_warp.h"
 #include "editor/tools/speed_button.h"
 #include "editor/tools/white_balance_panel.h"
 #include "editor/tools/tool_column.h"
 #include "editor/steering/frame_window.h"
 #include "tests/editor/steering/steer_fixture.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -172,6 +174,50 @@ TEST_F(SteeringWindow, ArrowTapsLeaveWhatTheGeometricStageMakes) {
       }
     }
   }
+}
+
+// An arrow key held on a machine short of memory: one Polish message, and the
+// rotation, the preview and the geometric stage's picture are those before
+// the key, whichever step ran short.
+TEST_F(SteeringWindow, ArrowKeyShortOfMemoryPutsTheTurnBack) {
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  f.engine.Params.Brightness = 25;
+  f.engine.Params.RotationDeg = 1;
+  f.RenderPreviewFull();
+  const auto params = [&f] {
+    return std::string(reinterpret_cast<const char*>(&f.engine.Params), sizeof(TAdjustParams));
+  };
+  const std::string before = params();
+  const Bitmap32 shown = f.Dst->Bitmap(), current = *f.FCurrentWork;
+  constexpr std::size_t kLarge = 64 * 1024;
+  long needed = 0;
+  {
+    test::AllocationProbe count(kLarge);
+    HoldKey(Qt::Key_Right, 3);
+    needed = count.Counted();
+  }
+  ASSERT_GT(needed, 0);
+  ASSERT_TRUE(script->Titles().empty());
+  f.engine.Params.RotationDeg = 1;
+  f.RenderPreviewFull();
+  ASSERT_EQ(params(), before);
+  for (long k = 0; k < needed; ++k) {
+    SCOPED_TRACE("large allocation " + std::to_string(k) + " of " + std::to_string(needed) + " fails");
+    const std::size_t boxes = script->Titles().size();
+    script->PushPress("OK");
+    {
+      test::AllocationProbe probe(kLarge, k);
+      HoldKey(Qt::Key_Right, 3);
+    }
+    ASSERT_EQ(script->Titles().size(), boxes + 1);
+    EXPECT_EQ(script->Texts().back(), kCommandOutOfMemory);
+    EXPECT_EQ(params(), before);
+    EXPECT_EQ(f.Dst->Bitmap(), shown);
+    EXPECT_EQ(*f.FCurrentWork, current);
+    EXPECT_FALSE(f.FBusy);
+  }
+  EXPECT_EQ(script->Unanswered(), 0);
 }
 
 TEST_F(SteeringWindow, EscDuringTheKeyLoopClosesAfterIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QApplication>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "editor/steering/turn90.h"
 #include "framework/controls/setter.h"
 #include "tests/editor/steering/steer_fixture.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -101,6 +103,109 @@ TEST_F(TurnWindow, LettersTurnAndFourTurnsGiveThePhotoBack) {
   EXPECT_EQ(f.FFullSource, photo);
   EXPECT_EQ(f.Dst->Bitmap(), preview);
   EXPECT_EQ(f.Geometry.FPreviewToFullScale, 1.0f);
+}
+
+// What a turn changes, to tell whether a turn that ran out of memory left the
+// window as it was before the key.
+struct TurnState {
+  Bitmap32 photo, preview, view;
+  std::string params;
+  IntRect crop;
+  OvershootRect overshoot;
+  std::vector<FramePoint> frame;
+  float scale;
+  int setterMax, setterValue;
+  QSize frameWindow;
+  bool renderLock, enabled, smallWindow;
+  std::string smallWindowSetting;
+  bool operator==(const TurnState&) const = default;
+};
+
+TurnState StateOf(TForm1& f) {
+  const auto* bytes = reinterpret_cast<const char*>(&f.engine.Params);
+  const ProjectionFrame& fr = f.Frame;
+  return {f.FFullSource,
+          f.FPreviewSource,
+          f.Dst->Bitmap(),
+          std::string(bytes, sizeof(TAdjustParams)),
+          f.FCropRect,
+          f.Geometry.FOvershootRect,
+          {fr.TL, fr.TR, fr.BL, fr.BR, fr.L, fr.T, fr.R, fr.B},
+          f.Geometry.FPreviewToFullScale,
+          f.FrameSetterSet->Setter("Setter_LN")->Max(),
+          f.FrameSetterSet->Setter("Setter_RN")->Value(),
+          f.FrameWin->size(),
+          f.Geometry.FRenderLock,
+          f.isEnabled(),
+          f.sb_BS->isChecked(),
+          Settings().GetValue("sb_BS")};
+}
+
+// A machine short of memory at any point of a turn or of the switch to the
+// small window: one Polish message, and the photo, its adjustments, the
+// preview and the button stay as they were before the command, which works
+// once memory is there.
+TEST_F(TurnWindow, OutOfMemoryAnywhereInARebuildSaysSoOnceAndChangesNothing) {
+  ScopedScriptedDialogs script;
+  struct {
+    const char* what;
+    std::function<void(TForm1&)> command;
+  } commands[] = {
+      {"P", [this](TForm1&) { SendKey(Qt::Key_P, Qt::NoModifier, "p"); }},
+      {"L", [this](TForm1&) { SendKey(Qt::Key_L, Qt::NoModifier, "l"); }},
+      {"small window", [](TForm1& f) { f.sb_BS->click(); }},
+  };
+  const auto open_edited = [this]() -> TForm1& {
+    TForm1& f = Open();
+    f.engine.Params.RotationDeg = 4;
+    f.engine.Params.Brightness = 30;
+    f.FCropRect = {10, 10, 300, 300};
+    f.Frame.TL = {5, 5};
+    f.RenderPreviewFull();
+    return f;
+  };
+  constexpr std::size_t kLarge = 64 * 1024;  // the photo's and the preview's buffers, not Qt's small ones
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    long needed = 0;
+    const std::size_t earlier = script->Titles().size();
+    {
+      // How many large allocations the command makes.
+      TForm1& f = open_edited();
+      test::AllocationProbe count(kLarge);
+      c.command(f);
+      needed = count.Counted();
+    }
+    ASSERT_GT(needed, 2);
+    ASSERT_EQ(script->Titles().size(), earlier);
+    TForm1& f = open_edited();
+    const TurnState before = StateOf(f);
+    for (long k = 0; k < needed; ++k) {
+      SCOPED_TRACE("large allocation " + std::to_string(k) + " of " + std::to_string(needed) + " fails");
+      const std::size_t shown = script->Titles().size();
+      script->PushPress("OK");
+      {
+        test::AllocationProbe probe(kLarge, k);
+        c.command(f);
+        ASSERT_GE(probe.Failed(), 1);
+      }
+      // One box: a message and nothing else.
+      ASSERT_EQ(script->Titles().size(), shown + 1);
+      EXPECT_EQ(script->Titles().back(), "Błąd");
+      EXPECT_EQ(script->Texts().back(),
+                "Za mało pamięci, by wykonać to polecenie.\r"
+                "Zdjęcie i ustawienia są takie jak przed nim. Pomoże zamknięcie innych programów.");
+      EXPECT_TRUE(StateOf(f) == before);
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    const std::size_t shown = script->Titles().size();
+    c.command(f);
+    EXPECT_EQ(script->Titles().size(), shown);
+    EXPECT_TRUE(f.engine.Params.SaveNeeded);
+    EXPECT_EQ(f.engine.Params.RotationDeg, c.what[1] ? 4.0f : 0.0f);  // the small window keeps the rotation
+    Settings().SetValue("sb_BS", "N");
+  }
+  EXPECT_EQ(script->Unanswered(), 0);
 }
 
 // Turned back, the window takes its old size again: the window's minimum must

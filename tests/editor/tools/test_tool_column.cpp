@@ -29,6 +29,9 @@
 #include "framework/controls/props_check_box.h"
 #include "framework/controls/setter.h"
 #include "framework/controls/setter_v.h"
+#include "framework/notify_event.h"
+#include "tests/framework/controls/control_events.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -205,6 +208,65 @@ TEST_F(ToolColumnTest, EveryControlExistsWithItsRangeInitialValueAndHint) {
 }
 
 // The block holds its neutral values from the start.
+// A turn of a setter's or a slider's wheel short of memory: one Polish
+// message, and the control, its adjustment and the preview stay where they were.
+TEST_F(ToolColumnTest, AControlShortOfMemoryStaysWhereThePictureIs) {
+  ScopedScriptedDialogs script;
+  struct {
+    const char* name;
+    double start;
+    QPoint at;
+  } controls[] = {{"Setter_B", 120, QPoint(8, 40)}, {"Setter_Mg", 0.7, QPoint(6, 50)}};
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.name);
+    QWidget& control = *form_->findChild<QWidget*>(c.name);
+    const auto value = [&] {
+      if (auto* s = qobject_cast<TSetter*>(&control)) return double(s->Value());
+      return static_cast<TSetterV&>(control).Value();
+    };
+    const auto params = [this] {
+      return std::string(reinterpret_cast<const char*>(&form_->engine.Params), sizeof(TAdjustParams));
+    };
+    Set(c.name, c.start);
+    const double before = value();
+    const std::string fields = params();
+    const Bitmap32 shown = form_->Dst->Bitmap();
+    constexpr std::size_t kLarge = 64 * 1024;
+    long needed = 0;
+    {
+      test::AllocationProbe count(kLarge);
+      WheelNotch(control, 120, c.at);
+      needed = count.Counted();
+    }
+    ASSERT_GT(needed, 0);
+    ASSERT_NE(value(), before);
+    Set(c.name, c.start);
+    ASSERT_EQ(form_->Dst->Bitmap(), shown);
+    for (long k = 0; k < needed; ++k) {
+      SCOPED_TRACE("large allocation " + std::to_string(k) + " of " + std::to_string(needed) + " fails");
+      const std::size_t boxes = script->Titles().size();
+      script->PushPress("OK");
+      long failed = 0;
+      {
+        test::AllocationProbe probe(kLarge, k);
+        WheelNotch(control, 120, c.at);
+        failed = probe.Failed();
+      }
+      if (failed == 0) {  // a later turn needs fewer than the first: it went through
+        ASSERT_GT(k, 2);
+        Set(c.name, c.start);
+        break;
+      }
+      ASSERT_EQ(script->Titles().size(), boxes + 1);
+      EXPECT_EQ(script->Texts().back(), kCommandOutOfMemory);
+      EXPECT_EQ(value(), before);
+      EXPECT_EQ(params(), fields);
+      EXPECT_EQ(form_->Dst->Bitmap(), shown);
+    }
+  }
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
 TEST_F(ToolColumnTest, EveryParameterStartsNeutral) {
   const TAdjustParams& p = P();
   const GeometryContext& g = form_->Geometry;

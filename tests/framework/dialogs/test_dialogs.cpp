@@ -21,6 +21,7 @@
 #include "framework/text/file_names.h"
 #include "framework/dialogs/message_dialog.h"
 #include "framework/dialogs/window_place.h"
+#include "framework/notify_event.h"
 
 namespace plenvu {
 namespace {
@@ -170,6 +171,34 @@ TEST(MessageDialog, WrappersThroughTheService) {
   ShowFormatted({"1", "a"});
   EXPECT_EQ(script->Titles(), (std::vector<std::string>{"Pytanie", "Pytanie", "Uwaga", "Informacja"}));
   EXPECT_EQ(script->Texts().back(), "1, a");
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
+// An event's handler short of memory gets the program's own Polish message,
+// once: what fails while that box is up (its loop repaints the windows, and
+// short of memory they fail too) is only logged.
+TEST(GuardEvent, OutOfMemoryIsOnePolishMessage) {
+  ScopedScriptedDialogs script;
+  FullLogFlag() = true;
+  script->Push([](QDialog& box) {
+    GuardEvent([] { throw std::bad_alloc(); });
+    GuardEvent([] { throw std::runtime_error("repaint"); });
+    box.accept();
+    return box.result();
+  });
+  GuardEvent([] { throw std::bad_alloc(); });
+  FullLogFlag() = false;
+  EXPECT_EQ(script->Titles(), std::vector<std::string>{"Błąd"});
+  EXPECT_EQ(script->Texts().back(), kCommandOutOfMemory);
+  const std::vector<std::string>& log = FullLogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_NE(log[0].find("repaint"), std::string::npos);
+  EXPECT_NE(log[1].find("Za mało pamięci"), std::string::npos);
+  // Once the box is closed, the next failure has a box of its own.
+  script->PushPress("OK");
+  GuardEvent([] { throw std::length_error("vector::_M_default_append"); });
+  EXPECT_EQ(script->Titles().size(), 2u);
+  EXPECT_EQ(script->Texts().back(), kCommandOutOfMemory);
   EXPECT_EQ(script->Unanswered(), 0);
 }
 
