@@ -25,12 +25,20 @@ QRect PrimaryScreenRect() {
   return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
 
-bool Framed(const QWidget& window) { return window.frameGeometry() != window.geometry(); }
-
-QMargins FrameMargins(const QWidget& window) {
+// The frame the window manager drew round `window`, as Qt knows it; none
+// while Qt knows none. Closing a window ends its native window and showing it
+// again makes a new one, which Qt may measure before the window manager has
+// framed it, against what the server has made of it so far: under load a
+// "frame" of 1x1 round a window of 326x260 has been seen. A frame that does
+// not enclose the window is none.
+std::optional<QMargins> KnownFrame(const QWidget& window) {
   const QRect f = window.frameGeometry(), g = window.geometry();
-  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+  const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return std::nullopt;
+  return m;
 }
+
+bool Framed(const QWidget& window) { return KnownFrame(window).has_value(); }
 
 // The frame the window manager drew round the last window followed below.
 std::optional<QMargins>& LastFrame() {
@@ -42,10 +50,11 @@ std::optional<QMargins>& LastFrame() {
 // the last dialog's, else that of any window on screen; none before the
 // window manager has framed anything.
 QMargins ExpectedFrame(const QWidget& window) {
-  if (Framed(window) || (window.windowFlags() & Qt::FramelessWindowHint)) return FrameMargins(window);
+  if (window.windowFlags() & Qt::FramelessWindowHint) return {};
+  if (const auto own = KnownFrame(window)) return *own;
   if (LastFrame()) return *LastFrame();
   for (const QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && Framed(*w)) return FrameMargins(*w);
+    if (const auto frame = w->isVisible() ? KnownFrame(*w) : std::nullopt) return *frame;
   return {};
 }
 
@@ -99,7 +108,7 @@ class FramedWatch : public QObject {
     const QWindow* handle = window_.windowHandle();
     const bool framed = Framed(window_) || (window_.windowFlags() & Qt::FramelessWindowHint);
     if (clock_.elapsed() < kFrameWaitMs && !(handle && handle->isExposed() && framed)) return;
-    if (Framed(window_)) LastFrame() = FrameMargins(window_);
+    if (const auto frame = KnownFrame(window_)) LastFrame() = *frame;
     if (area_) {
       const QPoint at = CentredFrame(window_.frameGeometry().size(), *area_);
       if (window_.frameGeometry().topLeft() != at) {
@@ -146,13 +155,11 @@ void CentreOver(QWidget& window, const QWidget& owner) {
   const QWidget& main = *owner.window();
   // Placed by its client area, which the window manager takes as it stands
   // whether or not the frame is known yet.
-  const QWidget& framed = window.frameGeometry().size() != window.size() ? window : main;
-  const QPoint offset = framed.geometry().topLeft() - framed.frameGeometry().topLeft();
-  const QSize margins = framed.frameGeometry().size() - framed.size();
+  const QMargins frame = KnownFrame(window).value_or(KnownFrame(main).value_or(QMargins()));
   const QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  const QPoint at = CentredInside(window.size() + margins, main.frameGeometry(), area);
-  window.setGeometry(QRect(at + offset, window.size()));
+  const QPoint at = CentredInside(window.size().grownBy(frame), main.frameGeometry(), area);
+  window.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 void SnapCursorWhenShown(QWidget& window, QPushButton* button) {
