@@ -77,15 +77,19 @@ class FramedWatch : public QObject {
     return *new FramedWatch(window);
   }
 
-  void CentreIn(const QRect& area) { area_ = area; }
+  // Centred in `area` by the real frame once it is framed: at the window's
+  // next showing, or now when it is already showing (from its own show
+  // handler, say). A later showing leaves it where it is.
+  void CentreIn(const QRect& area) {
+    area_ = area;
+    if (window_.isVisible()) Start();
+  }
   void SnapTo(QPushButton* button) { button_ = button; }
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Show) {
-      clock_.start();
-      moved_ = false;
-      timer_.start();
+      Start();
     } else if (e->type() == QEvent::Hide) {
       timer_.stop();
     }
@@ -102,6 +106,12 @@ class FramedWatch : public QObject {
     window.installEventFilter(this);
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &FramedWatch::Tick);
+  }
+
+  void Start() {
+    clock_.start();
+    moved_ = false;
+    timer_.start();
   }
 
   void Tick() {
@@ -123,6 +133,7 @@ class FramedWatch : public QObject {
       }
     }
     timer_.stop();
+    area_.reset();
     if (button_ && CursorSnap()) QCursor::setPos(button_->mapToGlobal(button_->rect().center()));
   }
 
@@ -136,14 +147,12 @@ class FramedWatch : public QObject {
 
 }  // namespace
 
-void CentreIn(QWidget& window, const QRect& area) { window.move(CentredFrame(window.frameGeometry().size(), area)); }
-
-void CentreOnScreen(QWidget& window) {
-  const QRect area = PrimaryScreenRect();
-  const QMargins frame = ExpectedFrame(window);
-  window.move(CentredFrame(window.size().grownBy(frame), area));
+void CentreIn(QWidget& window, const QRect& area) {
+  window.move(CentredFrame(window.size().grownBy(ExpectedFrame(window)), area));
   if (!(window.windowFlags() & Qt::FramelessWindowHint)) FramedWatch::Of(window).CentreIn(area);
 }
+
+void CentreOnScreen(QWidget& window) { CentreIn(window, PrimaryScreenRect()); }
 
 QPoint CentredInside(const QSize& size, const QRect& over, const QRect& area) {
   const QPoint centred(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
