@@ -30,7 +30,8 @@ QRect PrimaryScreenRect() {
 // again makes a new one, which Qt may measure before the window manager has
 // framed it, against what the server has made of it so far: under load a
 // "frame" of 1x1 round a window of 326x260 has been seen. A frame that does
-// not enclose the window is none.
+// not enclose the window is none (and one of a window not on screen yet is
+// not to be trusted at all).
 std::optional<QMargins> KnownFrame(const QWidget& window) {
   const QRect f = window.frameGeometry(), g = window.geometry();
   const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
@@ -85,6 +86,8 @@ class FramedWatch : public QObject {
     if (window_.isVisible()) Start();
   }
   void SnapTo(QPushButton* button) { button_ = button; }
+  // The frame the window manager drew round the window when it was last on screen.
+  const std::optional<QMargins>& Frame() const { return frame_; }
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
@@ -106,6 +109,8 @@ class FramedWatch : public QObject {
     window.installEventFilter(this);
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &FramedWatch::Tick);
+    // Made from the window's own show handler, it missed the Show event.
+    if (window.isVisible()) Start();
   }
 
   void Start() {
@@ -116,9 +121,10 @@ class FramedWatch : public QObject {
 
   void Tick() {
     const QWindow* handle = window_.windowHandle();
+    const bool onScreen = handle && handle->isExposed();
     const bool framed = Framed(window_) || (window_.windowFlags() & Qt::FramelessWindowHint);
-    if (clock_.elapsed() < kFrameWaitMs && !(handle && handle->isExposed() && framed)) return;
-    if (const auto frame = KnownFrame(window_)) LastFrame() = *frame;
+    if (clock_.elapsed() < kFrameWaitMs && !(onScreen && framed)) return;
+    if (const auto frame = onScreen ? KnownFrame(window_) : std::nullopt) LastFrame() = frame_ = *frame;
     if (area_) {
       const QPoint at = CentredFrame(window_.frameGeometry().size(), *area_);
       if (window_.frameGeometry().topLeft() != at) {
@@ -141,6 +147,7 @@ class FramedWatch : public QObject {
   QTimer timer_;
   QElapsedTimer clock_, moveClock_;
   std::optional<QRect> area_;
+  std::optional<QMargins> frame_;
   QPointer<QPushButton> button_;
   bool moved_ = false;
 };
@@ -163,8 +170,13 @@ QPoint CentredInside(const QSize& size, const QRect& over, const QRect& area) {
 void CentreOver(QWidget& window, const QWidget& owner) {
   const QWidget& main = *owner.window();
   // Placed by its client area, which the window manager takes as it stands
-  // whether or not the frame is known yet.
-  const QMargins frame = KnownFrame(window).value_or(KnownFrame(main).value_or(QMargins()));
+  // whether or not the frame is known yet. The frame is the one drawn round
+  // the window when it was last on screen, else the main window's: what Qt
+  // tells of a window being shown is measured on its new native window, not
+  // framed yet (a frame of 1x1, or one with no title bar, under load).
+  const QMargins frame = (window.windowFlags() & Qt::FramelessWindowHint)
+                             ? QMargins()
+                             : FramedWatch::Of(window).Frame().value_or(KnownFrame(main).value_or(QMargins()));
   const QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const QPoint at = CentredInside(window.size().grownBy(frame), main.frameGeometry(), area);
