@@ -122,6 +122,7 @@ Steering::Steering(TForm1& form) : QObject(&form), form_(form) {
     huePick_ = form_.Tools->Button("sbN");
   }
   ImageView& view = *form_.Dst;
+  view_ = &view;
   view.OnPaintOverlay = [this](QPainter& p) { PaintOverlay(p); };
   view.OnMouseDown = [this](QMouseEvent* e) {
     GuardEvent([&] {
@@ -141,9 +142,9 @@ Steering::Steering(TForm1& form) : QObject(&form), form_(form) {
 }
 
 Steering::~Steering() {
-  if (form_.Dst) {
-    form_.Dst->OnPaintOverlay = nullptr;
-    form_.Dst->OnMouseDown = form_.Dst->OnMouseMove = form_.Dst->OnMouseUp = nullptr;
+  if (view_) {
+    view_->OnPaintOverlay = nullptr;
+    view_->OnMouseDown = view_->OnMouseMove = view_->OnMouseUp = nullptr;
   }
 }
 

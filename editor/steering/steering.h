@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@ class QPainter;
 
 namespace plenvu {
 
+class ImageView;
 class TForm1;
 
 // Builds the steering, the frame window with its setters and the turn buttons
@@ -103,6 +105,10 @@ class Steering : public QObject {
   static bool Down(const QAbstractButton* b);
 
   TForm1& form_;
+  // The view whose hooks this object set. The window deletes its children in
+  // the order it made them, the view before this object: the pointer tells
+  // whether the view is still there to take the hooks back.
+  QPointer<ImageView> view_;
   // The modes a click or move on the view asks about, kept at hand because
   // every mouse move asks.
   QAbstractButton* cropButton_ = nullptr;

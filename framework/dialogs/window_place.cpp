@@ -25,12 +25,21 @@ QRect PrimaryScreenRect() {
   return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
 
-bool Framed(const QWidget& window) { return window.frameGeometry() != window.geometry(); }
-
-QMargins FrameMargins(const QWidget& window) {
+// The frame the window manager drew round `window`, as Qt knows it; none
+// while Qt knows none. Closing a window ends its native window and showing it
+// again makes a new one, which Qt may measure before the window manager has
+// framed it, against what the server has made of it so far: under load a
+// "frame" of 1x1 round a window of 326x260 has been seen. A frame that does
+// not enclose the window is none (and one of a window not on screen yet is
+// not to be trusted at all).
+std::optional<QMargins> KnownFrame(const QWidget& window) {
   const QRect f = window.frameGeometry(), g = window.geometry();
-  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+  const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return std::nullopt;
+  return m;
 }
+
+bool Framed(const QWidget& window) { return KnownFrame(window).has_value(); }
 
 // The frame the window manager drew round the last window followed below.
 std::optional<QMargins>& LastFrame() {
@@ -42,10 +51,11 @@ std::optional<QMargins>& LastFrame() {
 // the last dialog's, else that of any window on screen; none before the
 // window manager has framed anything.
 QMargins ExpectedFrame(const QWidget& window) {
-  if (Framed(window) || (window.windowFlags() & Qt::FramelessWindowHint)) return FrameMargins(window);
+  if (window.windowFlags() & Qt::FramelessWindowHint) return {};
+  if (const auto own = KnownFrame(window)) return *own;
   if (LastFrame()) return *LastFrame();
   for (const QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && Framed(*w)) return FrameMargins(*w);
+    if (const auto frame = w->isVisible() ? KnownFrame(*w) : std::nullopt) return *frame;
   return {};
 }
 
@@ -68,15 +78,21 @@ class FramedWatch : public QObject {
     return *new FramedWatch(window);
   }
 
-  void CentreIn(const QRect& area) { area_ = area; }
+  // Centred in `area` by the real frame once it is framed: at the window's
+  // next showing, or now when it is already showing (from its own show
+  // handler, say). A later showing leaves it where it is.
+  void CentreIn(const QRect& area) {
+    area_ = area;
+    if (window_.isVisible()) Start();
+  }
   void SnapTo(QPushButton* button) { button_ = button; }
+  // The frame the window manager drew round the window when it was last on screen.
+  const std::optional<QMargins>& Frame() const { return frame_; }
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Show) {
-      clock_.start();
-      moved_ = false;
-      timer_.start();
+      Start();
     } else if (e->type() == QEvent::Hide) {
       timer_.stop();
     }
@@ -93,13 +109,22 @@ class FramedWatch : public QObject {
     window.installEventFilter(this);
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &FramedWatch::Tick);
+    // Made from the window's own show handler, it missed the Show event.
+    if (window.isVisible()) Start();
+  }
+
+  void Start() {
+    clock_.start();
+    moved_ = false;
+    timer_.start();
   }
 
   void Tick() {
     const QWindow* handle = window_.windowHandle();
+    const bool onScreen = handle && handle->isExposed();
     const bool framed = Framed(window_) || (window_.windowFlags() & Qt::FramelessWindowHint);
-    if (clock_.elapsed() < kFrameWaitMs && !(handle && handle->isExposed() && framed)) return;
-    if (Framed(window_)) LastFrame() = FrameMargins(window_);
+    if (clock_.elapsed() < kFrameWaitMs && !(onScreen && framed)) return;
+    if (const auto frame = onScreen ? KnownFrame(window_) : std::nullopt) LastFrame() = frame_ = *frame;
     if (area_) {
       const QPoint at = CentredFrame(window_.frameGeometry().size(), *area_);
       if (window_.frameGeometry().topLeft() != at) {
@@ -114,6 +139,7 @@ class FramedWatch : public QObject {
       }
     }
     timer_.stop();
+    area_.reset();
     if (button_ && CursorSnap()) QCursor::setPos(button_->mapToGlobal(button_->rect().center()));
   }
 
@@ -121,20 +147,19 @@ class FramedWatch : public QObject {
   QTimer timer_;
   QElapsedTimer clock_, moveClock_;
   std::optional<QRect> area_;
+  std::optional<QMargins> frame_;
   QPointer<QPushButton> button_;
   bool moved_ = false;
 };
 
 }  // namespace
 
-void CentreIn(QWidget& window, const QRect& area) { window.move(CentredFrame(window.frameGeometry().size(), area)); }
-
-void CentreOnScreen(QWidget& window) {
-  const QRect area = PrimaryScreenRect();
-  const QMargins frame = ExpectedFrame(window);
-  window.move(CentredFrame(window.size().grownBy(frame), area));
+void CentreIn(QWidget& window, const QRect& area) {
+  window.move(CentredFrame(window.size().grownBy(ExpectedFrame(window)), area));
   if (!(window.windowFlags() & Qt::FramelessWindowHint)) FramedWatch::Of(window).CentreIn(area);
 }
+
+void CentreOnScreen(QWidget& window) { CentreIn(window, PrimaryScreenRect()); }
 
 QPoint CentredInside(const QSize& size, const QRect& over, const QRect& area) {
   const QPoint centred(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
@@ -145,14 +170,17 @@ QPoint CentredInside(const QSize& size, const QRect& over, const QRect& area) {
 void CentreOver(QWidget& window, const QWidget& owner) {
   const QWidget& main = *owner.window();
   // Placed by its client area, which the window manager takes as it stands
-  // whether or not the frame is known yet.
-  const QWidget& framed = window.frameGeometry().size() != window.size() ? window : main;
-  const QPoint offset = framed.geometry().topLeft() - framed.frameGeometry().topLeft();
-  const QSize margins = framed.frameGeometry().size() - framed.size();
+  // whether or not the frame is known yet. The frame is the one drawn round
+  // the window when it was last on screen, else the main window's: what Qt
+  // tells of a window being shown is measured on its new native window, not
+  // framed yet (a frame of 1x1, or one with no title bar, under load).
+  const QMargins frame = (window.windowFlags() & Qt::FramelessWindowHint)
+                             ? QMargins()
+                             : FramedWatch::Of(window).Frame().value_or(KnownFrame(main).value_or(QMargins()));
   const QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  const QPoint at = CentredInside(window.size() + margins, main.frameGeometry(), area);
-  window.setGeometry(QRect(at + offset, window.size()));
+  const QPoint at = CentredInside(window.size().grownBy(frame), main.frameGeometry(), area);
+  window.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 void SnapCursorWhenShown(QWidget& window, QPushButton* button) {

@@ -8,11 +8,12 @@ class QWidget;
 
 namespace plenvu {
 
-// Centres a top-level window, frame included, in `area` (halves rounded toward zero).
+// Centres a top-level window by its frame in `area` (halves rounded toward
+// zero). One not yet framed is placed for the frame the window manager drew
+// round the last dialog (or any window on screen), and centred again by its
+// real frame once it has one, at its next showing or the one under way.
 void CentreIn(QWidget& window, const QRect& area);
-// Centres a window by its frame on the primary screen. One not yet framed is
-// placed for the frame the window manager drew round the last dialog (or any
-// window on screen), and centred again by its real frame once it has one.
+// The same on the primary screen.
 void CentreOnScreen(QWidget& window);
 // Where a window of `size` (frame included) stands centred over `over` yet
 // whole inside `area`; against the area's top-left when it is larger.

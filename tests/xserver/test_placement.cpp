@@ -8,6 +8,20 @@
 namespace plenvu {
 namespace {
 
+std::string Text(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// The main window opens centred on its monitor by its outer rectangle, the
+// frame the window manager drew round it included, not by the window alone.
+TEST_F(RealWindows, MainWindowOpensCentredOnTheScreenByItsFrame) {
+  auto form = OpenMainWindow();
+  Shot("main-window-centred", x.Grab(x.Root()));
+  EXPECT_TRUE(CentredOnScreen(*form)) << "frame " << Text(x.FrameRect(XProbe::Id(*form))) << " on the screen "
+                                      << Text(x.FrameRect(x.Root()));
+}
+
 // "Konfiguracja podpisu" opens over the main window, wherever that is, and
 // always whole inside the screen's available area.
 TEST_F(RealWindows, SignatureWindowOpensOverTheMainWindowInsideTheScreen) {
@@ -42,11 +56,7 @@ TEST_F(RealWindows, SignatureWindowOpensOverTheMainWindowInsideTheScreen) {
     QTest::qWait(100);  // the window manager's own placement, if any, is done
     const QRect placed = x.FrameRect(XProbe::Id(podp)), over = x.FrameRect(main);
     Shot(std::string("signature-") + std::to_string(&c - cases), x.Grab(x.Root()));
-    auto text = [](const QRect& r) {
-      return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-             std::to_string(r.height());
-    };
-    SCOPED_TRACE("placed " + text(placed) + " over " + text(over) + " in " + text(area));
+    SCOPED_TRACE("placed " + Text(placed) + " over " + Text(over) + " in " + Text(area));
     EXPECT_TRUE(area.contains(placed));
     if (c.wholeOverMain) {
       // At its first opening its own frame is not known yet and the main

@@ -38,7 +38,9 @@ class RealWindows : public ::testing::Test {
 
   static std::string Data(const char* name) { return std::string(PLENVU_TEST_DATA) + "/" + name; }
 
-  // The program's main window on a photo, shown and laid out by the window manager.
+  // The program's main window on a photo, shown and laid out by the window
+  // manager, and placed: the program centres it again once framed, so a test
+  // that read or moved it before would race with that move.
   std::unique_ptr<TForm1> OpenMainWindow() {
     StartupOptions o;
     o.photoPath = Data("DSCN0010.jpg");
@@ -46,7 +48,15 @@ class RealWindows : public ::testing::Test {
     form->show();
     const bool up = WaitFor([&] { return Shown(*form) && Shown(*form->TformN); });
     EXPECT_TRUE(up) << "the main window and its frame window never both came up";
+    // Its own test says so when it never gets there.
+    WaitFor([&] { return form->frameGeometry() == x.FrameRect(XProbe::Id(*form)) && CentredOnScreen(*form); });
     return form;
+  }
+
+  // The window's frame, as the server has it, centred on the screen to a pixel.
+  bool CentredOnScreen(const QWidget& window) {
+    const QPoint off = x.FrameRect(XProbe::Id(window)).center() - x.FrameRect(x.Root()).center();
+    return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
   }
 
   // Normal state and mapped, as the window manager and the server see it.
