@@ -71,6 +71,30 @@ SourceTally TallySource(const SourcePlan& plan, const Bitmap32& source) {
   return total;
 }
 
+// A source pixel through the value and saturation tables and the value
+// effect, before its clamp.
+THsvF MappedWithValueEffect(const ToneChainPlan& plan, const THsvF& source) {
+  THsvF px = MapPixelThroughTables(source, plan.value, plan.saturation);
+  if (plan.valueBySaturation) px.V = ValueBySaturation(px.V, px.S, plan.valueBySaturationFactor);
+  return px;
+}
+
+// Whether the value effect's clamp acts: some V after it reaches 255, which
+// needs the whole picture before the sweep. `rowTop(y, top)` merges row y's
+// largest V into top. Rows after the first that reaches 255 are skipped.
+template <class RowTop>
+bool SomeValueReaches255(int h, RowTop&& rowTop) {
+  std::atomic<bool> reached{false};
+#pragma omp parallel for schedule(dynamic, 16)
+  for (int y = 0; y < h; ++y) {
+    if (reached.load(std::memory_order_relaxed)) continue;
+    float top = -1e30f;
+    rowTop(y, top);
+    if (top >= 255.0f) reached.store(true, std::memory_order_relaxed);
+  }
+  return reached.load();
+}
+
 // One row of the three stages, pixel by pixel in their order. The switches
 // are read once per row, so the loop keeps them in registers.
 void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w, SourceTally& tally,
@@ -81,8 +105,7 @@ void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w,
   for (int x = wide; x < w; ++x) {
     const THsvF s = SourcePixel(plan.source, in[x]);
     if (count) tally.Add(s.V);
-    THsvF px = MapPixelThroughTables(s, plan.value, plan.saturation);
-    if (plan.valueBySaturation) px.V = ValueBySaturation(px.V, px.S, plan.valueBySaturationFactor);
+    THsvF px = MappedWithValueEffect(plan, s);
     if (plan.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
     if (equalize) px.V = EqualizedValue(plan.equalization, px.V);
     if (logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
@@ -96,26 +119,14 @@ void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w,
 void TopOfRow(const ToneChainPlan& plan, const Color32* in, int w, float& top) {
   const int wide = plan.wide ? WideChainTopRow(plan.wideTables, in, w, top) : 0;
   for (int x = wide; x < w; ++x) {
-    const THsvF px = MapPixelThroughTables(SourcePixel(plan.source, in[x]), plan.value, plan.saturation);
-    top = std::max(top, ValueBySaturation(px.V, px.S, plan.valueBySaturationFactor));
+    top = std::max(top, MappedWithValueEffect(plan, SourcePixel(plan.source, in[x])).V);
   }
 }
 
-// Whether the value effect's clamp acts: a pass of its own before the
-// sweep, as the clamp needs the whole picture's largest V.
 bool ValueEffectClamps(const ToneChainPlan& plan, const Bitmap32& source) {
-  const int w = source.Width(), h = source.Height();
-  // Only whether some V reaches 255 matters: rows after the first that does
-  // are not looked at.
-  std::atomic<bool> reached{false};
-#pragma omp parallel for schedule(dynamic, 16)
-  for (int y = 0; y < h; ++y) {
-    if (reached.load(std::memory_order_relaxed)) continue;
-    float top = -1e30f;
-    TopOfRow(plan, source.Scanline(y), w, top);
-    if (top >= 255.0f) reached.store(true, std::memory_order_relaxed);
-  }
-  return reached.load();
+  const int w = source.Width();
+  return SomeValueReaches255(source.Height(),
+                             [&](int y, float& top) { TopOfRow(plan, source.Scanline(y), w, top); });
 }
 
 }  // namespace
@@ -244,34 +255,19 @@ void Engine::RenderTonesFromSourcePlane(Bitmap32& result) {
   const int w = SourceHsv.Width(), h = SourceHsv.Height();
   const std::unique_ptr<ToneChainPlan> planned = PlanToneChain(nullptr, w, h, true);
   ToneChainPlan& plan = *planned;
-  const auto mapped = [&](const THsvF& in) {
-    THsvF px = MapPixelThroughTables(in, plan.value, plan.saturation);
-    if (plan.valueBySaturation) px.V = ValueBySaturation(px.V, px.S, plan.valueBySaturationFactor);
-    return px;
-  };
   // The tables' lookups four pixels at a time; the rest one by one.
   const bool wideMap = WideChainAvailable();
   const auto mapRow = [&](const THsvF* in, THsvF* out, float& top) {
     for (int x = wideMap ? WideMapRow(plan.wideTables, in, out, w, top) : 0; x < w; ++x) {
-      THsvF px = mapped(in[x]);
+      THsvF px = MappedWithValueEffect(plan, in[x]);
       top = std::max(top, px.V);
       if (plan.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
       if (out) out[x] = px;
     }
   };
-  if (plan.valueBySaturation) {
-    // Only whether some V reaches 255 matters: rows after the first that
-    // does are not looked at.
-    std::atomic<bool> reached{false};
-#pragma omp parallel for schedule(dynamic, 16)
-    for (int y = 0; y < h; ++y) {
-      if (reached.load(std::memory_order_relaxed)) continue;
-      float top = -1e30f;
-      mapRow(SourceHsv.Row(y), nullptr, top);
-      if (top >= 255.0f) reached.store(true, std::memory_order_relaxed);
-    }
-    plan.clampValue = plan.wideTables.clampValue = reached.load();
-  }
+  if (plan.valueBySaturation)
+    plan.clampValue = plan.wideTables.clampValue =
+        SomeValueReaches255(h, [&](int y, float& top) { mapRow(SourceHsv.Row(y), nullptr, top); });
 
   if (result.Width() != w || result.Height() != h) result.SetSizeForOverwrite(w, h);
   const RenderPlan& render = plan.render;
@@ -295,7 +291,8 @@ void Engine::RenderTonesFromSourcePlane(Bitmap32& result) {
           if (plan.logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
         }
       Color32* out = result.Scanline(y);
-      for (int x = wide ? WideRenderRow(row.data(), out, w) : 0; x < w; ++x) out[x] = RenderPixel(render, row[x], 0.0f);
+      for (int x = wide ? WideRenderRow(row.data(), out, w) : 0; x < w; ++x)
+        out[x] = RenderPixel(render, row[x], 0.0f);
       if (localMeans) localMeans->AddRow(out, w);
     }
     if (means) {
