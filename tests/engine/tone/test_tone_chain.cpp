@@ -184,7 +184,11 @@ void ExpectSameTablesAndCalls(const Engine& actual, const RecordingHost& actualH
   EXPECT_EQ(actualHost.calls, expectedHost.calls);
 }
 
-void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool full) {
+// How the engine under test renders: the chain, or the preview's way, which
+// keeps the source stage's plane and is run twice (converting, then reusing it).
+enum class Way { chain, keptPlane };
+
+void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool full, Way way = Way::chain) {
   SCOPED_TRACE(std::string(setting.name) + (full ? ", full resolution" : ", preview"));
   RecordingHost stagesHost, chainHost;
   stagesHost.full = chainHost.full = full;
@@ -193,17 +197,25 @@ void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool f
   setting.apply(chain);
   ASSERT_TRUE(chain.ToneChainWorksPerPixel());
 
-  const Bitmap32 expected = ThreeStages(stages, src);
-  Bitmap32 actual;
-  chain.RenderToneChain(src, actual);
-
-  ASSERT_EQ(actual.Width(), expected.Width());
-  ASSERT_EQ(actual.Height(), expected.Height());
-  long mismatches = 0;
-  for (int y = 0; y < src.Height(); ++y)
-    for (int x = 0; x < src.Width(); ++x) mismatches += actual.Pixel(x, y) != expected.Pixel(x, y);
-  EXPECT_EQ(mismatches, 0);
+  const int runs = way == Way::chain ? 1 : 2;
+  Bitmap32 expected;
+  for (int run = 0; run < runs; ++run) expected = ThreeStages(stages, src);
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE(run);
+    Bitmap32 actual;
+    if (way == Way::chain)
+      chain.RenderToneChain(src, actual);
+    else
+      chain.RenderTonesKeepingPlanes(src, actual);
+    ASSERT_EQ(actual.Width(), expected.Width());
+    ASSERT_EQ(actual.Height(), expected.Height());
+    long mismatches = 0;
+    for (int y = 0; y < src.Height(); ++y)
+      for (int x = 0; x < src.Width(); ++x) mismatches += actual.Pixel(x, y) != expected.Pixel(x, y);
+    EXPECT_EQ(mismatches, 0);
+  }
   ExpectSameTablesAndCalls(chain, chainHost, stages, stagesHost);
+  if (way != Way::chain) return;
   // The planes are left as they were.
   EXPECT_TRUE(chain.SourceRgb.Empty());
   EXPECT_TRUE(chain.SourceHsv.Empty());
@@ -259,22 +271,7 @@ TEST(ToneChain, FromTheKeptSourcePlaneAsTheThreeStages) {
     setting.apply(probe);
     if (probe.Params.ValueBySaturation == 0.0f || !probe.ToneChainWorksPerPixel()) continue;
     ++tried;
-    for (bool full : {false, true}) {
-      SCOPED_TRACE(std::string(setting.name) + (full ? ", full resolution" : ", preview"));
-      RecordingHost stagesHost, keptHost;
-      stagesHost.full = keptHost.full = full;
-      Engine stages(&stagesHost), kept(&keptHost);
-      setting.apply(stages);
-      setting.apply(kept);
-      const Bitmap32 expected = ThreeStages(stages, src);
-      ThreeStages(stages, src);
-      for (int pass = 0; pass < 2; ++pass) {
-        Bitmap32 actual;
-        kept.RenderTonesKeepingPlanes(src, actual);
-        EXPECT_EQ(actual, expected) << "pass " << pass;
-      }
-      ExpectSameTablesAndCalls(kept, keptHost, stages, stagesHost);
-    }
+    for (bool full : {false, true}) ExpectSameAsThreeStages(setting, src, full, Way::keptPlane);
   }
   EXPECT_GE(tried, 5);
 }
