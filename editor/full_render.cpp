@@ -86,7 +86,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   const bool tones = engine.AnyToneAdjustmentActive();
   const bool cropped = CropIsSet(options.crop, options.viewWidth, options.viewHeight);
   const bool bands = bandsWanted && !ScalesOutput(options.longerSide) &&
-                     (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneReadsPictureCounts()));
+                     (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneChainNeedsWholePicture()));
   std::size_t banded = kGeometryOrder.size();  // the step made in bands, if any
   std::size_t windowed = kGeometryOrder.size();  // the step before it, made a window of rows at a time
   if (bands)

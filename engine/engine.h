@@ -52,6 +52,8 @@ inline int RoundedValueIndex(float v) {
 inline THsvF MapPixelThroughTables(const THsvF& px, const ToneTable& value, const ToneTable& saturation) {
   return {px.H, saturation[SaturationIndex(px.S)], value[ValueIndex(px.V)]};
 }
+// The value-by-saturation effect's V: pale pixels gain the most.
+inline float ValueBySaturation(float v, float s, double factor) { return float(((1.0 - s) * factor + 1.0) * v); }
 inline float EqualizedValue(const ToneTable& equalization, float v) {
   return std::clamp(equalization[RoundedValueIndex(v)], 0.0f, 255.0f);
 }
@@ -176,12 +178,20 @@ class Engine {
   // `result` may be `source`. Only while ToneChainWorksPerPixel() holds.
   void RenderToneChain(const Bitmap32& source, Bitmap32& result);
   // RenderToneChain of a width x height picture in bands. Only while
-  // ToneChainWorksPerPixel() holds and ToneReadsPictureCounts() does not
-  // (those counts need the whole picture before its first pixel).
+  // ToneChainWorksPerPixel() holds and ToneChainNeedsWholePicture() does not.
   std::unique_ptr<ToneChainBands> StartToneChainBands(int width, int height);
+  // The picture's counts, or the largest V after the value-by-saturation
+  // effect (whose clamp depends on it), are needed before the first pixel.
+  bool ToneChainNeedsWholePicture() const;
+  // The tone chain's steps and render from SourceHsv, whose histogram and
+  // range the engine holds: the pixels, tables and host calls of
+  // ApplyToneStage and RenderHsvToBitmap, without ResultHsv. Only while
+  // ToneChainWorksPerPixel() holds. A picture converted once then costs
+  // no new conversion per render, as the source stage's memo allows.
+  void RenderTonesFromSourcePlane(Bitmap32& result);
   // No step needs a pixel's neighbours (edge plane, detail, HDR, sharpening),
-  // the plane's position (sky) or the whole plane after a change (the pixel
-  // effects, whose clamp looks at the largest value), and no render lock.
+  // the plane's position (sky) or several whole-plane clamps in a row (the
+  // pixel effects beyond value by saturation), and no render lock.
   bool ToneChainWorksPerPixel() const;
 
   // The three stages for the preview: the one-sweep chain where it serves,
@@ -216,6 +226,9 @@ class Engine {
   void MapThroughTables();  // SourceHsv -> ResultHsv
   void ApplyPixelEffects(); // neon ... HDRI
   bool AnyPixelEffectActive() const;
+  // The pixel effects the tone chain does not take: all but value by
+  // saturation, whose one clamp the chain settles in a first pass.
+  bool PixelEffectsBeyondTheToneChain() const;
   void EqualizeHistogram();
   void ApplyLogCorrection();
   void ApplySky();
@@ -224,7 +237,8 @@ class Engine {
   friend class ToneChainBands;
   // The chain's tables and captions for a w x h picture; `source` is counted
   // first when a step reads the picture's counts and no whole was counted.
-  std::unique_ptr<ToneChainPlan> PlanToneChain(const Bitmap32* source, int w, int h);
+  // `counted`: the histogram and range are those of the picture already.
+  std::unique_ptr<ToneChainPlan> PlanToneChain(const Bitmap32* source, int w, int h, bool counted = false);
   // The source stage under `plan` into `hsv` and, when given, `rgb`, with the histogram and range.
   void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
   // `out` may be `in`.

@@ -14,7 +14,15 @@ namespace plenvu {
 
 void Engine::RenderTonesKeepingPlanes(const Bitmap32& source, Bitmap32& result) {
   if (ToneChainWorksPerPixel()) {
-    RenderToneChain(source, result);
+    // Value by saturation needs a first pass for its clamp: from the kept
+    // plane that pass and the sweep skip the conversion, which the source
+    // stage does only when the picture or its corrections change.
+    if (Params.ValueBySaturation != 0.0f) {
+      ApplySourceStage(source);
+      RenderTonesFromSourcePlane(result);
+    } else {
+      RenderToneChain(source, result);
+    }
     return;
   }
   ApplySourceStage(source);

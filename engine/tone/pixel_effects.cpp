@@ -63,8 +63,12 @@ void SunNeutralise(THsvF& p, double sun, bool raiseMidTones) {
 }  // namespace
 
 bool Engine::AnyPixelEffectActive() const {
+  return Params.ValueBySaturation != 0.0f || PixelEffectsBeyondTheToneChain();
+}
+
+bool Engine::PixelEffectsBeyondTheToneChain() const {
   const TAdjustParams& p = Params;
-  return p.NeonIntensity > 0.0f || p.ValueBySaturation != 0.0f || p.ValueByGreen != 0.0f ||
+  return p.NeonIntensity > 0.0f || p.ValueByGreen != 0.0f ||
          p.ValueByHue != 0.0f || p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f ||
          p.SaturationByValue != 0.0f || p.GreyLift > 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f ||
          p.SaturationG != 1.0f || p.SaturationB != 1.0f || p.Hdri > 0.0f;
@@ -84,7 +88,7 @@ void Engine::ApplyPixelEffects() {
   }
   if (p.ValueBySaturation != 0.0f) {
     const double k = p.ValueBySaturation;
-    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) { px.V = float(((1.0 - px.S) * k + 1.0) * px.V); });
+    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) { px.V = ValueBySaturation(px.V, px.S, k); });
   }
   // The step guarded by ValueByHue repeats the value-by-green factor.
   const auto valueByGreen = [&](THsvF& px, int, int) {

@@ -1,16 +1,18 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
+#include <vector>
 
-#include "engine/parallel.h"
 #include "engine/engine.h"
 #include "engine/parallel.h"
 #include "engine/tone/render_pixel.h"
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
 #include "engine/tone/tone_table_steps.h"
+#include "engine/value_clamp.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -21,6 +23,10 @@ struct ToneChainPlan {
   ToneTable value, saturation, equalization, logCorrection;
   RenderPlan render;
   bool tally, equalize, logCorrect;
+  // Value by saturation after the tables, and its whole-picture clamp when
+  // the largest V it gives reaches 255.
+  bool valueBySaturation = false, clampValue = false;
+  double valueBySaturationFactor = 0.0;
   bool wide;  // the everyday case, four pixels at a time
   WideChainTables wideTables;
   SourceTally counted;  // of the bands mapped so far
@@ -65,6 +71,30 @@ SourceTally TallySource(const SourcePlan& plan, const Bitmap32& source) {
   return total;
 }
 
+// A source pixel through the value and saturation tables and the value
+// effect, before its clamp.
+THsvF MappedWithValueEffect(const ToneChainPlan& plan, const THsvF& source) {
+  THsvF px = MapPixelThroughTables(source, plan.value, plan.saturation);
+  if (plan.valueBySaturation) px.V = ValueBySaturation(px.V, px.S, plan.valueBySaturationFactor);
+  return px;
+}
+
+// Whether the value effect's clamp acts: some V after it reaches 255, which
+// needs the whole picture before the sweep. `rowTop(y, top)` merges row y's
+// largest V into top. Rows after the first that reaches 255 are skipped.
+template <class RowTop>
+bool SomeValueReaches255(int h, RowTop&& rowTop) {
+  std::atomic<bool> reached{false};
+#pragma omp parallel for schedule(dynamic, 16)
+  for (int y = 0; y < h; ++y) {
+    if (reached.load(std::memory_order_relaxed)) continue;
+    float top = -1e30f;
+    rowTop(y, top);
+    if (top >= 255.0f) reached.store(true, std::memory_order_relaxed);
+  }
+  return reached.load();
+}
+
 // One row of the three stages, pixel by pixel in their order. The switches
 // are read once per row, so the loop keeps them in registers.
 void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w, SourceTally& tally,
@@ -75,7 +105,8 @@ void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w,
   for (int x = wide; x < w; ++x) {
     const THsvF s = SourcePixel(plan.source, in[x]);
     if (count) tally.Add(s.V);
-    THsvF px = MapPixelThroughTables(s, plan.value, plan.saturation);
+    THsvF px = MappedWithValueEffect(plan, s);
+    if (plan.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
     if (equalize) px.V = EqualizedValue(plan.equalization, px.V);
     if (logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
     out[x] = RenderPixel(render, px, 0.0f);
@@ -83,7 +114,26 @@ void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w,
   if (means) means->AddRow(out, w);
 }
 
+// The largest V of a row after the tables and the value effect, before its
+// clamp, merged as the plane's clamp looks for it.
+void TopOfRow(const ToneChainPlan& plan, const Color32* in, int w, float& top) {
+  const int wide = plan.wide ? WideChainTopRow(plan.wideTables, in, w, top) : 0;
+  for (int x = wide; x < w; ++x) {
+    top = std::max(top, MappedWithValueEffect(plan, SourcePixel(plan.source, in[x])).V);
+  }
+}
+
+bool ValueEffectClamps(const ToneChainPlan& plan, const Bitmap32& source) {
+  const int w = source.Width();
+  return SomeValueReaches255(source.Height(),
+                             [&](int y, float& top) { TopOfRow(plan, source.Scanline(y), w, top); });
+}
+
 }  // namespace
+
+bool Engine::ToneChainNeedsWholePicture() const {
+  return ToneReadsPictureCounts() || Params.ValueBySaturation != 0.0f;
+}
 
 bool Engine::ToneReadsPictureCounts() const {
   return ToneTablesNeedLevelsRange() || Params.LevelsMid != 128.0f || Params.Equalization > 0.0f;
@@ -105,10 +155,10 @@ bool Engine::ToneChainWorksPerPixel() const {
   const TAdjustParams& p = Params;
   const bool edges = p.EdgeDarken > 0.0f || p.EdgeValueDarken > 0.0f;
   const bool neighbours = p.DetailAmount > 0.0f || p.Hdr > 0.0f || p.SharpenAmount != 0;
-  return !host_->RenderLocked() && !edges && !neighbours && !p.SkyOn && !AnyPixelEffectActive();
+  return !host_->RenderLocked() && !edges && !neighbours && !p.SkyOn && !PixelEffectsBeyondTheToneChain();
 }
 
-std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int w, int h) {
+std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int w, int h, bool counted) {
   const TAdjustParams& p = Params;
   auto planned = std::make_unique<ToneChainPlan>();
   ToneChainPlan& plan = *planned;
@@ -117,8 +167,8 @@ std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int
   // The levels steps and the equalization read the source's histogram or
   // V range before any pixel is mapped: those are counted in a sweep of
   // their own. Otherwise the one sweep counts them on the way.
-  const bool countFirst = ToneReadsPictureCounts();
-  if (countFirst) {
+  const bool countFirst = counted || ToneReadsPictureCounts();
+  if (countFirst && !counted) {
     if (Whole.pixels > 0)
       UseWholeCounts();
     else
@@ -143,6 +193,8 @@ std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int
     BuildLogCorrectionTable(ValueLut, p.LogCorrection);
     plan.logCorrection = ValueLut;
   }
+  plan.valueBySaturation = p.ValueBySaturation != 0.0f;
+  plan.valueBySaturationFactor = p.ValueBySaturation;
   plan.render = MakeRenderPlan(p, false);
   plan.tally = !countFirst;
   plan.wide = WideChainFits(plan);
@@ -158,6 +210,9 @@ std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int
                      {plan.source.wbR, plan.source.wbG, plan.source.wbB},
                      plan.value.data(),
                      plan.saturation.data(),
+                     plan.valueBySaturation,
+                     plan.valueBySaturationFactor,
+                     false,
                      plan.equalize ? plan.equalization.data() : nullptr,
                      plan.logCorrect ? plan.logCorrection.data() : nullptr};
   return planned;
@@ -167,6 +222,8 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   ClearUpperVectorState();
   const int w = source.Width(), h = source.Height();
   const std::unique_ptr<ToneChainPlan> planned = PlanToneChain(&source, w, h);
+  if (planned->valueBySaturation)
+    planned->clampValue = planned->wideTables.clampValue = ValueEffectClamps(*planned, source);
   const ToneChainPlan& plan = *planned;
 
   if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
@@ -189,6 +246,60 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
     }
   }
   if (plan.tally) counted.StoreIn(*this);
+  host_->RedrawHistogram();
+  if (means) ShowMeans(*means);
+}
+
+void Engine::RenderTonesFromSourcePlane(Bitmap32& result) {
+  ClearUpperVectorState();
+  const int w = SourceHsv.Width(), h = SourceHsv.Height();
+  const std::unique_ptr<ToneChainPlan> planned = PlanToneChain(nullptr, w, h, true);
+  ToneChainPlan& plan = *planned;
+  // The tables' lookups four pixels at a time; the rest one by one.
+  const bool wideMap = WideChainAvailable();
+  const auto mapRow = [&](const THsvF* in, THsvF* out, float& top) {
+    for (int x = wideMap ? WideMapRow(plan.wideTables, in, out, w, top) : 0; x < w; ++x) {
+      THsvF px = MappedWithValueEffect(plan, in[x]);
+      top = std::max(top, px.V);
+      if (plan.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
+      if (out) out[x] = px;
+    }
+  };
+  if (plan.valueBySaturation)
+    plan.clampValue = plan.wideTables.clampValue =
+        SomeValueReaches255(h, [&](int y, float& top) { mapRow(SourceHsv.Row(y), nullptr, top); });
+
+  if (result.Width() != w || result.Height() != h) result.SetSizeForOverwrite(w, h);
+  const RenderPlan& render = plan.render;
+  const bool wide = !render.filters && !render.toneHue && !render.toneGrey && WideChainAvailable();
+  std::optional<MeanCounter> means;
+  if (!host_->FullResolution()) means.emplace();
+  PerThread<std::optional<MeanCounter>> threadMeans;
+  if (means) threadMeans = PerThread<std::optional<MeanCounter>>(MeanCounter());
+  PerThread<std::vector<THsvF>> rows{std::vector<THsvF>(std::size_t(w))};
+#pragma omp parallel
+  {
+    std::optional<MeanCounter>& localMeans = threadMeans.Mine();
+    std::vector<THsvF>& row = rows.Mine();
+#pragma omp for schedule(dynamic, 16)
+    for (int y = 0; y < h; ++y) {
+      float unused = 0.0f;
+      mapRow(SourceHsv.Row(y), row.data(), unused);
+      if (plan.equalize || plan.logCorrect)
+        for (THsvF& px : row) {
+          if (plan.equalize) px.V = EqualizedValue(plan.equalization, px.V);
+          if (plan.logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
+        }
+      Color32* out = result.Scanline(y);
+      for (int x = wide ? WideRenderRow(row.data(), out, w) : 0; x < w; ++x)
+        out[x] = RenderPixel(render, row[x], 0.0f);
+      if (localMeans) localMeans->AddRow(out, w);
+    }
+    if (means) {
+#pragma omp critical(plenvu_chain_merge)
+      means->Merge(*localMeans);
+    }
+  }
   host_->RedrawHistogram();
   if (means) ShowMeans(*means);
 }

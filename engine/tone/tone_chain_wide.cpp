@@ -1,5 +1,7 @@
 #include "engine/tone/tone_chain_wide.h"
 
+#include <algorithm>
+
 #include "engine/tone/source_pixel.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -109,14 +111,30 @@ inline __m128 WhiteBalance4(__m128 p0, __m128 p1, __m128 p2, float gain, bool re
   return _mm256_cvtpd_ps(Limit255x4(_mm256_mul_pd(_mm256_cvtps_pd(value), g)));
 }
 
-// Four pixels through the chain; their V and its table index for the tally.
-struct Four {
-  __m128i colour;
-  __m128 value;
+// ClampIntoValueRange(v, 255) of four: v >= 0.01 ? min(v, 254.99) : 0.01,
+// NaN to 0.01.
+inline __m128 ClampIntoValueRange4(__m128 v) {
+  const __m128 lo = _mm_set1_ps(0.01f), hi = _mm_set1_ps(float(255.0 - 0.01));
+  return Select(lo, _mm_min_ps(v, hi), _mm_cmpge_ps(v, lo));
+}
+
+// ValueBySaturation of four pixels, in doubles as it computes.
+inline __m128 ValueBySaturation4(const WideChainTables& t, __m128 s, __m128 v) {
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d gain = _mm256_add_pd(
+      _mm256_mul_pd(_mm256_sub_pd(one, _mm256_cvtps_pd(s)), _mm256_set1_pd(t.valueBySaturationFactor)), one);
+  return _mm256_cvtpd_ps(_mm256_mul_pd(gain, _mm256_cvtps_pd(v)));
+}
+
+// Four pixels through the source stage, the tables and the value effect:
+// the source V and its table index for the tally, and the mapped pixels.
+struct Mapped {
+  __m128 hue, saturation, value;  // mapped
+  __m128 sourceValue;
   __m128i valueIndex;
 };
 
-inline Four ChainFour(const WideChainTables& t, const Color32* in) {
+inline Mapped MapFour(const WideChainTables& t, const Color32* in) {
   const __m128i byteMask = _mm_set1_epi32(255);
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   // The source stage: mid-point tables, then RgbToHsv in doubles.
@@ -163,11 +181,26 @@ inline Four ChainFour(const WideChainTables& t, const Color32* in) {
   const __m128 s2 =
       Lookup4(t.saturation, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(sat), _mm256_set1_pd(1020.0))));
   __m128 v2 = Lookup4(t.value, valueIndex);
+  if (t.valueBySaturation) v2 = ValueBySaturation4(t, s2, v2);
+  return {hue, s2, v2, val, valueIndex};
+}
+
+// Four pixels through the chain; their V and its table index for the tally.
+struct Four {
+  __m128i colour;
+  __m128 value;
+  __m128i valueIndex;
+};
+
+inline Four ChainFour(const WideChainTables& t, const Color32* in) {
+  const Mapped m = MapFour(t, in);
+  __m128 v2 = m.value;
+  if (t.clampValue) v2 = ClampIntoValueRange4(v2);
   if (t.equalization) v2 = Lookup4(t.equalization, RoundedValueIndex4(v2));
   if (t.logCorrection) v2 = Lookup4(t.logCorrection, RoundedValueIndex4(v2));
 
-  const __m128i colour = HsvToColour4(hue, s2, v2);
-  return {colour, val, valueIndex};
+  const __m128i colour = HsvToColour4(m.hue, m.saturation, v2);
+  return {colour, m.sourceValue, m.valueIndex};
 }
 
 }  // namespace
@@ -205,6 +238,41 @@ int WideChainRow(const WideChainTables& t, const Color32* in, Color32* out, int 
   return done;
 }
 
+int WideChainTopRow(const WideChainTables& t, const Color32* in, int count, float& top) {
+  const int done = count - count % 4;
+  __m128 lanes = _mm_set1_ps(top);
+  for (int x = 0; x < done; x += 4) lanes = _mm_max_ps(MapFour(t, in + x).value, lanes);
+  alignas(16) float each[4];
+  _mm_store_ps(each, lanes);
+  for (float v : each) top = std::max(top, v);
+  return done;
+}
+
+int WideMapRow(const WideChainTables& t, const THsvF* in, THsvF* out, int count, float& top) {
+  const int done = count - count % 4;
+  __m128 lanes = _mm_set1_ps(top);
+  for (int x = 0; x < done; x += 4) {
+    const THsvF* p = in + x;
+    const __m128 sat = _mm_setr_ps(p[0].S, p[1].S, p[2].S, p[3].S);
+    const __m128 val = _mm_setr_ps(p[0].V, p[1].V, p[2].V, p[3].V);
+    const __m128 s2 =
+        Lookup4(t.saturation, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(sat), _mm256_set1_pd(1020.0))));
+    __m128 v2 = Lookup4(t.value, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(val), _mm256_set1_pd(4.0))));
+    if (t.valueBySaturation) v2 = ValueBySaturation4(t, s2, v2);
+    lanes = _mm_max_ps(v2, lanes);
+    if (!out) continue;
+    if (t.clampValue) v2 = ClampIntoValueRange4(v2);
+    alignas(16) float ss[4], vv[4];
+    _mm_store_ps(ss, s2);
+    _mm_store_ps(vv, v2);
+    for (int i = 0; i < 4; ++i) out[x + i] = {p[i].H, ss[i], vv[i]};
+  }
+  alignas(16) float each[4];
+  _mm_store_ps(each, lanes);
+  for (float v : each) top = std::max(top, v);
+  return done;
+}
+
 int WideRenderRow(const THsvF* in, Color32* out, int count) {
   const int done = count - count % 4;
   for (int x = 0; x < done; x += 4) {
@@ -232,6 +300,8 @@ int WideRenderRow(const THsvF* in, Color32* out, int count) {
 
 bool WideChainAvailable() { return false; }
 int WideChainRow(const WideChainTables&, const Color32*, Color32*, int, SourceTally*) { return 0; }
+int WideChainTopRow(const WideChainTables&, const Color32*, int, float&) { return 0; }
+int WideMapRow(const WideChainTables&, const THsvF*, THsvF*, int, float&) { return 0; }
 int WideRenderRow(const THsvF*, Color32*, int) { return 0; }
 
 #endif

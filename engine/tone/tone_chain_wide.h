@@ -21,6 +21,11 @@ struct WideChainTables {
 
   const float* value;
   const float* saturation;
+  // Value by saturation after the tables, then, when `clampValue`, every V
+  // into the value range, as the effect's whole-plane clamp does.
+  bool valueBySaturation = false;
+  double valueBySaturationFactor = 0.0;
+  bool clampValue = false;
   const float* equalization = nullptr;
   const float* logCorrection = nullptr;
 };
@@ -34,6 +39,18 @@ bool WideChainAvailable();
 // tables must hold finite values in 0..255 and no -0. Returns how many
 // pixels it did; the caller does the rest one by one.
 int WideChainRow(const WideChainTables& tables, const Color32* in, Color32* out, int count, SourceTally* tally);
+
+// The largest V of pixels [0, count - count % 4) after the tables and the
+// value-by-saturation effect, before any clamp, merged into `top` as
+// std::max(top, v) merges them. Returns how many pixels it read.
+int WideChainTopRow(const WideChainTables& tables, const Color32* in, int count, float& top);
+
+// Pixels [0, count - count % 4) of an HSV row through the value and
+// saturation tables, the value-by-saturation effect and, when
+// `clampValue`, the value clamp, into `out` when it is given; their largest
+// V before the clamp merged into `top` as std::max(top, v) merges them.
+// Returns how many it did.
+int WideMapRow(const WideChainTables& tables, const THsvF* in, THsvF* out, int count, float& top);
 
 // The render of pixels [0, count - count % 4) of an HSV row with none of its
 // colour or edge terms, four at a time, bit for bit as RenderPixel gives

@@ -63,6 +63,23 @@ void Everyday(Engine& e) {
   e.Controls.gamma = GammaButton::sbGammaL10;
 }
 
+void SourceCorrections(Engine& e) {
+  TAdjustParams& p = e.Params;
+  p.Kelvin = 4800;
+  p.ChannelGammaR = 1.3f, p.ChannelGammaG = 0.8f, p.ChannelGammaB = 1.1f;
+  p.SquareBlendRgb = 0.4f;
+  p.TintAmount = 0.3f;
+  p.GreyFilter = 0.5f;
+  p.Polarizer = 0.25f;
+  p.ShadowLift = 0.6f;
+  p.MidR = 110, p.MidG = 150;
+  e.WbGainR = 1.2f, e.WbGainB = 0.85f;
+  e.Controls.sbSzanNieb = true;
+  e.Controls.sb_b_g = true;
+  e.Controls.kelvin = KelvinButton::sbKelvinV010;
+  e.Controls.kelvinBlue = KelvinBlueButton::sbKelvin_bS10a;
+}
+
 // Every per-pixel step of the three stages, alone and together.
 const Setting kSettings[] = {
     {"everyday", Everyday},
@@ -72,22 +89,7 @@ const Setting kSettings[] = {
        e.Params.Saturation = 0.5f;
        e.Params.Gamma = 0.6f;
      }},
-    {"source corrections", [](Engine& e) {
-       TAdjustParams& p = e.Params;
-       p.Kelvin = 4800;
-       p.ChannelGammaR = 1.3f, p.ChannelGammaG = 0.8f, p.ChannelGammaB = 1.1f;
-       p.SquareBlendRgb = 0.4f;
-       p.TintAmount = 0.3f;
-       p.GreyFilter = 0.5f;
-       p.Polarizer = 0.25f;
-       p.ShadowLift = 0.6f;
-       p.MidR = 110, p.MidG = 150;
-       e.WbGainR = 1.2f, e.WbGainB = 0.85f;
-       e.Controls.sbSzanNieb = true;
-       e.Controls.sb_b_g = true;
-       e.Controls.kelvin = KelvinButton::sbKelvinV010;
-       e.Controls.kelvinBlue = KelvinBlueButton::sbKelvin_bS10a;
-     }},
+    {"source corrections", SourceCorrections},
     {"white balance respecting the sky", [](Engine& e) {
        e.WbGainR = 1.37f, e.WbGainG = 0.92f, e.WbGainB = 0.81f;
        e.Controls.sbSzanNieb = true;
@@ -135,6 +137,31 @@ const Setting kSettings[] = {
        e.Params.EdgeToneWeight = 0.5f;
        Everyday(e);
      }},
+    // The value effect's clamp acts on the whole picture only when some V
+    // reaches 255; a negative factor leaves V below 0 for the render.
+    {"value by saturation past 255, clamped", [](Engine& e) {
+       e.Params.Brightness = 120;
+       e.Params.ValueBySaturation = 0.25f;
+     }},
+    {"value by saturation below 255, not clamped", [](Engine& e) {
+       e.Params.Brightness = -60;
+       e.Params.ValueBySaturation = 0.3f;
+     }},
+    {"value by saturation, negative", [](Engine& e) { e.Params.ValueBySaturation = -0.7f; }},
+    {"value by saturation below 0", [](Engine& e) {
+       e.Params.ValueBySaturation = -3.0f;
+       Everyday(e);
+     }},
+    {"value by saturation with equalization, log and filters", [](Engine& e) {
+       e.Params.ValueBySaturation = 1.5f;
+       e.Params.Equalization = 0.5f;
+       e.Params.LogCorrection = 80;
+       e.Params.FilterOpacityG = 20;
+     }},
+    {"value by saturation after the source corrections", [](Engine& e) {
+       SourceCorrections(e);
+       e.Params.ValueBySaturation = 0.6f;
+     }},
 };
 
 // The picture as the three stages give it.
@@ -157,7 +184,11 @@ void ExpectSameTablesAndCalls(const Engine& actual, const RecordingHost& actualH
   EXPECT_EQ(actualHost.calls, expectedHost.calls);
 }
 
-void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool full) {
+// How the engine under test renders: the chain, or the preview's way, which
+// keeps the source stage's plane and is run twice (converting, then reusing it).
+enum class Way { chain, keptPlane };
+
+void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool full, Way way = Way::chain) {
   SCOPED_TRACE(std::string(setting.name) + (full ? ", full resolution" : ", preview"));
   RecordingHost stagesHost, chainHost;
   stagesHost.full = chainHost.full = full;
@@ -166,17 +197,25 @@ void ExpectSameAsThreeStages(const Setting& setting, const Bitmap32& src, bool f
   setting.apply(chain);
   ASSERT_TRUE(chain.ToneChainWorksPerPixel());
 
-  const Bitmap32 expected = ThreeStages(stages, src);
-  Bitmap32 actual;
-  chain.RenderToneChain(src, actual);
-
-  ASSERT_EQ(actual.Width(), expected.Width());
-  ASSERT_EQ(actual.Height(), expected.Height());
-  long mismatches = 0;
-  for (int y = 0; y < src.Height(); ++y)
-    for (int x = 0; x < src.Width(); ++x) mismatches += actual.Pixel(x, y) != expected.Pixel(x, y);
-  EXPECT_EQ(mismatches, 0);
+  const int runs = way == Way::chain ? 1 : 2;
+  Bitmap32 expected;
+  for (int run = 0; run < runs; ++run) expected = ThreeStages(stages, src);
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE(run);
+    Bitmap32 actual;
+    if (way == Way::chain)
+      chain.RenderToneChain(src, actual);
+    else
+      chain.RenderTonesKeepingPlanes(src, actual);
+    ASSERT_EQ(actual.Width(), expected.Width());
+    ASSERT_EQ(actual.Height(), expected.Height());
+    long mismatches = 0;
+    for (int y = 0; y < src.Height(); ++y)
+      for (int x = 0; x < src.Width(); ++x) mismatches += actual.Pixel(x, y) != expected.Pixel(x, y);
+    EXPECT_EQ(mismatches, 0);
+  }
   ExpectSameTablesAndCalls(chain, chainHost, stages, stagesHost);
+  if (way != Way::chain) return;
   // The planes are left as they were.
   EXPECT_TRUE(chain.SourceRgb.Empty());
   EXPECT_TRUE(chain.SourceHsv.Empty());
@@ -213,6 +252,28 @@ TEST(ToneChain, EveryColourAsTheThreeStagesGiveIt) {
                               Everyday(e);
                             }};
   ExpectSameAsThreeStages(balanced, all, true);
+  const Setting valueEffect = {"mid points, everyday and value by saturation past 255", [](Engine& e) {
+                                 e.Params.MidG = 120;
+                                 Everyday(e);
+                                 e.Params.Brightness = 60;
+                                 e.Params.ValueBySaturation = 0.4f;
+                               }};
+  ExpectSameAsThreeStages(valueEffect, all, true);
+}
+
+// The preview's way with value by saturation: the source stage (converting
+// or, the second time, reusing its plane), then the chain's steps from it.
+TEST(ToneChain, FromTheKeptSourcePlaneAsTheThreeStages) {
+  const Bitmap32 src = Mixed(257, 131);
+  int tried = 0;
+  for (const Setting& setting : kSettings) {
+    Engine probe;
+    setting.apply(probe);
+    if (probe.Params.ValueBySaturation == 0.0f || !probe.ToneChainWorksPerPixel()) continue;
+    ++tried;
+    for (bool full : {false, true}) ExpectSameAsThreeStages(setting, src, full, Way::keptPlane);
+  }
+  EXPECT_GE(tried, 5);
 }
 
 TEST(ToneChain, InPlaceAndEmpty) {
@@ -241,7 +302,6 @@ TEST(ToneChain, StepsThatNeedMoreThanThePixelItself) {
       {"sharpening", [](Engine& e) { e.Params.SharpenAmount = 1; }},
       {"sky", [](Engine& e) { e.Params.SkyOn = true; }},
       {"neon", [](Engine& e) { e.Params.NeonIntensity = 0.5f; }},
-      {"value by saturation", [](Engine& e) { e.Params.ValueBySaturation = 0.2f; }},
       {"value by green", [](Engine& e) { e.Params.ValueByGreen = 0.2f; }},
       {"value by hue", [](Engine& e) { e.Params.ValueByHue = 0.2f; }},
       {"gamma by saturation", [](Engine& e) { e.Params.GammaBySaturation = 1.2f; }},
@@ -261,6 +321,14 @@ TEST(ToneChain, StepsThatNeedMoreThanThePixelItself) {
   host.locked = true;
   EXPECT_FALSE(Engine(&host).ToneChainWorksPerPixel());
   EXPECT_TRUE(Engine().ToneChainWorksPerPixel());
+
+  // Value by saturation goes through the chain, but its clamp needs the
+  // whole picture first, so not band by band.
+  Engine valueEffect;
+  valueEffect.Params.ValueBySaturation = 0.2f;
+  EXPECT_TRUE(valueEffect.ToneChainWorksPerPixel());
+  EXPECT_TRUE(valueEffect.ToneChainNeedsWholePicture());
+  EXPECT_FALSE(Engine().ToneChainNeedsWholePicture());
 }
 
 // A photo-like picture: smooth gradients, a dark block and a bright stripe,
