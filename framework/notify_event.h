@@ -95,6 +95,30 @@ bool GuardEvent(F&& work) noexcept {
   return false;
 }
 
+// Where an event of the pointer stands in the user's gesture: the press of the
+// first button begins one, the release of the last ends it; a pointer event
+// with no button held (Idle) ends one whose release went elsewhere, to a box
+// that came up meanwhile.
+enum class GestureStep { Other, Press, Move, Release, Idle };
+
+// The program's own dispatch of one event (the application object's): as
+// GuardEvent, but a press, the moves and the release of one drag are one
+// command. The state kept is the one before the press; when any of its
+// events ran short of memory, the message comes once, the drag's further
+// moves are not delivered and its release is, so that each control ends its
+// drag, after which the state before the press is put back again.
+void BeginGestureEvent(GestureStep step) noexcept;
+bool GestureEventSkipped(GestureStep step) noexcept;
+void EndGestureEvent(GestureStep step) noexcept;
+template <class F>
+bool GuardGestureEvent(GestureStep step, F&& work) noexcept {
+  if (GestureEventSkipped(step)) return true;
+  BeginGestureEvent(step);
+  const bool ran = GuardEvent(work);
+  EndGestureEvent(step);
+  return ran;
+}
+
 // A control's event through GuardEvent. When its handlers ran short of memory
 // after the control took a new value, `value` goes back to what it was and
 // `retell` shows it and gives it to the handlers again, so the adjustment is
