@@ -758,19 +758,45 @@ class OneThread {
   int threads_;
 };
 
+// The actions done so far, for a failure's report.
+class ActionLog {
+ public:
+  explicit ActionLog(unsigned seed) : seed_(seed) {}
+  void Add(std::string text) { done_.push_back(std::move(text)); }
+  std::string Report(const std::string& what) const {
+    std::ostringstream out;
+    out << what << "\nseed " << seed_ << " (PLENVU_PREVIEW_SEED=" << seed_ << " replays it); the actions:\n";
+    for (std::size_t i = 0; i < done_.size(); ++i) out << "  " << i + 1 << ". " << done_[i] << "\n";
+    return out.str();
+  }
+
+ private:
+  unsigned seed_;
+  std::vector<std::string> done_;
+};
+
+// The view is the preview rendered from scratch for the window's state, and
+// the picture the tone controls build on is that state's geometry; empty when
+// so, else what is wrong.
+std::string ViewAgainstState(TForm1& f) {
+  if (f.FBusy) return "the window stays busy";
+  if (f.Geometry.FRenderLock) return "the render lock stays set";
+  Aside aside(f);
+  const Difference d = Compare(f.Dst->Bitmap(), aside.Preview());
+  if (d.pixels != 0) return "the view is not the preview of its state: " + Describe(d);
+  const Difference g = Compare(*f.FCurrentWork, aside.GeometryShown());
+  if (g.pixels != 0) return "the picture the tone controls build on is not the geometry of the state: " + Describe(g);
+  return {};
+}
+
 TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
   OneThread oneThread;
   ScopedScriptedDialogs script;
   TForm1& f = Open();
   const unsigned seed = SeedFromEnvironment();
   const int count = ActionsFromEnvironment();
-  std::vector<std::string> done;
-  const auto report = [&](const std::string& what) {
-    std::ostringstream out;
-    out << what << "\nseed " << seed << " (PLENVU_PREVIEW_SEED=" << seed << " replays it); the actions:\n";
-    for (std::size_t i = 0; i < done.size(); ++i) out << "  " << i + 1 << ". " << done[i] << "\n";
-    return out.str();
-  };
+  ActionLog done(seed);
+  const auto report = [&done](const std::string& what) { return done.Report(what); };
 
   // The parameter block starts neutral, and the first preview is the photo.
   const TAdjustParams neutral;
@@ -785,23 +811,17 @@ TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
   // state's geometry.
   const auto check = [&](bool kept, const std::string& why) {
     if (!kept) return report(why);
-    if (f.FBusy) return report("the window stays busy");
-    if (f.Geometry.FRenderLock) return report("the render lock stays set");
-    Aside aside(f);
-    const Difference d = Compare(f.Dst->Bitmap(), aside.Preview());
-    if (d.pixels != 0) return report("the view is not the preview of its state: " + Describe(d));
-    const Difference g = Compare(*f.FCurrentWork, aside.GeometryShown());
-    if (g.pixels != 0) return report("the picture the tone controls build on is not the geometry of the state: " + Describe(g));
-    return std::string();
+    const std::string wrong = ViewAgainstState(f);
+    return wrong.empty() ? wrong : report(wrong);
   };
   for (int i = 0; i < count; ++i) {
     std::string text, why;
     const bool kept = user.Act(text, why);
-    done.push_back(text);
+    done.Add(text);
     if (const std::string failure = check(kept, why); !failure.empty()) FAIL() << failure;
   }
   for (std::string text; user.PutGeometryBack(text); text.clear()) {
-    done.push_back(text);
+    done.Add(text);
     if (const std::string failure = check(true, ""); !failure.empty()) FAIL() << failure;
   }
 
@@ -893,24 +913,9 @@ TEST_F(PreviewStateTest, RandomActionsShortOfMemoryChangeNothingAndSaySoOnce) {
   ScopedScriptedDialogs script;
   TForm1& f = Open();
   const unsigned seed = SeedFromEnvironment();
-  const int count = std::min(ActionsFromEnvironment(), 200);
-  std::vector<std::string> done;
-  const auto report = [&](const std::string& what) {
-    std::ostringstream out;
-    out << what << "\nseed " << seed << " (PLENVU_PREVIEW_SEED=" << seed << " replays it); the actions:\n";
-    for (std::size_t i = 0; i < done.size(); ++i) out << "  " << i + 1 << ". " << done[i] << "\n";
-    return out.str();
-  };
-  const auto viewIsItsState = [&]() -> std::string {
-    if (f.FBusy) return "the window stays busy";
-    if (f.Geometry.FRenderLock) return "the render lock stays set";
-    Aside aside(f);
-    const Difference d = Compare(f.Dst->Bitmap(), aside.Preview());
-    if (d.pixels != 0) return "the view is not the preview of its state: " + Describe(d);
-    const Difference g = Compare(*f.FCurrentWork, aside.GeometryShown());
-    if (g.pixels != 0) return "the picture the tone controls build on is not the geometry of the state: " + Describe(g);
-    return {};
-  };
+  const int count = ActionsFromEnvironment();
+  ActionLog done(seed);
+  const auto report = [&done](const std::string& what) { return done.Report(what); };
 
   RandomUser user(f, *script, sky_, seed);
   std::mt19937 shortage(seed + 1);
@@ -932,14 +937,17 @@ TEST_F(PreviewStateTest, RandomActionsShortOfMemoryChangeNothingAndSaySoOnce) {
       failed = probe.Failed();
     }
     if (failed == 0) {
-      done.push_back(text);
+      done.Add(text);
       if (!kept) FAIL() << report(why);
-      if (const std::string failure = viewIsItsState(); !failure.empty()) FAIL() << report(failure);
+      if (const std::string failure = ViewAgainstState(f); !failure.empty()) FAIL() << report(failure);
       continue;
     }
     ++failedActions;
-    done.push_back(text + " (large allocation " + std::to_string(at) + " failed)");
-    std::vector<std::string> said(script->Texts().begin() + std::ptrdiff_t(boxes), script->Texts().end());
+    done.Add(text + " (large allocation " + std::to_string(at) + " failed)");
+    // The messages shown; a file dialog the action opened has none.
+    std::vector<std::string> said;
+    for (std::size_t k = boxes; k < script->Texts().size(); ++k)
+      if (!script->Texts()[k].empty()) said.push_back(script->Texts()[k]);
     if (said.size() != 1 || said[0] != kCommandOutOfMemory) {
       std::string all;
       for (const std::string& t : said) all += "\n    \"" + t + "\"";
@@ -948,7 +956,7 @@ TEST_F(PreviewStateTest, RandomActionsShortOfMemoryChangeNothingAndSaySoOnce) {
     }
     if (const std::string changed = Differences(before, StateOf(f)); !changed.empty())
       FAIL() << report("the failed action changed " + changed);
-    if (const std::string failure = viewIsItsState(); !failure.empty()) FAIL() << report(failure);
+    if (const std::string failure = ViewAgainstState(f); !failure.empty()) FAIL() << report(failure);
   }
   EXPECT_GT(failedActions, count / 10) << "too few actions reached a failing allocation";
 }
