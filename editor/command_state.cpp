@@ -73,6 +73,7 @@ struct CommandState {
   bool cornerLock;
   Bitmap32* current;
   QString resize;
+  bool resizeShown;
   std::vector<float> setters;
   std::vector<double> sliders;
   std::vector<bool> checkBoxes, buttons;
@@ -121,7 +122,8 @@ void CommandState::Restore() const {
     f.FCornerDragLock = cornerLock;
     f.Bitmaps.Current = current;
   }
-  if (f.L_resize->text() != resize) f.SetResizeValue(resize.toInt());
+  f.L_resize->setText(resize);
+  f.L_resize->setVisible(resizeShown);
   if (f.FrameWin && sameSize) {
     for (int i = 0; i < kFrameHandles; ++i) f.FrameWin->Handle(FrameHandle(i))->move(handles[i]);
     f.FrameWin->SyncCornerHandles();
@@ -157,6 +159,7 @@ std::function<void()> TakeCommandState(TForm1& form, const std::shared_ptr<const
   s->cornerLock = form.FCornerDragLock;
   s->current = form.Bitmaps.Current;
   s->resize = form.L_resize->text();
+  s->resizeShown = form.L_resize->isVisibleTo(form.L_resize->parentWidget());
   for (const TSetter* c : controls->setters) s->setters.push_back(c->Value());
   for (const TSetterV* c : controls->sliders) s->sliders.push_back(c->Value());
   for (const TQelPropsCB* c : controls->checkBoxes) s->checkBoxes.push_back(c->Checked());
