@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editor/command_state.h"
 #include "editor/image_io/image_files.h"
 #include "editor/steering/image_view.h"
 #include "editor/macros/macro_tool.h"
@@ -75,6 +76,7 @@ TForm1::TForm1(const StartupOptions& options) {
   setStatusBar(sb);
   BuildOutputBar();
   FormCreate(options);
+  keepState_ = KeepStateOfCommands(*this);
 }
 
 TForm1::~TForm1() { engine.SetHost(nullptr); }

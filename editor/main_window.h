@@ -29,6 +29,7 @@ class QToolButton;
 namespace plenvu {
 
 class ImageView;
+class KeepCommandState;
 class ProgressRunner;
 class TFormPodp;
 class ToolColumn;
@@ -233,6 +234,8 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   std::vector<MonitorRect> monitors_;
   int monitor_ = 0;
   bool shown_ = false;
+  // Last, so that it goes first: what a command short of memory gets back.
+  std::unique_ptr<KeepCommandState> keepState_;
 };
 
 }  // namespace plenvu

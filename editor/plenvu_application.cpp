@@ -2,6 +2,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QTranslator>
 
 #include "framework/notify_event.h"
@@ -22,9 +23,28 @@ QTranslator* InstallQtTranslations(QCoreApplication& app) {
   return qt;
 }
 
+namespace {
+
+GestureStep StepOf(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress: {
+      const auto& e = static_cast<const QMouseEvent&>(event);
+      return e.buttons() == e.button() ? GestureStep::Press : GestureStep::Other;
+    }
+    case QEvent::MouseMove:
+      return static_cast<const QMouseEvent&>(event).buttons() ? GestureStep::Move : GestureStep::Idle;
+    case QEvent::MouseButtonRelease:
+      return static_cast<const QMouseEvent&>(event).buttons() ? GestureStep::Other : GestureStep::Release;
+    default:
+      return GestureStep::Other;
+  }
+}
+
+}  // namespace
+
 bool PlenvuApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;
-  GuardEvent([&] { handled = QApplication::notify(receiver, event); });
+  GuardGestureEvent(StepOf(*event), [&] { handled = QApplication::notify(receiver, event); });
   return handled;
 }
 

@@ -7,6 +7,7 @@ namespace plenvu {
 
 struct TintColour {
   std::uint8_t R = 255, G = 204, B = 51;
+  bool operator==(const TintColour&) const = default;
 };
 
 // The user's adjustment values. Every field starts at its neutral value, at
@@ -67,6 +68,8 @@ struct TAdjustParams {
   float RotationDeg = 0.0f;
   std::int32_t ProjectionX = 0, ProjectionY = 0;
   float Kelvin = 6550.0f;
+
+  bool operator==(const TAdjustParams&) const = default;
 };
 
 }  // namespace plenvu

@@ -6,6 +6,7 @@ namespace plenvu {
 
 struct CurvePoint {
   float x = 0.0f, y = 0.0f;
+  bool operator==(const CurvePoint&) const = default;
 };
 
 // Fills every point of `points` (n + 1 of them) with a curve from (0, 0) to

@@ -22,6 +22,7 @@ struct SetterValue {
   float value = 0.0f;
   float initial = 0.0f;
   bool Moved() const { return value != initial; }
+  bool operator==(const SetterValue&) const = default;
 };
 
 // Window state the stages read from buttons, check boxes and setters. The
@@ -54,6 +55,8 @@ struct ToneControls {
   SetterValue Setter_Rmin{1.0f, 1.0f};
   SetterValue Setter_Rmax{254.0f, 254.0f};
   float Setter_nI = 0.0f;
+
+  bool operator==(const ToneControls&) const = default;
 };
 
 }  // namespace plenvu

@@ -19,6 +19,14 @@ class ImageFileError : public std::runtime_error {
   std::string caption_;
 };
 
+// A picture that could not be read for lack of memory. Its message names the
+// file; a command that reads a picture on the way passes it on as
+// std::bad_alloc, so that it ends with the state it found.
+class ImageFileOutOfMemory : public ImageFileError {
+ public:
+  using ImageFileError::ImageFileError;
+};
+
 // Every decoder refuses pictures above this many pixels before allocating:
 // a 1 GiB bitmap, far beyond any camera, and a header can claim 4 billion.
 inline constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 28;

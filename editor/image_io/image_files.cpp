@@ -106,7 +106,7 @@ Bitmap32 Load(const std::string& path, SourceExif* sourceExif) {
       throw ImageFileError("Nie można odczytać pliku " + Quoted(path) + ": " + e.what());
     }
   } catch (const std::bad_alloc&) {
-    throw ImageFileError("Nie można odczytać pliku " + Quoted(path) + ": za mało pamięci");
+    throw ImageFileOutOfMemory("Nie można odczytać pliku " + Quoted(path) + ": za mało pamięci");
   }
 }
 

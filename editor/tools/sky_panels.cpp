@@ -5,9 +5,11 @@
 
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <functional>
 #include <utility>
 
+#include "editor/image_io/image_file_error.h"
 #include "editor/image_io/image_files.h"
 #include "editor/main_window.h"
 #include "engine/tone/sky_presets.h"
@@ -119,6 +121,9 @@ bool SkyPanels::LoadPicture(const std::string& path, Bitmap32& out) {
   try {
     out = LoadImageFile(name);
     return true;
+  } catch (const ImageFileOutOfMemory&) {
+    // Not the file's fault: the sky keeps the picture it had.
+    throw std::bad_alloc();
   } catch (const std::exception& e) {
     form_.engine.Params.SkyImageName.clear();
     ShowError(e.what());

@@ -36,6 +36,8 @@ struct GeometryContext {
 
   // Done by whoever starts a preview render that the automatic crop may use.
   void ResetOvershoot() { FOvershootRect = {-1, -1, PreviewWidth, PreviewHeight}; }
+
+  bool operator==(const GeometryContext&) const = default;
 };
 
 }  // namespace plenvu

@@ -31,6 +31,8 @@ struct ProjectionFrame {
   void Reset(int w, int h);
   bool CornersAtIdentity(int w, int h) const;
   bool MidpointsAtIdentity(int w, int h) const;
+
+  bool operator==(const ProjectionFrame&) const = default;
 };
 
 // The identity points: the preview's own corners and the middles of its sides.

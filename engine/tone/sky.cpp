@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "engine/colour/colour_convert.h"
@@ -33,6 +34,8 @@ bool Engine::LoadSkyImage(const SkyPart& part) {
   Bitmap32 picture;
   try {
     if (!host_->LoadSkyPicture(Params.SkyImageName, picture) || picture.Empty()) return false;
+  } catch (const std::bad_alloc&) {
+    throw;  // the render's own failure: its command ends with the state it found
   } catch (const std::exception& error) {
     // A decoder failure must not end the render: show it and go on without the sky.
     host_->ShowError(std::string(error.what()) + ": " + Params.SkyImageName);

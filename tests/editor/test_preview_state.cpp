@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -47,8 +48,10 @@
 #include "framework/controls/setter_v.h"
 #include "framework/dialogs/dialog_service.h"
 #include "framework/dialogs/flash_message.h"
+#include "framework/notify_event.h"
 #include "framework/settings/install.h"
 #include "framework/text/text_utils.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -755,19 +758,45 @@ class OneThread {
   int threads_;
 };
 
+// The actions done so far, for a failure's report.
+class ActionLog {
+ public:
+  explicit ActionLog(unsigned seed) : seed_(seed) {}
+  void Add(std::string text) { done_.push_back(std::move(text)); }
+  std::string Report(const std::string& what) const {
+    std::ostringstream out;
+    out << what << "\nseed " << seed_ << " (PLENVU_PREVIEW_SEED=" << seed_ << " replays it); the actions:\n";
+    for (std::size_t i = 0; i < done_.size(); ++i) out << "  " << i + 1 << ". " << done_[i] << "\n";
+    return out.str();
+  }
+
+ private:
+  unsigned seed_;
+  std::vector<std::string> done_;
+};
+
+// The view is the preview rendered from scratch for the window's state, and
+// the picture the tone controls build on is that state's geometry; empty when
+// so, else what is wrong.
+std::string ViewAgainstState(TForm1& f) {
+  if (f.FBusy) return "the window stays busy";
+  if (f.Geometry.FRenderLock) return "the render lock stays set";
+  Aside aside(f);
+  const Difference d = Compare(f.Dst->Bitmap(), aside.Preview());
+  if (d.pixels != 0) return "the view is not the preview of its state: " + Describe(d);
+  const Difference g = Compare(*f.FCurrentWork, aside.GeometryShown());
+  if (g.pixels != 0) return "the picture the tone controls build on is not the geometry of the state: " + Describe(g);
+  return {};
+}
+
 TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
   OneThread oneThread;
   ScopedScriptedDialogs script;
   TForm1& f = Open();
   const unsigned seed = SeedFromEnvironment();
   const int count = ActionsFromEnvironment();
-  std::vector<std::string> done;
-  const auto report = [&](const std::string& what) {
-    std::ostringstream out;
-    out << what << "\nseed " << seed << " (PLENVU_PREVIEW_SEED=" << seed << " replays it); the actions:\n";
-    for (std::size_t i = 0; i < done.size(); ++i) out << "  " << i + 1 << ". " << done[i] << "\n";
-    return out.str();
-  };
+  ActionLog done(seed);
+  const auto report = [&done](const std::string& what) { return done.Report(what); };
 
   // The parameter block starts neutral, and the first preview is the photo.
   const TAdjustParams neutral;
@@ -782,23 +811,17 @@ TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
   // state's geometry.
   const auto check = [&](bool kept, const std::string& why) {
     if (!kept) return report(why);
-    if (f.FBusy) return report("the window stays busy");
-    if (f.Geometry.FRenderLock) return report("the render lock stays set");
-    Aside aside(f);
-    const Difference d = Compare(f.Dst->Bitmap(), aside.Preview());
-    if (d.pixels != 0) return report("the view is not the preview of its state: " + Describe(d));
-    const Difference g = Compare(*f.FCurrentWork, aside.GeometryShown());
-    if (g.pixels != 0) return report("the picture the tone controls build on is not the geometry of the state: " + Describe(g));
-    return std::string();
+    const std::string wrong = ViewAgainstState(f);
+    return wrong.empty() ? wrong : report(wrong);
   };
   for (int i = 0; i < count; ++i) {
     std::string text, why;
     const bool kept = user.Act(text, why);
-    done.push_back(text);
+    done.Add(text);
     if (const std::string failure = check(kept, why); !failure.empty()) FAIL() << failure;
   }
   for (std::string text; user.PutGeometryBack(text); text.clear()) {
-    done.push_back(text);
+    done.Add(text);
     if (const std::string failure = check(true, ""); !failure.empty()) FAIL() << failure;
   }
 
@@ -812,6 +835,130 @@ TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
   const Bitmap32 scaled = ScaleAreaAverage(BitmapFromImage(saved), view.Width(), view.Height());
   const Difference d = Compare(scaled, view);
   EXPECT_LE(d.largest, 2) << report("the saved picture differs from the view: " + Describe(d));
+}
+
+// --- short of memory ---------------------------------------------------------------
+
+// Everything a command may change that the user can see or save: the
+// adjustments, the controls, the geometry and the macro being recorded.
+struct UserState {
+  TAdjustParams params;
+  ToneControls controls;
+  float gainR = 1, gainG = 1, gainB = 1;
+  GeometryContext geometry;
+  ProjectionFrame frame;
+  IntRect crop;
+  int resize = 0;
+  std::map<std::string, std::string> widgets;  // each named control's value
+  std::string macro, macroLabel;
+};
+
+UserState StateOf(TForm1& f) {
+  UserState s;
+  s.params = f.engine.Params;
+  s.controls = f.engine.Controls;
+  s.gainR = f.engine.WbGainR, s.gainG = f.engine.WbGainG, s.gainB = f.engine.WbGainB;
+  s.geometry = f.Geometry;
+  s.frame = f.Frame;
+  s.crop = f.FCropRect;
+  s.resize = f.ResizeValue();
+  for (QWidget* w : f.findChildren<QWidget*>()) {
+    const std::string name = w->objectName().toStdString();
+    if (name.empty() || name.rfind("qt_", 0) == 0) continue;
+    if (auto* t = qobject_cast<TSetter*>(w))
+      s.widgets[name] = std::to_string(t->Value());
+    else if (auto* v = qobject_cast<TSetterV*>(w))
+      s.widgets[name] = std::to_string(v->Value());
+    else if (auto* c = qobject_cast<TQelPropsCB*>(w))
+      s.widgets[name] = c->Checked() ? "checked" : "unchecked";
+    else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable())
+      s.widgets[name] = b->isChecked() ? "down" : "up";
+  }
+  s.macro = Settings().GetValue("_Z");
+  s.macroLabel = f.Macros->LabelRcv->text().toStdString();
+  return s;
+}
+
+// What differs between two states, in words; empty when nothing does.
+std::string Differences(const UserState& was, const UserState& is) {
+  std::string out;
+  const auto note = [&out](bool same, const std::string& what) {
+    if (!same) out += (out.empty() ? "" : ", ") + what;
+  };
+  note(was.params == is.params, "the adjustment values");
+  note(was.controls == is.controls, "the buttons' and check boxes' state the stages read");
+  note(was.gainR == is.gainR && was.gainG == is.gainG && was.gainB == is.gainB, "the white-balance gains");
+  note(was.geometry == is.geometry, "the geometry context");
+  note(was.frame == is.frame, "the four-corner frame");
+  note(was.crop == is.crop, "the crop");
+  note(was.resize == is.resize, "the output size");
+  for (const auto& [name, value] : was.widgets) {
+    const auto now = is.widgets.find(name);
+    note(now != is.widgets.end() && now->second == value,
+         name + " (" + value + " -> " + (now == is.widgets.end() ? "gone" : now->second) + ")");
+  }
+  note(was.macro == is.macro, "the recorded macro");
+  note(was.macroLabel == is.macroLabel, "the macro label");
+  return out;
+}
+
+// Random user actions as above; before about a third of them one large
+// allocation, at a random place of the action's work, fails. Each action runs
+// through the event boundary as one command, as the program's application
+// object runs each event. A failed action says so once, in Polish, and leaves
+// the state and the view as they were; the actions after it still keep every
+// promise of the test above.
+TEST_F(PreviewStateTest, RandomActionsShortOfMemoryChangeNothingAndSaySoOnce) {
+  OneThread oneThread;
+  ScopedScriptedDialogs script;
+  TForm1& f = Open();
+  const unsigned seed = SeedFromEnvironment();
+  const int count = ActionsFromEnvironment();
+  ActionLog done(seed);
+  const auto report = [&done](const std::string& what) { return done.Report(what); };
+
+  RandomUser user(f, *script, sky_, seed);
+  std::mt19937 shortage(seed + 1);
+  // Pictures and planes of the 16 x 430 preview, not the small blocks of Qt
+  // and the controls.
+  constexpr std::size_t kLarge = std::size_t(kPhotoWidth) * kPhotoHeight;
+  int failedActions = 0;
+  for (int i = 0; i < count; ++i) {
+    const bool starve = shortage() % 3 == 0;
+    const long at = long(shortage() % 6);
+    const UserState before = StateOf(f);
+    const std::size_t boxes = script->Texts().size();
+    std::string text, why;
+    bool kept = true;
+    long failed = 0;
+    {
+      test::AllocationProbe probe(kLarge, starve ? at : -1, 1);
+      GuardEvent([&] { kept = user.Act(text, why); });
+      failed = probe.Failed();
+    }
+    if (failed == 0) {
+      done.Add(text);
+      if (!kept) FAIL() << report(why);
+      if (const std::string failure = ViewAgainstState(f); !failure.empty()) FAIL() << report(failure);
+      continue;
+    }
+    ++failedActions;
+    done.Add(text + " (large allocation " + std::to_string(at) + " failed)");
+    // The messages shown; a file dialog the action opened has none.
+    std::vector<std::string> said;
+    for (std::size_t k = boxes; k < script->Texts().size(); ++k)
+      if (!script->Texts()[k].empty()) said.push_back(script->Texts()[k]);
+    if (said.size() != 1 || said[0] != kCommandOutOfMemory) {
+      std::string all;
+      for (const std::string& t : said) all += "\n    \"" + t + "\"";
+      FAIL() << report("the failed action showed " + std::to_string(said.size()) + " boxes instead of one saying " +
+                       "there was too little memory:" + all);
+    }
+    if (const std::string changed = Differences(before, StateOf(f)); !changed.empty())
+      FAIL() << report("the failed action changed " + changed);
+    if (const std::string failure = ViewAgainstState(f); !failure.empty()) FAIL() << report(failure);
+  }
+  EXPECT_GT(failedActions, count / 10) << "too few actions reached a failing allocation";
 }
 
 }  // namespace

@@ -9,15 +9,17 @@ namespace {
 
 std::atomic<std::size_t> g_threshold{0};  // 0: no probe
 std::atomic<long> g_fail_after{-1};
+std::atomic<long> g_failures{-1};
 std::atomic<long> g_counted{0};
 std::atomic<long> g_failed{0};
 
 }  // namespace
 
-AllocationProbe::AllocationProbe(std::size_t threshold, long fail_after) {
+AllocationProbe::AllocationProbe(std::size_t threshold, long fail_after, long failures) {
   g_counted = 0;
   g_failed = 0;
   g_fail_after = fail_after;
+  g_failures = failures;
   g_threshold = threshold ? threshold : 1;
 }
 
@@ -33,7 +35,8 @@ void* Allocate(std::size_t size) {
   if (threshold && size >= threshold) {
     const long before = g_counted.fetch_add(1);
     const long fail_after = g_fail_after.load();
-    if (fail_after >= 0 && before >= fail_after) {
+    const long failures = g_failures.load();
+    if (fail_after >= 0 && before >= fail_after && (failures < 0 || before < fail_after + failures)) {
       ++g_failed;
       throw std::bad_alloc();
     }

@@ -1,6 +1,7 @@
 #include <QDialog>
 
 #include "editor/steering/image_view.h"
+#include "framework/controls/setter.h"
 #include "framework/dialogs/dialog_service.h"
 #include "framework/notify_event.h"
 #include "support/allocation_probe.h"
@@ -46,6 +47,51 @@ TEST_F(RealWindows, PShortOfMemoryShowsOneMessageAndKeepsThePhoto) {
   ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); }));
   x.Key(kLetterP);
   EXPECT_TRUE(WaitFor([&] { return form->FFullSource.Width() == photo.Height(); }));
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
+// The user drags the brightness drum; at the first move the render runs short
+// of memory. The drag is one command: one message, the further moves do
+// nothing, and after the release the setter, the brightness and the view are
+// as before the press.
+TEST_F(RealWindows, ADragShortOfMemoryEndsWhereThePressFoundIt) {
+  ScopedScriptedDialogs script;
+  auto form = OpenMainWindow();
+  x.Activate(XProbe::Id(*form));
+  ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); }));
+  auto* setter = form->findChild<TSetter*>("Setter_B");
+  ASSERT_NE(setter, nullptr);
+  const float value = setter->Value();
+  const float brightness = form->engine.Params.Brightness;
+  const Bitmap32 view = form->Dst->Bitmap();
+  const QPoint drum = setter->mapToGlobal(QPoint(4, 40));
+  script->PushPress("OK");
+  x.MovePointer(drum);
+  x.Press(1);
+  QTest::qWait(200);
+  {
+    test::AllocationProbe probe(64 * 1024, 0, 1);
+    for (int dy : {-10, -20, -30}) {
+      x.MovePointer(drum + QPoint(0, dy));
+      QTest::qWait(200);
+    }
+    EXPECT_EQ(probe.Failed(), 1);
+  }
+  x.Release(1);
+  QTest::qWait(300);
+  EXPECT_EQ(script->Titles(), std::vector<std::string>{"Błąd"}) << ::testing::PrintToString(script->Texts());
+  ASSERT_FALSE(script->Texts().empty());
+  EXPECT_EQ(script->Texts().back(), kCommandOutOfMemory);
+  EXPECT_EQ(setter->Value(), value);
+  EXPECT_EQ(form->engine.Params.Brightness, brightness);
+  EXPECT_EQ(form->Dst->Bitmap(), view);
+
+  // The next drag moves it.
+  x.MovePointer(drum);
+  x.Press(1);
+  x.MovePointer(drum + QPoint(0, -20));
+  EXPECT_TRUE(WaitFor([&] { return setter->Value() != value; }));
+  x.Release(1);
   EXPECT_EQ(script->Unanswered(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "editor/steering/frame_window.h"
 #include "editor/steering/turn90.h"
 #include "framework/controls/setter.h"
+#include "framework/notify_event.h"
 #include "tests/editor/steering/steer_fixture.h"
 #include "tests/support/allocation_probe.h"
 
@@ -153,7 +154,9 @@ TEST_F(TurnWindow, OutOfMemoryAnywhereInARebuildSaysSoOnceAndChangesNothing) {
   } commands[] = {
       {"P", [this](TForm1&) { SendKey(Qt::Key_P, Qt::NoModifier, "p"); }},
       {"L", [this](TForm1&) { SendKey(Qt::Key_L, Qt::NoModifier, "l"); }},
-      {"small window", [](TForm1& f) { f.sb_BS->click(); }},
+      // As a press of the button reaches it: the button goes down inside the
+      // event's boundary, which keeps the state from before the press.
+      {"small window", [](TForm1& f) { GuardEvent([&] { f.sb_BS->click(); }); }},
   };
   const auto open_edited = [this]() -> TForm1& {
     TForm1& f = Open();

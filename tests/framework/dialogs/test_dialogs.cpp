@@ -202,6 +202,63 @@ TEST(GuardEvent, OutOfMemoryIsOnePolishMessage) {
   EXPECT_EQ(script->Unanswered(), 0);
 }
 
+// A drag is one command: whichever of its events runs short of memory, the
+// state from before the press comes back, the message comes once, the moves
+// after the failure are not delivered and the release is (and is taken back
+// too); a press whose release went to the box ends at the next hover.
+TEST(GuardGestureEvent, ADragShortOfMemoryIsTakenBackWholeAndSaidOnce) {
+  ScopedScriptedDialogs script;
+  int value = 0;
+  bool released = false;
+  KeepCommandState keep([&value] { return [&value, was = value] { value = was; }; });
+  const auto event = [&](GestureStep step, int to, bool fail = false) {
+    GuardGestureEvent(step, [&] {
+      value = to;
+      if (step == GestureStep::Release) released = true;
+      if (fail) throw std::bad_alloc();
+    });
+  };
+  const struct {
+    const char* what;
+    int failingMove;  // 0: the press fails
+  } cases[] = {{"the press", 0}, {"the first move", 1}, {"a later move", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t shown = script->Titles().size();
+    value = 7;
+    released = false;
+    script->PushPress("OK");
+    event(GestureStep::Press, 10, c.failingMove == 0);
+    for (int move = 1; move <= 4; ++move) {
+      const int before = value;
+      event(GestureStep::Move, 10 + move, move == c.failingMove);
+      if (move > c.failingMove) EXPECT_EQ(value, before) << "move " << move << " was delivered";
+    }
+    event(GestureStep::Release, 20);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(value, 7);
+    ASSERT_EQ(script->Titles().size(), shown + 1);
+    EXPECT_EQ(script->Texts().back(), kCommandOutOfMemory);
+  }
+  // The next drag keeps what it does and says nothing.
+  event(GestureStep::Press, 1);
+  event(GestureStep::Move, 2);
+  event(GestureStep::Release, 3);
+  EXPECT_EQ(value, 3);
+  // A press that failed and whose release never came: the next hover ends
+  // its drag, and the following one is a command of its own.
+  script->PushPress("OK");
+  event(GestureStep::Press, 4, true);
+  EXPECT_EQ(value, 3);
+  event(GestureStep::Idle, 3);
+  event(GestureStep::Press, 5);
+  event(GestureStep::Move, 6);
+  event(GestureStep::Release, 8);
+  EXPECT_EQ(value, 8);
+  EXPECT_EQ(script->Titles().size(), 4u);
+  EXPECT_EQ(script->Unanswered(), 0);
+}
+
 TEST(ShowError, LogsKeepsAndShows) {
   ScopedScriptedDialogs script;
   script->PushPress("OK");
