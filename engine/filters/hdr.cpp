@@ -1,4 +1,5 @@
 #include <omp.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,14 +27,93 @@ constexpr int kLongestWeightedWalk = 254;
 
 struct Threshold {
   double v0, upper, lower;
+  // Whether a walk stops at a cell holds exactly when the cell lies at or
+  // below `low` or at or above `high` (NaN: never). A float compare per cell
+  // in place of a subtraction in double.
+  float low, high;
   explicit Threshold(float v) : Threshold(v, WeightLogDown(v)) {}
   // With the curve's value at v already known (a remembered curve's).
-  Threshold(float v, float logDown) : v0(v), upper(6.0 + double(logDown)), lower(-0.2 * upper) {}
-  // The same expression as the step-by-step walk, so that both agree to the bit.
-  bool Stops(double v) const {
-    const double d = v0 - v;
-    return d > upper || d < lower;
+  Threshold(float v, float logDown) : v0(v), upper(6.0 + double(logDown)), lower(-0.2 * upper) {
+    low = LastOf([&](float c) { return v0 - double(c) > upper; }, float(v0 - upper), false);
+    high = LastOf([&](float c) { return v0 - double(c) < lower; }, float(v0 - lower), true);
   }
+  bool Stops(float v) const { return v <= low || v >= high; }
+
+ private:
+  // v0 - c rounds monotonically in c, so each condition holds on one end of
+  // the floats: from -inf up to a last float, or (`up`) from a first float on
+  // to +inf. Returns that float, NaN when it holds nowhere. `guess` lies at
+  // or next to it unless something is not finite.
+  template <class Holds>
+  static float LastOf(Holds&& holds, float guess, bool up) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float outward = up ? -inf : inf;  // from where it holds towards where it does not
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The next float towards `to`, as std::nextafter gives it, without the call.
+    const auto step = [](float c, float to) {
+      if (c == to) return c;
+      if (c == 0) return to > 0 ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+      const std::uint32_t b = std::bit_cast<std::uint32_t>(c);
+      return std::bit_cast<float>((c > 0) == (to > c) ? b + 1 : b - 1);
+    };
+    if (std::isfinite(guess)) {
+      float c = guess;
+      for (int i = 0; i < 4; ++i) {
+        if (holds(c)) {
+          const float next = step(c, outward);
+          if (next == c || !holds(next)) return c;
+          c = next;
+        } else {
+          const float next = step(c, -outward);
+          if (holds(next)) return next;
+          if (next == c) return nan;
+          c = next;
+        }
+      }
+    }
+    // Halving over the floats in order, -inf to +inf as whole numbers.
+    const auto key = [](float f) {
+      const std::int32_t b = std::bit_cast<std::int32_t>(f);
+      return b < 0 ? std::int32_t(0x80000000u - std::uint32_t(b)) : b;
+    };
+    const auto value = [](std::int32_t k) {
+      return std::bit_cast<float>(k < 0 ? std::int32_t(0x80000000u - std::uint32_t(k)) : k);
+    };
+    std::int64_t in = up ? key(inf) : key(-inf), out = up ? key(-inf) : key(inf);
+    if (!holds(value(std::int32_t(in)))) return nan;
+    if (holds(value(std::int32_t(out)))) return value(std::int32_t(out));
+    while (in - out > 1 || out - in > 1) {
+      const std::int64_t mid = (in + out) / 2;
+      (holds(value(std::int32_t(mid))) ? in : out) = mid;
+    }
+    return value(std::int32_t(in));
+  }
+};
+
+// Thresholds remembered for the values last asked, like RememberedCurve:
+// one per thread.
+class RememberedThresholds {
+ public:
+  RememberedThresholds() : slots_(kSlots) {}
+  const Threshold& operator()(float v) {
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(v);
+    Slot& s = slots_[(key * 0x9E3779B1u) >> (32 - kBits)];
+    if (!s.used || s.key != key) {
+      s.threshold = Threshold(v, logDown_(v));
+      s.key = key, s.used = true;
+    }
+    return s.threshold;
+  }
+
+ private:
+  static constexpr int kBits = 12, kSlots = 1 << kBits;
+  struct Slot {
+    std::uint32_t key = 0;
+    bool used = false;
+    Threshold threshold{0.0f, 0.0f};
+  };
+  std::vector<Slot> slots_;
+  RememberedCurve<WeightLogDown> logDown_;
 };
 
 struct WalkSum {
@@ -143,6 +223,34 @@ class LineExtremes {
 constexpr std::uint8_t kNoStop = 0;
 constexpr std::uint8_t kFarStop = kLongestWeightedWalk + 1;
 
+// The first cell of lo..hi, counting up, that stops the walk, or -1.
+inline int FirstStopUp(const float* a, int lo, int hi, const Threshold& th) {
+  const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
+  int k = lo;
+  for (; k + 3 <= hi; k += 4) {
+    const __m128 v = _mm_loadu_ps(a + k);
+    const unsigned m = unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high))));
+    if (m) return k + std::countr_zero(m);
+  }
+  for (; k <= hi; ++k)
+    if (th.Stops(a[k])) return k;
+  return -1;
+}
+
+// The first cell of hi down to lo that stops the walk, or -1.
+inline int FirstStopDown(const float* a, int hi, int lo, const Threshold& th) {
+  const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
+  int k = hi;
+  for (; k - 3 >= lo; k -= 4) {
+    const __m128 v = _mm_loadu_ps(a + k - 3);
+    const unsigned m = unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high))));
+    if (m) return k - 3 + (31 - std::countl_zero(m));
+  }
+  for (; k >= lo; --k)
+    if (th.Stops(a[k])) return k;
+  return -1;
+}
+
 // One walk along a line of n cells from cell p in direction dir (-1 or +1),
 // over cells 1..n-2. The weighted stretch (up to kLongestWeightedWalk steps)
 // is searched for its first stopping cell only when it holds one; beyond it
@@ -153,18 +261,32 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
   if (steps > 0) {
     const int first = p + dir, last = p + dir * steps;
     if (ext.RangeStops(std::min(first, last), std::max(first, last), th)) {
-      for (int k = first;;) {
-        // A whole block inside the stretch, entered at its first cell: skip
-        // it when it holds no stop.
-        const bool blockStart = dir < 0
-                                    ? (k % kBlock == kBlock - 1 && k - (kBlock - 1) >= last)
-                                    : (k % kBlock == 0 && k + (kBlock - 1) <= last);
-        if (blockStart && !ext.BlockStops(k / kBlock, th)) {
-          k += dir * kBlock;
-          continue;
+      // A whole block inside the stretch, entered at its first cell, is
+      // skipped when it holds no stop; cells are looked at four at a time.
+      if (dir > 0) {
+        for (int k = first; k <= last;) {
+          const int blockEnd = (k / kBlock + 1) * kBlock - 1;
+          if (k % kBlock == 0 && blockEnd <= last && !ext.BlockStops(k / kBlock, th)) {
+            k += kBlock;
+            continue;
+          }
+          const int end = std::min(last, blockEnd);
+          const int found = FirstStopUp(a, k, end, th);
+          if (found >= 0) return std::uint8_t(found - p);
+          k = end + 1;
         }
-        if (th.Stops(a[k])) return std::uint8_t(dir * (k - p));
-        k += dir;
+      } else {
+        for (int k = first; k >= last;) {
+          const int blockStart = (k / kBlock) * kBlock;
+          if (k % kBlock == kBlock - 1 && blockStart >= last && !ext.BlockStops(k / kBlock, th)) {
+            k -= kBlock;
+            continue;
+          }
+          const int end = std::max(last, blockStart);
+          const int found = FirstStopDown(a, k, end, th);
+          if (found >= 0) return std::uint8_t(p - found);
+          k = end - 1;
+        }
       }
     }
   }
@@ -180,9 +302,9 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
 // A walk's share of the pixel's sum, as the step-by-step walk adds it;
 // `stop(distance)` is the value of the stopping cell.
 template <class Stop>
-inline void AddWalk(std::uint8_t end, Stop&& stop, const Threshold& th, const float* weights, WalkSum& acc) {
+inline void AddWalk(std::uint8_t end, Stop&& stop, double v0, const float* weights, WalkSum& acc) {
   if (end == kNoStop) return;
-  if (end != kFarStop) acc.sum += double(weights[end]) * (th.v0 - double(stop(int(end))));
+  if (end != kFarStop) acc.sum += double(weights[end]) * (v0 - double(stop(int(end))));
   ++acc.count;
 }
 
@@ -197,6 +319,7 @@ inline void UnpackRowWalks(float cell, std::uint8_t& left, std::uint8_t& right) 
 }
 
 constexpr int kTileColumns = 16;
+constexpr int kRunRows = 64;
 
 // The extremes of a tile's columns, each with room for a column of `n` cells.
 struct TileExtremes {
@@ -273,12 +396,12 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   SharedProgress rowsDone(progress, 0, h + tiles);
   PerThread<std::vector<float>> lines(static_cast<std::size_t>(w));
   PerThread<LineExtremes> extremes(w);
-  PerThread<RememberedCurve<WeightLogDown>> rowLogDowns;
+  PerThread<RememberedThresholds> rowThresholds;
 #pragma omp parallel if (threads)
   {
     std::vector<float>& line = lines.Mine();
     LineExtremes& ext = extremes.Mine();
-    RememberedCurve<WeightLogDown>& logDown = rowLogDowns.Mine();
+    RememberedThresholds& threshold = rowThresholds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
       const THsvF* row = plane.Row(y);
@@ -286,7 +409,7 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
       ext.Build(line.data(), w);
       float* cells = out.Row(y);
       for (int x = 0; x < w; ++x) {
-        const Threshold th(line[x], logDown(line[x]));
+        const Threshold& th = threshold(line[x]);
         cells[x] = PackRowWalks(WalkEnd(line.data(), w, x, -1, th, ext), WalkEnd(line.data(), w, x, +1, th, ext));
       }
       rowsDone.ItemDone();
@@ -299,12 +422,16 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   SharedProgress tilesDone(progress, h, h + tiles);
   PerThread<TileExtremes> tileExtremes(h);
   PerThread<std::vector<float>> tileColumns(std::size_t(kTileColumns) * h);
-  PerThread<RememberedCurve<WeightLogDown>> columnLogDowns;
+  PerThread<RememberedThresholds> columnThresholds;
+  PerThread<std::vector<WalkSum>> runShares(std::size_t(kTileColumns) * kRunRows);
+  PerThread<std::vector<float>> runEnds(std::size_t(kTileColumns) * kRunRows);
 #pragma omp parallel if (threads)
   {
     std::vector<LineExtremes>& ext = tileExtremes.Mine().lines;
     std::vector<float>& columns = tileColumns.Mine();
-    RememberedCurve<WeightLogDown>& logDown = columnLogDowns.Mine();
+    RememberedThresholds& threshold = columnThresholds.Mine();
+    std::vector<WalkSum>& shares = runShares.Mine();
+    std::vector<float>& ends = runEnds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int t = 0; t < tiles; ++t) {
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
@@ -314,21 +441,36 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
         for (int x = x0; x < x1; ++x) column(x)[y] = row[x].V;
       }
       for (int x = x0; x < x1; ++x) ext[x - x0].Build(column(x), h);
-      for (int y = 0; y < h; ++y) {
-        const THsvF* row = plane.Row(y);
-        float* cells = out.Row(y);
-        for (int x = x0; x < x1; ++x) {
-          const float* col = column(x);
-          const Threshold th(col[y], logDown(col[y]));
-          std::uint8_t left, right;
-          UnpackRowWalks(cells[x], left, right);
-          WalkSum acc;
-          AddWalk(left, [&](int d) { return row[x - d].V; }, th, weights, acc);
-          AddWalk(right, [&](int d) { return row[x + d].V; }, th, weights, acc);
-          const LineExtremes& e = ext[x - x0];
-          AddWalk(WalkEnd(col, h, y, -1, th, e), [&](int d) { return col[y - d]; }, th, weights, acc);
-          AddWalk(WalkEnd(col, h, y, +1, th, e), [&](int d) { return col[y + d]; }, th, weights, acc);
-          cells[x] = acc.Mean();
+      // A run of rows at a time: first the row walks' shares, whose stopping
+      // cells lie anywhere in the rows, with reads that wait on nothing but
+      // the run's ends, then the column walks.
+      for (int r0 = 0; r0 < h; r0 += kRunRows) {
+        const int r1 = std::min(h, r0 + kRunRows);
+        const auto at = [&](int x, int y) { return std::size_t(y - r0) * kTileColumns + std::size_t(x - x0); };
+        for (int y = r0; y < r1; ++y) std::copy(out.Row(y) + x0, out.Row(y) + x1, ends.data() + at(x0, y));
+        for (int y = r0; y < r1; ++y) {
+          const THsvF* row = plane.Row(y);
+          for (int x = x0; x < x1; ++x) {
+            std::uint8_t left, right;
+            UnpackRowWalks(ends[at(x, y)], left, right);
+            WalkSum& acc = shares[at(x, y)];
+            acc = WalkSum();
+            const double v0 = column(x)[y];
+            AddWalk(left, [&](int d) { return row[x - d].V; }, v0, weights, acc);
+            AddWalk(right, [&](int d) { return row[x + d].V; }, v0, weights, acc);
+          }
+        }
+        for (int y = r0; y < r1; ++y) {
+          float* cells = out.Row(y);
+          for (int x = x0; x < x1; ++x) {
+            const float* col = column(x);
+            const Threshold& th = threshold(col[y]);
+            WalkSum acc = shares[at(x, y)];
+            const LineExtremes& e = ext[x - x0];
+            AddWalk(WalkEnd(col, h, y, -1, th, e), [&](int d) { return col[y - d]; }, th.v0, weights, acc);
+            AddWalk(WalkEnd(col, h, y, +1, th, e), [&](int d) { return col[y + d]; }, th.v0, weights, acc);
+            cells[x] = acc.Mean();
+          }
         }
       }
       tilesDone.ItemDone();

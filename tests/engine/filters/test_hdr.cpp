@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <limits>
 #include <cmath>
 #include <random>
 #include <string>
@@ -123,6 +125,32 @@ TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
       ExpectPlaneMatchesWalk(ramp, "ramp");
     }
   }
+}
+
+TEST(LocalContrastPlane, AgreesOnCellsAtTheEdgesOfTheStopBand) {
+  // Each row: centre v0, and left and right of it a single cell a few floats
+  // either side of where the walk's test, in double, turns; plus cells no
+  // photo holds (NaN, infinities, -0). The walks see one cell each way.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<std::array<float, 3>> rows;  // left cell, v0, right cell
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> any(0.0f, 255.0f);
+  std::vector<float> centres = {0.0f, -0.0f, 1e-30f, 0.1f, 6.5f, 128.0f, 254.99998f, 255.0f};
+  for (int i = 0; i < 40; ++i) centres.push_back(any(rng));
+  for (float v0 : centres) {
+    const double upper = 6.0 + double(WeightLogDown(v0)), lower = -0.2 * upper;
+    for (double edge : {double(v0) - upper, double(v0) - lower}) {
+      float c = float(edge);
+      for (int k = 0; k < 3; ++k) c = std::nextafter(c, -inf);
+      for (int k = 0; k < 7; ++k, c = std::nextafter(c, inf)) rows.push_back({c, v0, std::nextafter(c, inf)});
+    }
+    for (float odd : {nan, inf, -inf, -0.0f, 0.0f}) rows.push_back({odd, v0, v0});
+  }
+  for (float odd : {nan, inf, -inf}) rows.push_back({1.0f, odd, 200.0f});
+  TmatrixHSV p = Flat(5, int(rows.size()), 0);
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 1; x < 4; ++x) p(x, y).V = rows[y][x - 1];
+  ExpectPlaneMatchesWalk(p, "stop band edges");
 }
 
 TEST(LocalContrastPlane, ReportsProgressUpToTheTotal) {
