@@ -37,7 +37,6 @@ bool BandPipeline::MakeBand(int band, Color32* into) noexcept {
   } catch (...) {
     std::lock_guard lock(mutex_);
     if (!failure_) failure_ = std::current_exception();
-    failed_ = true;
     changed_.notify_all();
     return false;
   }
@@ -51,15 +50,15 @@ const Color32* BandPipeline::Row(int y) noexcept {
     readFrom_ = band;  // the bands before it are read
     changed_.notify_all();
   }
-  if (!producing_ && !failed_ && made_ <= band) {
+  if (!producing_ && !failure_ && made_ <= band) {
     // No maker thread: this band is made here, in the one slot it needs.
     lock.unlock();
     const bool ok = MakeBand(band, Slot(band));
     lock.lock();
     if (ok) made_ = band + 1;
   }
-  changed_.wait(lock, [&] { return failed_ || made_ > band; });
-  if (failed_) return black_.data();
+  changed_.wait(lock, [&] { return failure_ || made_ > band; });
+  if (failure_) return black_.data();
   return Slot(band) + std::size_t(y - band * bandRows_) * std::size_t(picture_.width);
 }
 
@@ -79,8 +78,8 @@ void BandPipeline::Produce() noexcept {
   for (int band = 0; band < bands_; ++band) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return readerDone_ || failed_ || band - readFrom_ < kSlots; });
-      if (readerDone_ || failed_) return;
+      changed_.wait(lock, [&] { return readerDone_ || failure_ || band - readFrom_ < kSlots; });
+      if (readerDone_ || failure_) return;
     }
     if (!MakeBand(band, Slot(band))) return;
     std::lock_guard lock(mutex_);

@@ -18,7 +18,7 @@ struct BandPicture {
   int bandRows = 0;
   // Writes rows y0..y0+count-1, one after another `width` pixels apart, to
   // `rows`. Called for the bands in order, on the thread that reads the
-  // picture through a BandPipeline's ProduceAll.
+  // picture through a BandPipeline, or on its maker's thread (Produce).
   std::function<void(int y0, int count, Color32* rows)> produce;
 
   static BandPicture Of(const Bitmap32& b) { return {b.Width(), b.Height(), &b, 0, {}}; }
@@ -77,8 +77,7 @@ class BandPipeline {
   int readFrom_ = 0;      // the reader's band: the ones before it are free
   bool readerDone_ = false;
   bool producing_ = false;  // a maker thread runs Produce
-  bool failed_ = false;
-  std::exception_ptr failure_;
+  std::exception_ptr failure_;  // set: a band's making failed, and the rest read black
 };
 
 }  // namespace plenvu

@@ -454,7 +454,6 @@ bool EncodeWhileMaking(const BandPicture& picture, BandPipeline& rows, Encode&& 
 }  // namespace
 
 std::vector<std::uint8_t> EncodeJpeg(const Bitmap32& picture, int quality, bool jfifHeader) {
-  if (picture.Empty()) throw ImageFileError("pusty obraz");
   return EncodeJpeg(BandPicture::Of(picture), quality, jfifHeader);
 }
 
@@ -481,7 +480,6 @@ std::vector<std::uint8_t> EncodeJpeg(const BandPicture& picture, int quality, bo
 }
 
 EncodedJpeg EncodeJpegAndReduce(const Bitmap32& picture, int scaleDenominator, int quality) {
-  if (picture.Empty()) throw ImageFileError("pusty obraz");
   return EncodeJpegAndReduce(BandPicture::Of(picture), scaleDenominator, quality);
 }
 
