@@ -31,8 +31,7 @@ void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
   // The everyday plan, HSV to bytes alone, goes four pixels at a time.
   const bool wide = !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
                     WideChainAvailable();
-  PerThread<std::optional<MeanCounter>> locals;
-  if (means) locals = PerThread<std::optional<MeanCounter>>(MeanCounter());
+  PerThread<std::optional<MeanCounter>> locals(means ? std::optional(MeanCounter()) : std::nullopt);
   PerThread<std::vector<float>> scratches(readEdges ? std::size_t(w) : 0);
 #pragma omp parallel
   {

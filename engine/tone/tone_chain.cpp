@@ -230,8 +230,7 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   SourceTally counted;
   std::optional<MeanCounter> means;
   if (!host_->FullResolution()) means.emplace();
-  PerThread<std::optional<MeanCounter>> threadMeans;
-  if (means) threadMeans = PerThread<std::optional<MeanCounter>>(MeanCounter());
+  PerThread<std::optional<MeanCounter>> threadMeans(means ? std::optional(MeanCounter()) : std::nullopt);
 #pragma omp parallel
   {
     SourceTally local;
@@ -274,8 +273,7 @@ void Engine::RenderTonesFromSourcePlane(Bitmap32& result) {
   const bool wide = !render.filters && !render.toneHue && !render.toneGrey && WideChainAvailable();
   std::optional<MeanCounter> means;
   if (!host_->FullResolution()) means.emplace();
-  PerThread<std::optional<MeanCounter>> threadMeans;
-  if (means) threadMeans = PerThread<std::optional<MeanCounter>>(MeanCounter());
+  PerThread<std::optional<MeanCounter>> threadMeans(means ? std::optional(MeanCounter()) : std::nullopt);
   PerThread<std::vector<THsvF>> rows{std::vector<THsvF>(std::size_t(w))};
 #pragma omp parallel
   {
