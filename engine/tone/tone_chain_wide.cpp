@@ -203,6 +203,14 @@ inline Four ChainFour(const WideChainTables& t, const Color32* in) {
   return {colour, m.sourceValue, m.valueIndex};
 }
 
+// The four lanes of a row's largest V merged into `top`, lane by lane as
+// std::max(top, v) merges them one by one.
+inline void MergeTop(__m128 lanes, float& top) {
+  alignas(16) float each[4];
+  _mm_store_ps(each, lanes);
+  for (float v : each) top = std::max(top, v);
+}
+
 }  // namespace
 
 int WideChainRow(const WideChainTables& t, const Color32* in, Color32* out, int count, SourceTally* tally) {
@@ -242,9 +250,7 @@ int WideChainTopRow(const WideChainTables& t, const Color32* in, int count, floa
   const int done = count - count % 4;
   __m128 lanes = _mm_set1_ps(top);
   for (int x = 0; x < done; x += 4) lanes = _mm_max_ps(MapFour(t, in + x).value, lanes);
-  alignas(16) float each[4];
-  _mm_store_ps(each, lanes);
-  for (float v : each) top = std::max(top, v);
+  MergeTop(lanes, top);
   return done;
 }
 
@@ -267,9 +273,7 @@ int WideMapRow(const WideChainTables& t, const THsvF* in, THsvF* out, int count,
     _mm_store_ps(vv, v2);
     for (int i = 0; i < 4; ++i) out[x + i] = {p[i].H, ss[i], vv[i]};
   }
-  alignas(16) float each[4];
-  _mm_store_ps(each, lanes);
-  for (float v : each) top = std::max(top, v);
+  MergeTop(lanes, top);
   return done;
 }
 
