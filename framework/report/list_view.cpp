@@ -596,9 +596,7 @@ TQelListView::TQelListView(QWidget* parent) : QWidget(parent) {
     view->viewport()->installEventFilter(this);
   // The selection is drawn by whether the view holds the focus.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    QAbstractItemView* v = View();
-    auto inside = [v](QWidget* w) { return w && (w == v || v->isAncestorOf(w)); };
-    if (inside(old) != inside(now)) v->viewport()->update();
+    if (InView(old) != InView(now)) View()->viewport()->update();
   });
   // A delegate per view: Qt tells every view of a shared delegate of each
   // editor closing, and the other view complains of an editor not its own.
@@ -719,11 +717,12 @@ void TQelListView::HoverSelect() {
   selection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-bool TQelListView::SelectionHidden() const {
-  const QWidget* focus = QApplication::focusWidget();
+bool TQelListView::InView(const QWidget* w) const {
   const QAbstractItemView* v = View();
-  return !(focus && (focus == v || v->isAncestorOf(focus)));
+  return w && (w == v || v->isAncestorOf(w));
 }
+
+bool TQelListView::SelectionHidden() const { return !InView(QApplication::focusWidget()); }
 
 void TQelListView::SetHideSelection(bool on) {
   hide_selection_ = on;
@@ -1040,11 +1039,7 @@ void TQelListView::SortRows() {
   // and the rows move only once it is complete.
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
-  bool complete = false;
-  GuardEvent([&] {
-    std::stable_sort(order.begin(), order.end(), less);
-    complete = true;
-  });
+  const bool complete = GuardEvent([&] { std::stable_sort(order.begin(), order.end(), less); });
   if (!complete || std::is_sorted(order.begin(), order.end())) return;
   model_->Reorder(order, [&] {
     std::vector<std::unique_ptr<TQelListItem>> sorted;

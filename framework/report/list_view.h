@@ -357,6 +357,8 @@ class TQelListView : public QWidget {
   void PlaceMovedIcons();
   void PointerOver(int row);
   void HoverSelect();
+  // `w` is the shown view or inside it (its viewport, an editor).
+  bool InView(const QWidget* w) const;
   // The selection drawn as not there (HideSelection), or in inactive colours.
   bool SelectionHidden() const;
   // The image index a row's cell shows, after asking the handlers.

@@ -213,6 +213,9 @@ class TVNDCustomImageList : public TVNDCustomContainer {
  private:
   ItemPicture PictureAt(std::size_t index) const;  // bytes null for an index out of range
   VndBitmap Decoded(std::size_t index) const;
+  // The colour that lets the target show through, of an item's stored picture and that picture decoded
+  // (only read when the item names no fixed colour).
+  static VndColour KeyColour(const ItemPicture& picture, const VndBitmap& bitmap);
 };
 
 class TVNDBitmapList : public TVNDCustomImageList {

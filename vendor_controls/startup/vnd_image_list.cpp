@@ -57,12 +57,15 @@ bool TVNDCustomImageList::Empty(std::size_t index) const { return Decoded(index)
 
 bool TVNDCustomImageList::Transparent(std::size_t index) const { return PictureAt(index).transparent; }
 
-VndColour TVNDCustomImageList::TransparentColour(std::size_t index) const {
-  const ItemPicture picture = PictureAt(index);
+VndColour TVNDCustomImageList::KeyColour(const ItemPicture& picture, const VndBitmap& bitmap) {
   if (!picture.bytes) return NoTransparentColour;
   if (picture.fixedColour) return *picture.fixedColour & 0xFFFFFF;
-  const VndBitmap bitmap = Decoded(index);
   return bitmap.Empty() ? NoTransparentColour : bitmap.Pixel(0, bitmap.Height() - 1);
+}
+
+VndColour TVNDCustomImageList::TransparentColour(std::size_t index) const {
+  const ItemPicture picture = PictureAt(index);
+  return KeyColour(picture, picture.fixedColour ? VndBitmap() : Decoded(index));
 }
 
 std::uint32_t TVNDCustomImageList::Pixel(std::size_t index, int x, int y) const {
@@ -74,10 +77,12 @@ VndBitmap TVNDCustomImageList::Copy(std::size_t index) const { return Decoded(in
 
 void TVNDCustomImageList::Draw(std::size_t index, VndBitmap& target, const VndRect& rect, unsigned placement,
                                unsigned state) const {
+  // Decoded once: the see-through colour comes from the same picture.
+  const ItemPicture stored = PictureAt(index);
   VndBitmap picture = Decoded(index);
   if (picture.Empty()) return;
-  const bool transparent = Transparent(index);
-  const VndColour key = TransparentColour(index);
+  const bool transparent = stored.transparent;
+  const VndColour key = KeyColour(stored, picture);
   if (state != dsNormal)
     for (int y = 0; y < picture.Height(); ++y)
       for (int x = 0; x < picture.Width(); ++x) {
