@@ -119,34 +119,6 @@ bool GuardGestureEvent(GestureStep step, F&& work) noexcept {
   return ran;
 }
 
-// A control's event through GuardEvent. When its handlers ran short of memory
-// after the control took a new value, `value` goes back to what it was and
-// `retell` shows it and gives it to the handlers again, so the adjustment is
-// where the picture is; should that fail as well, the message the first failure
-// brought is enough. A handler's silent abort keeps the value, as it chose.
-template <class T, class F, class R>
-void GuardControlChange(T& value, F&& work, R&& retell) noexcept {
-  const T before = value;
-  bool shortOfMemory = false;
-  GuardEvent([&] {
-    try {
-      work();
-    } catch (const std::bad_alloc&) {
-      shortOfMemory = true;
-      throw;
-    } catch (const std::length_error&) {
-      shortOfMemory = true;
-      throw;
-    }
-  });
-  if (!shortOfMemory || value == before) return;
-  value = before;
-  try {
-    retell();
-  } catch (...) {
-  }
-}
-
 // A Qt signal's handler, run through GuardEvent with the signal's arguments.
 template <class F>
 auto GuardedSlot(F f) {

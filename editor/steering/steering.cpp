@@ -331,22 +331,15 @@ bool Steering::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
 
 void Steering::ArrowKeyLoop(ArrowKey key, Qt::KeyboardModifiers mods) {
   if (form_.FBusy) return;
-  // Short of memory at any step, the key puts back the adjustments and the
-  // pictures it found: the preview shown and the geometric stage's result,
-  // copied before the first step (the preview source itself stays as it is).
-  const TAdjustParams before = form_.engine.Params;
-  const OvershootRect overshoot = form_.Geometry.FOvershootRect;
-  Bitmap32* const current = form_.FCurrentWork;
+  // Short of memory at any step, the event boundary puts the values back and
+  // renders their preview again. Should memory stay short, that render fails
+  // too: the view then shows the picture from before the key, kept here, as
+  // giving it back needs no memory.
   Bitmap32 shown = form_.Bitmaps.Display;
-  Bitmap32 currentPicture = current == &form_.FPreviewSource ? Bitmap32() : *current;
   try {
     ArrowKeySteps(key, mods);
   } catch (...) {
-    form_.engine.Params = before;
-    form_.Geometry.FOvershootRect = overshoot;
     std::swap(form_.Bitmaps.Display, shown);
-    if (current != &form_.FPreviewSource) std::swap(*current, currentPicture);
-    form_.Pipeline.SetCurrentBitmap(*current);
     form_.Dst->update();
     throw;
   }

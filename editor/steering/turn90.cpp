@@ -78,27 +78,6 @@ void SwapPreviewBuffers(TForm1& form, PreviewBuffers& b) {
   swap(form.FDragCopy, b.dragCopy);
 }
 
-// What a rebuild changes before its render, as it was.
-struct RebuildUndo {
-  explicit RebuildUndo(const TForm1& form)
-      : params(form.engine.Params), frame(form.Frame), geometry(form.Geometry), crop(form.FCropRect),
-        cornerLock(form.FCornerDragLock), current(form.Bitmaps.Current) {}
-  void Restore(TForm1& form) const {
-    form.engine.Params = params;
-    form.Frame = frame;
-    form.Geometry = geometry;
-    form.FCropRect = crop;
-    form.FCornerDragLock = cornerLock;
-    form.Bitmaps.Current = current;
-  }
-  TAdjustParams params;
-  ProjectionFrame frame;
-  GeometryContext geometry;
-  IntRect crop;
-  bool cornerLock;
-  Bitmap32* current;
-};
-
 }  // namespace
 
 void RebuildPreview(TForm1& form, Bitmap32* photo) {
@@ -110,8 +89,9 @@ void RebuildPreview(TForm1& form, Bitmap32* photo) {
   PreviewBuffers buffers = MakePreviewBuffers(full, w, h);
 
   // The new preview is rendered before the view, the window and the frame
-  // window take its size; until then every change can be taken back.
-  const RebuildUndo undo(form);
+  // window take its size. Short of memory before then, the bitmaps and the
+  // photo go back here; the values are the event boundary's to put back, and
+  // they need the preview of the size they were kept with.
   SwapPreviewBuffers(form, buffers);
   if (photo) std::swap(form.FFullSource, *photo);
   try {
@@ -131,8 +111,6 @@ void RebuildPreview(TForm1& form, Bitmap32* photo) {
   } catch (...) {
     SwapPreviewBuffers(form, buffers);
     if (photo) std::swap(form.FFullSource, *photo);
-    undo.Restore(form);
-    form.Dst->update();
     throw;
   }
 
@@ -168,16 +146,10 @@ void sbRotate90Click(TForm1& form, bool counter_clockwise) {
     form.activateWindow();
   });
   Bitmap32 turned = TurnedBy90(form.FFullSource, counter_clockwise);
-  const TAdjustParams before = form.engine.Params;
   TAdjustParams& p = form.engine.Params;
   p.ProjectionX = p.ProjectionY = 0;
   p.RotationDeg = 0;
-  try {
-    RebuildPreview(form, &turned);
-  } catch (...) {
-    p = before;
-    throw;
-  }
+  RebuildPreview(form, &turned);
 }
 
 void sb_BSClick(TForm1& form) {
@@ -195,8 +167,8 @@ void sb_BSClick(TForm1& form) {
   try {
     RebuildPreview(form);
   } catch (...) {
-    // The button and its setting say what the preview shows.
-    if (form.sb_BS) form.sb_BS->setChecked(!down);
+    // The setting says what the preview shows; the button is the event
+    // boundary's to put back.
     Settings().SetValue("sb_BS", setting);
     throw;
   }

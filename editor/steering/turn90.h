@@ -20,7 +20,8 @@ PreviewSize RebuiltPreviewSize(int photo_width, int photo_height, const MonitorR
 // Everything sized by the preview, made again for the photo as it now is, or
 // for `photo` when given, which then becomes the photo (its old one is left
 // in `photo`): view, bitmaps, frame, setters, crop, frame window, with one full
-// render. Short of memory, it throws with the window as it was.
+// render. Short of memory, it throws with the photo and the preview's bitmaps
+// as they were, for the event boundary to put the window's values back.
 void RebuildPreview(TForm1& form, Bitmap32* photo = nullptr);
 
 // "Obróć w lewo" / "Obróć w prawo": turns the loaded photo, clears rotation

@@ -147,20 +147,12 @@ TSetter::Area TSetter::AreaAt(int x) const {
   return Area::None;
 }
 
-template <class F>
-void TSetter::Guarded(F&& work) {
-  GuardControlChange(value_, work, [this] {
-    Redraw();
-    Fire(OnChange, this);
-  });
-}
-
 // The area under the press keeps the mouse until the last button is up.
 void TSetter::mousePressEvent(QMouseEvent* e) {
   e->accept();
   if (pressed_ == Area::None) pressed_ = AreaAt(int(std::floor(e->position().x())));
   const int row = RowOf(e->position());
-  Guarded([&] {
+  GuardEvent([&] {
     if (pressed_ == Area::Drum) imRotateMouseDown(e->button(), row);
     if (pressed_ == Area::Bar) imValueMouseDown(e->button(), row);
   });
@@ -169,7 +161,7 @@ void TSetter::mousePressEvent(QMouseEvent* e) {
 void TSetter::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
   const int row = RowOf(e->position());
-  Guarded([&] {
+  GuardEvent([&] {
     if (pressed_ == Area::Drum) imRotateMouseMove(e->buttons(), row);
     if (pressed_ == Area::Bar) imValueMouseMove(e->buttons(), row);
   });
@@ -179,7 +171,7 @@ void TSetter::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
   const Area area = pressed_;
   if (e->buttons() == Qt::NoButton) pressed_ = Area::None;
-  Guarded([&] {
+  GuardEvent([&] {
     if (area == Area::Drum) imRotateMouseUp();
     if (area == Area::Bar) imValueMouseUp();
   });
@@ -188,7 +180,7 @@ void TSetter::mouseReleaseEvent(QMouseEvent* e) {
 // One step per notch, up or down.
 void TSetter::wheelEvent(QWheelEvent* e) {
   const int steps = wheel_.Take(e);
-  if (steps != 0) Guarded([&] { WheelStep(steps); });
+  if (steps != 0) GuardEvent([&] { WheelStep(steps); });
 }
 
 void TSetter::imRotateMouseDown(Qt::MouseButton button, int row) {

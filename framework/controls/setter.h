@@ -66,10 +66,6 @@ class TSetter : public QWidget {
   void imValueMouseMove(Qt::MouseButtons buttons, int row);
   void imValueMouseUp();
   void WheelStep(int steps);
-  // Runs one mouse or wheel event's work through the event boundary; a change
-  // that ran short of memory is taken back (GuardControlChange).
-  template <class F>
-  void Guarded(F&& work);
 
   float Clamp(float v) const;
   float BarValueAt(int row) const;

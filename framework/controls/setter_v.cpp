@@ -89,19 +89,11 @@ void TSetterV::PaintControl(QPainter& p) {
   if (orientation_ == TSetterOrientation::so_middle) GdiLine(p, 2, k, 9, k, kMiddleMark);
 }
 
-template <class F>
-void TSetterV::Guarded(F&& work) {
-  GuardControlChange(value_, work, [this] {
-    update();
-    Fire(OnChange, this);
-  });
-}
-
 void TSetterV::mousePressEvent(QMouseEvent* e) {
   e->accept();
   const int row = RowOf(e->position());
   const Qt::MouseButtons buttons = e->buttons();
-  Guarded([&] {
+  GuardEvent([&] {
     Fire(OnInitChange, this);
     leftPressed_ = buttons & Qt::LeftButton;
     grabbed_ = false;
@@ -115,13 +107,13 @@ void TSetterV::mousePressEvent(QMouseEvent* e) {
 void TSetterV::mouseMoveEvent(QMouseEvent* e) {
   e->accept();
   const int row = RowOf(e->position());
-  if (grabbed_) Guarded([&] { SetValue(ValueAtRow(row)); });
+  if (grabbed_) GuardEvent([&] { SetValue(ValueAtRow(row)); });
 }
 
 void TSetterV::mouseReleaseEvent(QMouseEvent* e) {
   e->accept();
   const int row = RowOf(e->position());
-  Guarded([&] {
+  GuardEvent([&] {
     if (grabbed_)
       grabbed_ = false;
     else if (leftPressed_)
@@ -135,7 +127,7 @@ void TSetterV::mouseReleaseEvent(QMouseEvent* e) {
 void TSetterV::wheelEvent(QWheelEvent* e) {
   const int steps = wheel_.Take(e);
   if (steps == 0) return;
-  Guarded([&] {
+  GuardEvent([&] {
     Fire(OnInitChange, this);
     const double step = Travel() > 0 ? 1.0 / Travel() : 0.0;
     SetValue(value_ + steps * step);

@@ -52,10 +52,6 @@ class TSetterV : public TQelPropsPanel {
   void wheelEvent(QWheelEvent* e) override;
 
  private:
-  // Runs one mouse or wheel event's work through the event boundary; a change
-  // that ran short of memory is taken back (GuardControlChange).
-  template <class F>
-  void Guarded(F&& work);
   int Travel() const { return height() - 7; }  // rows the knob centre can move over
   double ValueAtRow(int row) const;
 

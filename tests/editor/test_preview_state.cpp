@@ -789,14 +789,21 @@ std::string ViewAgainstState(TForm1& f) {
   return {};
 }
 
-TEST_F(PreviewStateTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
+// A run of random actions on one thread, with the dialogs scripted, as many
+// as the environment asks for from its seed, and the log of what was done.
+class RandomActionsTest : public PreviewStateTest {
+ protected:
+  std::string report(const std::string& what) const { return done.Report(what); }
+
   OneThread oneThread;
   ScopedScriptedDialogs script;
-  TForm1& f = Open();
   const unsigned seed = SeedFromEnvironment();
   const int count = ActionsFromEnvironment();
-  ActionLog done(seed);
-  const auto report = [&done](const std::string& what) { return done.Report(what); };
+  ActionLog done{seed};
+};
+
+TEST_F(RandomActionsTest, RandomActionsKeepThePreviewTrueToTheSavedPicture) {
+  TForm1& f = Open();
 
   // The parameter block starts neutral, and the first preview is the photo.
   const TAdjustParams neutral;
@@ -908,14 +915,8 @@ std::string Differences(const UserState& was, const UserState& is) {
 // object runs each event. A failed action says so once, in Polish, and leaves
 // the state and the view as they were; the actions after it still keep every
 // promise of the test above.
-TEST_F(PreviewStateTest, RandomActionsShortOfMemoryChangeNothingAndSaySoOnce) {
-  OneThread oneThread;
-  ScopedScriptedDialogs script;
+TEST_F(RandomActionsTest, RandomActionsShortOfMemoryChangeNothingAndSaySoOnce) {
   TForm1& f = Open();
-  const unsigned seed = SeedFromEnvironment();
-  const int count = ActionsFromEnvironment();
-  ActionLog done(seed);
-  const auto report = [&done](const std::string& what) { return done.Report(what); };
 
   RandomUser user(f, *script, sky_, seed);
   std::mt19937 shortage(seed + 1);
