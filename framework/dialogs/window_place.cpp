@@ -187,4 +187,6 @@ void SnapCursorWhenShown(QWidget& window, QPushButton* button) {
   if (button) FramedWatch::Of(window).SnapTo(button);
 }
 
+void ForgetSeenFrames() { LastFrame().reset(); }
+
 }  // namespace plenvu

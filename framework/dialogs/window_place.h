@@ -26,5 +26,9 @@ void CentreOver(QWidget& window, const QWidget& owner);
 // (and centred again, if it had to be), puts the mouse pointer on the centre
 // of `button` when the cursor-snap flag is on.
 void SnapCursorWhenShown(QWidget& window, QPushButton* button);
+// Forgets the frames seen so far, so that the next window is placed as the
+// first of the process is. For a test process whose earlier tests showed
+// windows the window manager (or the offscreen platform) framed otherwise.
+void ForgetSeenFrames();
 
 }  // namespace plenvu

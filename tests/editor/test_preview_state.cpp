@@ -43,6 +43,7 @@
 #include "editor/tools/white_balance_panel.h"
 #include "engine/colour/white_balance.h"
 #include "engine/resample.h"
+#include "framework/dialogs/window_place.h"
 #include "framework/controls/props_check_box.h"
 #include "framework/controls/setter.h"
 #include "framework/controls/setter_v.h"
@@ -189,6 +190,10 @@ void HoldKey(TForm1& form, int key, int passes, Qt::KeyboardModifiers mods) {
 class PreviewStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The window is never shown: it is centred for the frame of whatever
+    // window an earlier test of this process showed, which the checks of
+    // its centring know nothing of.
+    ForgetSeenFrames();
     dir_ = fs::temp_directory_path() / ("plenvu-preview-state-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
