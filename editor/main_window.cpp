@@ -12,6 +12,7 @@
 
 #include "editor/command_state.h"
 #include "editor/image_io/image_files.h"
+#include "editor/image_io/photo_preload.h"
 #include "editor/steering/image_view.h"
 #include "editor/macros/macro_tool.h"
 #include "editor/preview_size.h"
@@ -98,8 +99,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
   if (FFileName.empty()) FFileName = OpenFileDialog(kPhotoFilter, "", "Wskaż plik");
   if (FFileName.empty()) throw StartupExit{0};
   // Made absolute first: the current folder moves to the photo's folder below.
+  FFileName = AbsolutePhotoPath(FFileName);
   std::error_code ec;
-  FFileName = fs::absolute(FFileName, ec).lexically_normal().string();
   fs::current_path(ExtractFileDir(FFileName), ec);
   if (const std::string error = PhotoPathError(FFileName); !error.empty()) {
     plenvu::ShowError(error);
@@ -120,7 +121,7 @@ void TForm1::FormCreate(const StartupOptions& options) {
   engine.WbGainR = engine.WbGainG = engine.WbGainB = 1.0f;
   FKeyReleased = true;
 
-  LoadPhoto();
+  LoadPhoto(options.preload);
 
   monitors_ = options.monitors.empty() ? Monitors() : options.monitors;
   const int frame = options.frameHeight >= 0 ? options.frameHeight : WindowFrameHeight();
@@ -239,9 +240,10 @@ void TForm1::sbPodpClick() {
   Settings().SetValue("podp_czyPodp", BoolToTN(Podp.stampingOn));
 }
 
-void TForm1::LoadPhoto() {
+void TForm1::LoadPhoto(PhotoPreload* preload) {
   try {
-    FFullSource = LoadImageFile(FFileName, FSourceExif);
+    FFullSource = preload && preload->Holds(FFileName) ? preload->Take(FSourceExif)
+                                                        : LoadImageFile(FFileName, FSourceExif);
   } catch (const ImageFileError& e) {
     // A photo that cannot be read ends the program like the other fatal cases.
     if (e.caption().empty())

@@ -27,6 +27,7 @@
 #include "editor/full_render.h"
 #include "editor/image_io/exif_carry.h"
 #include "editor/image_io/image_files.h"
+#include "editor/image_io/photo_preload.h"
 #include "editor/macros/macro_tool.h"
 #include "editor/main_window.h"
 #include "framework/controls/setter.h"
@@ -143,19 +144,22 @@ int main(int argc, char** argv) {
   const std::filesystem::path root(folder);
   InstallSetup((root / "bin/plenvu").string(), (root / "config").string(), "1.0.0.0");
   int code = 0;
+  const std::string in = std::filesystem::absolute(o.in).string();
+  const std::string out = std::filesystem::absolute(o.out).string();
   {
+    // As the program does: the photo is decoded while Qt starts and the first window is built.
+    PhotoPreload preload(in);
     QApplication app(argc, argv);
     // No one answers here: a dialog the window shows is cancelled and named below.
     ScopedScriptedDialogs dialogs;
     try {
-      const std::string in = std::filesystem::absolute(o.in).string();
-      const std::string out = std::filesystem::absolute(o.out).string();
       for (int run = 0; run < o.repeat; ++run) {
         const auto start = std::chrono::steady_clock::now();
         StartupOptions startup;
         startup.photoPath = in;
         startup.monitors = {{0, 0, 1920, 1200}};
         startup.frameHeight = 30;
+        startup.preload = &preload;
         TForm1 form(startup);
         if (!o.macro.empty()) {
           form.Macros->StoreMacro(o.macro);

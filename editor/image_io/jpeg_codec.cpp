@@ -297,9 +297,10 @@ bool DataCanHoldPicture(j_decompress_ptr cinfo, std::size_t size) {
 
 // Everything libjpeg touches lives here, with no object that has a destructor,
 // so the longjmp of an error skips nothing. Reads `data` or, when `stream` is
-// set, the stream. Returns false with `message` set.
+// set, the stream. Returns false with `message` set, also when `stop` (may be
+// null) is requested.
 bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, int scaleDenominator,
-                Bitmap32* picture, char* message) {
+                const std::stop_token* stop, Bitmap32* picture, char* message) {
   jpeg_decompress_struct cinfo;
   ErrorManager manager;
   InstallErrorManager(manager);
@@ -310,6 +311,11 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   auto endedEarly = [&] {
     manager.pub.msg_code = JWRN_JPEG_EOF;
     (*manager.pub.format_message)(reinterpret_cast<j_common_ptr>(&cinfo), message);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  };
+  auto stopped = [&] {
+    std::snprintf(message, JMSG_LENGTH_MAX, "przerwano");
     jpeg_destroy_decompress(&cinfo);
     return false;
   };
@@ -345,6 +351,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
   if (!cmyk) {
     while (cinfo.output_scanline < cinfo.output_height) {
+      if (stop && stop->stop_requested()) return stopped();
       JSAMPROW row = reinterpret_cast<JSAMPROW>(picture->Scanline(int(cinfo.output_scanline)));
       jpeg_read_scanlines(&cinfo, &row, 1);
     }
@@ -353,6 +360,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
     JSAMPARRAY rows =
         (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
+      if (stop && stop->stop_requested()) return stopped();
       Color32* out = picture->Scanline(int(cinfo.output_scanline));
       jpeg_read_scanlines(&cinfo, rows, 1);
       const JSAMPLE* in = rows[0];
@@ -416,11 +424,11 @@ int ValidScale(int scaleDenominator) {
 
 }  // namespace
 
-Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator) {
+Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator, std::stop_token stop) {
   if (data.empty()) throw ImageFileError("plik jest pusty");
   Bitmap32 picture;
   char message[JMSG_LENGTH_MAX] = {};
-  if (!DecodeInto(data.data(), data.size(), nullptr, ValidScale(scaleDenominator), &picture, message))
+  if (!DecodeInto(data.data(), data.size(), nullptr, ValidScale(scaleDenominator), &stop, &picture, message))
     throw ImageFileError(message);
   return picture;
 }
@@ -497,7 +505,7 @@ EncodedJpeg EncodeJpegAndReduce(const BandPicture& picture, int scaleDenominator
   auto read = [&]() noexcept {
     try {
       char message[JMSG_LENGTH_MAX] = {};
-      reduced = DecodeInto(nullptr, 0, &stream, ValidScale(scaleDenominator), &result.reduced, message);
+      reduced = DecodeInto(nullptr, 0, &stream, ValidScale(scaleDenominator), nullptr, &result.reduced, message);
     } catch (...) {
       reduced = false;
     }

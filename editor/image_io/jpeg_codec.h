@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "editor/image_io/band_picture.h"
@@ -17,8 +18,9 @@ namespace plenvu {
 // does. A size the data cannot hold is refused before anything is allocated.
 //
 // `scaleDenominator` (1, 2, 4 or 8) asks libjpeg for a picture reduced while
-// decoding, which is how thumbnails are made cheaply.
-Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator = 1);
+// decoding, which is how thumbnails are made cheaply. A decoding whose `stop`
+// is requested ends between rows and throws ImageFileError.
+Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator = 1, std::stop_token stop = {});
 
 // Baseline JPEG, 4:2:0, the given quality. No input smoothing: it would blur the
 // corrected picture before it is stored. An EXIF thumbnail goes without the JFIF
