@@ -121,14 +121,24 @@ void TForm1::FormCreate(const StartupOptions& options) {
   engine.WbGainR = engine.WbGainG = engine.WbGainB = 1.0f;
   FKeyReleased = true;
 
-  LoadPhoto(options.preload);
-
   monitors_ = options.monitors.empty() ? Monitors() : options.monitors;
   const int frame = options.frameHeight >= 0 ? options.frameHeight : WindowFrameHeight();
   FFrameHeight = frame;
-  const PreviewSize size = ComputePreviewSize(FFullSource.Width(), FFullSource.Height(), monitors_,
-                                              settings.GetValue("screen"), frame,
-                                              settings.GetValue("sb_BS") == "T", kToolColumnWidth);
+  const auto previewSize = [&](int width, int height) {
+    return ComputePreviewSize(width, height, monitors_, settings.GetValue("screen"), frame,
+                              settings.GetValue("sb_BS") == "T", kToolColumnWidth);
+  };
+  // A photo decoded ahead is reduced for the preview as its rows come; any
+  // failure is still the opening's or the size's own, reported below.
+  PhotoPreload* preload = options.preload && options.preload->Holds(FFileName) ? options.preload : nullptr;
+  if (preload)
+    if (const auto rows = preload->RowsSize())
+      if (const PreviewSize early = previewSize(rows->first, rows->second); early.error.empty())
+        preload->ReduceAlong(early.width, early.height);
+
+  LoadPhoto(preload);
+
+  const PreviewSize size = previewSize(FFullSource.Width(), FFullSource.Height());
   monitor_ = size.monitor;
   if (!size.error.empty()) {
     FFullSource = Bitmap32();
@@ -155,7 +165,7 @@ void TForm1::FormCreate(const StartupOptions& options) {
   sbPodp->setChecked(Podp.stampingOn);
   FormPodp = std::make_unique<TFormPodp>(Podp, this);
   Geometry.sbMiddleNar = settings.GetValue("sbMiddleNar") != "N";
-  MakePreviewSource(w, h);
+  MakePreviewSource(w, h, preload ? preload->TakeReduced() : Bitmap32());
   // Tool column: built under the render lock, then the first display's read-outs.
   Tools = std::make_unique<ToolColumn>(*this);
   Tools->LoadSettings();
@@ -242,8 +252,7 @@ void TForm1::sbPodpClick() {
 
 void TForm1::LoadPhoto(PhotoPreload* preload) {
   try {
-    FFullSource = preload && preload->Holds(FFileName) ? preload->Take(FSourceExif)
-                                                        : LoadImageFile(FFileName, FSourceExif);
+    FFullSource = preload ? preload->Take(FSourceExif) : LoadImageFile(FFileName, FSourceExif);
   } catch (const ImageFileError& e) {
     // A photo that cannot be read ends the program like the other fatal cases.
     if (e.caption().empty())
@@ -258,8 +267,10 @@ void TForm1::LoadPhoto(PhotoPreload* preload) {
   }
 }
 
-void TForm1::MakePreviewSource(int width, int height) {
-  FPreviewSource = ScaleAreaAverage(FFullSource, width, height);
+void TForm1::MakePreviewSource(int width, int height, Bitmap32 reduced) {
+  FPreviewSource = reduced.Width() == width && reduced.Height() == height
+                       ? std::move(reduced)
+                       : ScaleAreaAverage(FFullSource, width, height);
   Bitmaps.Display = FPreviewSource;
   for (Bitmap32* b : {&Bitmaps.WorkA, &Bitmaps.WorkB, &Bitmaps.WorkC, &FDragCopy}) b->SetSize(width, height);
   Dst->update();

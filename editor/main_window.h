@@ -231,8 +231,10 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   // `at_full_size` tells whether the work was still on the whole photo.
   void WriteOutput(const OutputRequest& request, bool& at_full_size);
   void FormCreate(const StartupOptions& options);
+  // From `preload` when given (it holds the photo), else from the file.
   void LoadPhoto(PhotoPreload* preload);
-  void MakePreviewSource(int width, int height);
+  // ScaleAreaAverage of the photo, or `reduced` when it is that already.
+  void MakePreviewSource(int width, int height, Bitmap32 reduced);
 
   std::vector<MonitorRect> monitors_;
   int monitor_ = 0;

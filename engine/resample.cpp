@@ -5,12 +5,15 @@
 #include <cmath>
 
 namespace plenvu {
-namespace {
 
-struct Tap {
+struct AreaAverageTap {
   int index;
   float weight;
 };
+
+namespace {
+
+using Tap = AreaAverageTap;
 
 // For each destination cell from `first_cell` on (`count` of them), the
 // source cells it covers and by how much, normalised so the weights of one
@@ -39,6 +42,36 @@ std::vector<std::vector<Tap>> CoverageTaps(int src, int dst, int first_cell, int
   return taps;
 }
 
+// One destination row: the source rows under it, each first averaged across
+// (into `row`), then down (into `acc`). `row` and `acc` hold width * 4 floats.
+void MakeAreaAverageRow(const Color32* src, int src_width, const std::vector<Tap>& down,
+                        const std::vector<std::vector<Tap>>& across, std::vector<float>& row, std::vector<float>& acc,
+                        Color32* out) {
+  const int width = int(across.size());
+  std::fill(acc.begin(), acc.end(), 0.0f);
+  for (const Tap& ty : down) {
+    const Color32* line = src + std::size_t(ty.index) * src_width;
+    for (int x = 0; x < width; ++x) {
+      float a = 0, r = 0, g = 0, b = 0;
+      for (const Tap& tx : across[x]) {
+        const Color32 c = line[tx.index];
+        a += tx.weight * AlphaOf(c);
+        r += tx.weight * RedOf(c);
+        g += tx.weight * GreenOf(c);
+        b += tx.weight * BlueOf(c);
+      }
+      float* o = &row[std::size_t(x) * 4];
+      o[0] = a, o[1] = r, o[2] = g, o[3] = b;
+    }
+    for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += ty.weight * row[i];
+  }
+  for (int x = 0; x < width; ++x) {
+    const float* v = &acc[std::size_t(x) * 4];
+    auto byte = [](float f) { return unsigned(std::clamp(std::nearbyint(f), 0.0f, 255.0f)); };
+    out[x] = MakeColor32(byte(v[1]), byte(v[2]), byte(v[3]), byte(v[0]));
+  }
+}
+
 }  // namespace
 
 Bitmap32 ScaleAreaAverage(const Bitmap32& src, int width, int height) {
@@ -60,33 +93,28 @@ Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_heig
     std::vector<float>& row = rows.Mine();
     std::vector<float>& acc = accs.Mine();
 #pragma omp for schedule(static)
-    for (int y = 0; y < height; ++y) {
-      std::fill(acc.begin(), acc.end(), 0.0f);
-      for (const Tap& ty : ys[y]) {
-        const Color32* line = src.Scanline(ty.index);
-        for (int x = 0; x < width; ++x) {
-          float a = 0, r = 0, g = 0, b = 0;
-          for (const Tap& tx : xs[x]) {
-            const Color32 c = line[tx.index];
-            a += tx.weight * AlphaOf(c);
-            r += tx.weight * RedOf(c);
-            g += tx.weight * GreenOf(c);
-            b += tx.weight * BlueOf(c);
-          }
-          float* o = &row[std::size_t(x) * 4];
-          o[0] = a, o[1] = r, o[2] = g, o[3] = b;
-        }
-        for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += ty.weight * row[i];
-      }
-      Color32* out = dst.Scanline(y);
-      for (int x = 0; x < width; ++x) {
-        const float* v = &acc[std::size_t(x) * 4];
-        auto byte = [](float f) { return unsigned(std::clamp(std::nearbyint(f), 0.0f, 255.0f)); };
-        out[x] = MakeColor32(byte(v[1]), byte(v[2]), byte(v[3]), byte(v[0]));
-      }
-    }
+    for (int y = 0; y < height; ++y) MakeAreaAverageRow(src.Bits(), src.Width(), ys[y], xs, row, acc, dst.Scanline(y));
   }
   return dst;
+}
+
+AreaAverageRows::AreaAverageRows(int src_width, int src_height, int width, int height)
+    : src_width_(src_width),
+      across_(CoverageTaps(src_width, width, 0, width)),
+      down_(CoverageTaps(src_height, height, 0, height)),
+      row_(std::size_t(width) * 4),
+      acc_(std::size_t(width) * 4) {}
+
+AreaAverageRows::~AreaAverageRows() = default;
+
+int AreaAverageRows::SourceRowsFor(int y) const {
+  int rows = 0;
+  for (const Tap& t : down_[std::size_t(y)]) rows = std::max(rows, t.index + 1);
+  return rows;
+}
+
+void AreaAverageRows::Make(const Color32* src, int y, Color32* out) {
+  MakeAreaAverageRow(src, src_width_, down_[std::size_t(y)], across_, row_, acc_, out);
 }
 
 }  // namespace plenvu

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "editor/image_io/exif_orientation.h"
 #include "editor/image_io/file_bytes.h"
@@ -130,7 +131,14 @@ Bitmap32 Take(ReadImageFile read, const std::string& path, SourceExif* sourceExi
 
 }  // namespace
 
-ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token stop) noexcept {
+ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token stop, DecodedRows* rows) noexcept {
+  // Only an upright JPEG's decoder tells of its rows; DecodeJpeg tells of its own failure.
+  struct NoRowsUnlessFollowed {
+    DecodedRows* rows;
+    ~NoRowsUnlessFollowed() {
+      if (rows) rows->Publish(DecodedRows::kNone);
+    }
+  } noRows{rows};
   ReadImageFile read;
   const ImageFileKind kind = ImageFileKindOf(path);
   try {
@@ -150,7 +158,9 @@ ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token st
     } else {
       // Upright as every viewer shows it: a camera stores a portrait sideways
       // and says so in its EXIF orientation, which the saved file resets.
-      read.picture = UprightPicture(DecodeJpeg(read.bytes, 1, stop), JpegExifOrientation(read.bytes));
+      const int orientation = JpegExifOrientation(read.bytes);
+      DecodedRows* upright = orientation == 1 ? std::exchange(noRows.rows, nullptr) : nullptr;
+      read.picture = UprightPicture(DecodeJpeg(read.bytes, 1, stop, upright), orientation);
     }
   } catch (...) {
     read.decodeFailure = LoadFailure(path, true);

@@ -9,6 +9,7 @@
 #include "editor/image_io/band_picture.h"
 #include "editor/image_io/exif_carry.h"
 #include "editor/image_io/image_file_error.h"
+#include "editor/image_io/jpeg_codec.h"
 #include "engine/bitmap32.h"
 
 namespace plenvu {
@@ -34,13 +35,17 @@ Bitmap32 LoadImageFile(const std::string& path, SourceExif& sourceExif);
 // `stop` ends a JPEG's decoding early. TakeImageFile then reads the EXIF from
 // the bytes on the taking thread, where the program's log is set up, and gives
 // the picture or throws what LoadImageFile would have thrown, in its order:
-// a read failure before the EXIF is read, a decoding failure after.
+// a read failure before the EXIF is read, a decoding failure after. `rows`,
+// when given, follows the decoder's rows where they are the picture's, rows
+// of the upright picture one after another (a JPEG not turned by its EXIF
+// orientation), and is told kNone for any other file.
 struct ReadImageFile {
   std::vector<std::uint8_t> bytes;  // none for TIFF
   Bitmap32 picture;
   std::exception_ptr readFailure, decodeFailure;
 };
-ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token stop = {}) noexcept;
+ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token stop = {},
+                                     DecodedRows* rows = nullptr) noexcept;
 Bitmap32 TakeImageFile(ReadImageFile read, const std::string& path, SourceExif& sourceExif);
 
 // Writes the picture by the target's extension: uncompressed TIFF, RGB PNG or

@@ -26,5 +26,36 @@ TEST(ScaleAreaAverage, EmptyAndIdentity) {
   EXPECT_EQ(ScaleAreaAverage(src, 3, 2), src);
 }
 
+// Made a row at a time, as a decoder's rows arrive, the picture is the one
+// made whole, to the bit; each row reads only the source rows it names.
+TEST(AreaAverageRows, MakeTheWholePictureRowByRow) {
+  Bitmap32 src(97, 61);
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x)
+      src.SetPixel(x, y, MakeColor32(unsigned(x * 37 + y * 11) % 256, unsigned(x * x + 3 * y) % 256,
+                                     unsigned(x ^ (y * 5)) % 256, unsigned(200 + x % 56)));
+  struct Size {
+    int width, height;
+  } sizes[] = {{20, 13}, {48, 30}, {96, 60}, {33, 61}, {1, 1}, {150, 80}};
+  for (const Size size : sizes) {
+    AreaAverageRows rows(src.Width(), src.Height(), size.width, size.height);
+    Bitmap32 made(size.width, size.height);
+    Bitmap32 arrived(src.Width(), src.Height());
+    int last = 0;
+    for (int y = 0; y < size.height; ++y) {
+      const int need = rows.SourceRowsFor(y);
+      EXPECT_GE(need, last) << size.width << "x" << size.height;
+      EXPECT_LE(need, src.Height());
+      last = need;
+      // Only the rows it may read have arrived; the others hold what no pixel averages to.
+      for (int r = 0; r < src.Height(); ++r)
+        for (int x = 0; x < src.Width(); ++x) arrived.SetPixel(x, r, r < need ? src.Pixel(x, r) : 0xFFFFFFFFu);
+      rows.Make(arrived.Bits(), y, made.Scanline(y));
+    }
+    EXPECT_EQ(last, src.Height());
+    EXPECT_EQ(made, ScaleAreaAverage(src, size.width, size.height)) << size.width << "x" << size.height;
+  }
+}
+
 }  // namespace
 }  // namespace plenvu

@@ -12,6 +12,7 @@
 #include "editor/image_io/jpeg_codec.h"
 #include "editor/image_io/photo_preload.h"
 #include "editor/image_io/png_codec.h"
+#include "engine/resample.h"
 #include "tests/editor/image_io/test_image_io_fixtures.h"
 
 namespace plenvu {
@@ -153,6 +154,53 @@ TEST(PhotoPreload, StartsOnlyForARegularFile) {
   EXPECT_TRUE(preload.Holds(TestData("DSCN0010.jpg")));
 }
 
+// A JPEG whose rows come upright is reduced for the preview as they come:
+// the very pixels ScaleAreaAverage makes of the photo. Any other photo, and
+// one whose decoding fails, leaves the preview to the window, which then
+// reports the opening's own failure.
+TEST(PhotoPreload, ReducesAnUprightJpegAsItsRowsCome) {
+  TempDir dir;
+  const std::vector<std::uint8_t> photo = ReadAll(TestData("jolla.jpg"));
+  const std::string truncated = dir / "truncated.jpg";
+  WriteAll(truncated, std::vector<std::uint8_t>(photo.begin(), photo.begin() + std::ptrdiff_t(photo.size() / 2)));
+  const std::string png = dir / "picture.png";
+  WriteAll(png, EncodePng(Noise(40, 30)));
+  struct Case {
+    std::string path;
+    bool rowsCome, reduced;
+  } cases[] = {
+      {TestData("jolla.jpg"), true, true},
+      {truncated, true, false},
+      {SidewaysPhoto(dir), false, false},
+      {png, false, false},
+  };
+  for (const Case& c : cases) {
+    PhotoPreload preload(c.path);
+    const auto size = preload.RowsSize();
+    ASSERT_EQ(size.has_value(), c.rowsCome) << c.path;
+    if (size) {
+      EXPECT_EQ(*size, std::pair(3264, 2448));
+      preload.ReduceAlong(1067, 800);
+    }
+    SourceExif exif;
+    Bitmap32 picture;
+    try {
+      picture = preload.Take(exif);
+    } catch (const ImageFileError&) {
+    }
+    const Bitmap32 reduced = preload.TakeReduced();
+    ASSERT_EQ(!reduced.Empty(), c.reduced) << c.path;
+    if (c.reduced) EXPECT_TRUE(reduced == ScaleAreaAverage(picture, 1067, 800));
+  }
+  // At the photo's own size there is nothing to reduce: the window shows it as it is.
+  PhotoPreload same(TestData("DSCN0010.jpg"));
+  ASSERT_EQ(same.RowsSize(), std::pair(640, 480));
+  same.ReduceAlong(640, 480);
+  SourceExif exif;
+  EXPECT_EQ(same.Take(exif).Width(), 640);
+  EXPECT_TRUE(same.TakeReduced().Empty());
+}
+
 // A decoding nobody takes is stopped between rows: the start-up that ended
 // first does not wait for a whole large photo.
 TEST(PhotoPreload, AStoppedDecodingEndsEarly) {
@@ -164,8 +212,12 @@ TEST(PhotoPreload, AStoppedDecodingEndsEarly) {
   const ReadImageFile read = ReadAndDecodeImageFile(path, stop.get_token());
   EXPECT_TRUE(read.picture.Empty());
   ASSERT_TRUE(read.decodeFailure);
-  // Never taken: stopped and joined on the way out.
+  // Never taken: stopped and joined on the way out, the follower of its rows too.
   { PhotoPreload untaken(path); }
+  {
+    PhotoPreload following(TestData("jolla.jpg"));
+    if (following.RowsSize()) following.ReduceAlong(300, 200);
+  }
 }
 
 }  // namespace
