@@ -170,8 +170,6 @@ int main(int argc, char** argv) {
 
         const double windowPeak = PeakResidentMB();
         const auto renderStart = std::chrono::steady_clock::now();
-        // As the program does: the EXIF is read before anything is written.
-        const SourceExif sourceExif = ReadSourceExif(in);
         FullRenderOptions options;
         options.crop = form.FCropRect;
         options.viewWidth = form.PreviewWidth();
@@ -179,7 +177,10 @@ int main(int argc, char** argv) {
         ExifSettings exif;
         exif.shortVersion = "1.0";
         RenderFullResolutionInBands(form.FFullSource, form.engine, form.Geometry, form.Frame, options,
-                                    [&](const BandPicture& picture) { SaveImageFile(out, picture, sourceExif, exif); });
+                                    [&](const BandPicture& picture) {
+                                      // As the program saves: with the EXIF of the bytes the window opened.
+                                      SaveImageFile(out, picture, form.FSourceExif, exif);
+                                    });
         const double pixels = double(form.FFullSource.Width()) * form.FFullSource.Height();
         std::printf("%dx%d (preview %dx%d) -> %s in %.0f ms, render and save %.0f ms, peak %.0f MB (%.1f bytes"
                     " per pixel), %.0f MB before the render\n",
