@@ -67,6 +67,13 @@ void ExpectSameOpening(const Opened& preloaded, const Opened& opened, const std:
   EXPECT_EQ(preloaded.carried, opened.carried) << name;
 }
 
+// A file cut short: the first half of `source`, at `path`.
+std::string FirstHalfOf(const std::string& source, const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadAll(source);
+  WriteAll(path, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)));
+  return path;
+}
+
 // A camera portrait: stored sideways, Orientation 6.
 std::string SidewaysPhoto(const TempDir& dir) {
   const std::string path = dir / "portrait.jpg";
@@ -85,9 +92,7 @@ std::string SidewaysPhoto(const TempDir& dir) {
 // reader's English box with its caption), the same EXIF carried over.
 TEST(PhotoPreload, GivesWhatTheOpeningItselfGives) {
   TempDir dir;
-  const std::vector<std::uint8_t> photo = ReadAll(TestData("DSCN0010.jpg"));
-  const std::string truncated = dir / "truncated.jpg";
-  WriteAll(truncated, std::vector<std::uint8_t>(photo.begin(), photo.begin() + std::ptrdiff_t(photo.size() / 2)));
+  const std::string truncated = FirstHalfOf(TestData("DSCN0010.jpg"), dir / "truncated.jpg");
   const std::string text = dir / "notes.jpg";
   WriteAll(text, std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o', '\n'});
   const std::string empty = dir / "empty.jpg";
@@ -100,7 +105,7 @@ TEST(PhotoPreload, GivesWhatTheOpeningItselfGives) {
   const std::string tiff = dir / "picture.tif";
   SaveImageFile(tiff, Noise(40, 30));
   const std::string unreadable = dir / "locked.jpg";
-  WriteAll(unreadable, photo);
+  WriteAll(unreadable, ReadAll(TestData("DSCN0010.jpg")));
   ::chmod(unreadable.c_str(), 0);
   struct Case {
     std::string path;
@@ -160,9 +165,7 @@ TEST(PhotoPreload, StartsOnlyForARegularFile) {
 // reports the opening's own failure.
 TEST(PhotoPreload, ReducesAnUprightJpegAsItsRowsCome) {
   TempDir dir;
-  const std::vector<std::uint8_t> photo = ReadAll(TestData("jolla.jpg"));
-  const std::string truncated = dir / "truncated.jpg";
-  WriteAll(truncated, std::vector<std::uint8_t>(photo.begin(), photo.begin() + std::ptrdiff_t(photo.size() / 2)));
+  const std::string truncated = FirstHalfOf(TestData("jolla.jpg"), dir / "truncated.jpg");
   const std::string png = dir / "picture.png";
   WriteAll(png, EncodePng(Noise(40, 30)));
   struct Case {
