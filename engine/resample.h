@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/bitmap32.h"
@@ -22,6 +23,7 @@ Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_heig
 // another (a decoder's): the same pixels, each row as soon as the source rows
 // under it are there. One thread's: it keeps its working rows.
 struct AreaAverageTap;
+struct AreaAverageCells;
 class AreaAverageRows {
  public:
   AreaAverageRows(int src_width, int src_height, int width, int height);
@@ -34,7 +36,8 @@ class AreaAverageRows {
 
  private:
   int src_width_;
-  std::vector<std::vector<AreaAverageTap>> across_, down_;
+  std::unique_ptr<AreaAverageCells> across_;
+  std::vector<std::vector<AreaAverageTap>> down_;
   std::vector<float> row_, acc_;
 };
 

@@ -193,7 +193,9 @@ TEST(PhotoPreload, ReducesAnUprightJpegAsItsRowsCome) {
     }
     const Bitmap32 reduced = preload.TakeReduced();
     ASSERT_EQ(!reduced.Empty(), c.reduced) << c.path;
-    if (c.reduced) EXPECT_TRUE(reduced == ScaleAreaAverage(picture, 1067, 800));
+    if (c.reduced) {
+      EXPECT_TRUE(reduced == ScaleAreaAverage(picture, 1067, 800));
+    }
   }
   // At the photo's own size there is nothing to reduce: the window shows it as it is.
   PhotoPreload same(TestData("DSCN0010.jpg"));
