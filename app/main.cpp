@@ -5,6 +5,7 @@
 #include <string>
 
 
+#include "editor/image_io/photo_preload.h"
 #include "editor/program.h"
 #include "editor/plenvu_application.h"
 #include "framework/scope_exit.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
   {
     StartupOptions options;
     options.photoPath = TakePhotoArgument(argc, argv);
+    // The photo is decoded while Qt starts and the window is built around it.
+    PhotoPreload preload(options.photoPath);
+    options.preload = &preload;
     PlenvuApplication app(argc, argv);
     // The vendor library learns the display's depth through the platform only while there is one.
     vendor::SetDisplayFormatQuery([] {

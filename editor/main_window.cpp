@@ -12,6 +12,7 @@
 
 #include "editor/command_state.h"
 #include "editor/image_io/image_files.h"
+#include "editor/image_io/photo_preload.h"
 #include "editor/steering/image_view.h"
 #include "editor/macros/macro_tool.h"
 #include "editor/preview_size.h"
@@ -98,8 +99,8 @@ void TForm1::FormCreate(const StartupOptions& options) {
   if (FFileName.empty()) FFileName = OpenFileDialog(kPhotoFilter, "", "Wskaż plik");
   if (FFileName.empty()) throw StartupExit{0};
   // Made absolute first: the current folder moves to the photo's folder below.
+  FFileName = AbsolutePhotoPath(FFileName);
   std::error_code ec;
-  FFileName = fs::absolute(FFileName, ec).lexically_normal().string();
   fs::current_path(ExtractFileDir(FFileName), ec);
   if (const std::string error = PhotoPathError(FFileName); !error.empty()) {
     plenvu::ShowError(error);
@@ -120,14 +121,24 @@ void TForm1::FormCreate(const StartupOptions& options) {
   engine.WbGainR = engine.WbGainG = engine.WbGainB = 1.0f;
   FKeyReleased = true;
 
-  LoadPhoto();
-
   monitors_ = options.monitors.empty() ? Monitors() : options.monitors;
   const int frame = options.frameHeight >= 0 ? options.frameHeight : WindowFrameHeight();
   FFrameHeight = frame;
-  const PreviewSize size = ComputePreviewSize(FFullSource.Width(), FFullSource.Height(), monitors_,
-                                              settings.GetValue("screen"), frame,
-                                              settings.GetValue("sb_BS") == "T", kToolColumnWidth);
+  const auto previewSize = [&](int width, int height) {
+    return ComputePreviewSize(width, height, monitors_, settings.GetValue("screen"), frame,
+                              settings.GetValue("sb_BS") == "T", kToolColumnWidth);
+  };
+  // A photo decoded ahead is reduced for the preview as its rows come; any
+  // failure is still the opening's or the size's own, reported below.
+  PhotoPreload* preload = options.preload && options.preload->Holds(FFileName) ? options.preload : nullptr;
+  if (preload)
+    if (const auto rows = preload->RowsSize())
+      if (const PreviewSize early = previewSize(rows->first, rows->second); early.error.empty())
+        preload->ReduceAlong(early.width, early.height);
+
+  LoadPhoto(preload);
+
+  const PreviewSize size = previewSize(FFullSource.Width(), FFullSource.Height());
   monitor_ = size.monitor;
   if (!size.error.empty()) {
     FFullSource = Bitmap32();
@@ -154,7 +165,7 @@ void TForm1::FormCreate(const StartupOptions& options) {
   sbPodp->setChecked(Podp.stampingOn);
   FormPodp = std::make_unique<TFormPodp>(Podp, this);
   Geometry.sbMiddleNar = settings.GetValue("sbMiddleNar") != "N";
-  MakePreviewSource(w, h);
+  MakePreviewSource(w, h, preload ? preload->TakeReduced() : Bitmap32());
   // Tool column: built under the render lock, then the first display's read-outs.
   Tools = std::make_unique<ToolColumn>(*this);
   Tools->LoadSettings();
@@ -239,9 +250,9 @@ void TForm1::sbPodpClick() {
   Settings().SetValue("podp_czyPodp", BoolToTN(Podp.stampingOn));
 }
 
-void TForm1::LoadPhoto() {
+void TForm1::LoadPhoto(PhotoPreload* preload) {
   try {
-    FFullSource = LoadImageFile(FFileName, FSourceExif);
+    FFullSource = preload ? preload->Take(FSourceExif) : LoadImageFile(FFileName, FSourceExif);
   } catch (const ImageFileError& e) {
     // A photo that cannot be read ends the program like the other fatal cases.
     if (e.caption().empty())
@@ -256,8 +267,10 @@ void TForm1::LoadPhoto() {
   }
 }
 
-void TForm1::MakePreviewSource(int width, int height) {
-  FPreviewSource = ScaleAreaAverage(FFullSource, width, height);
+void TForm1::MakePreviewSource(int width, int height, Bitmap32 reduced) {
+  FPreviewSource = reduced.Width() == width && reduced.Height() == height
+                       ? std::move(reduced)
+                       : ScaleAreaAverage(FFullSource, width, height);
   Bitmaps.Display = FPreviewSource;
   for (Bitmap32* b : {&Bitmaps.WorkA, &Bitmaps.WorkB, &Bitmaps.WorkC, &FDragCopy}) b->SetSize(width, height);
   Dst->update();

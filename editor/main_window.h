@@ -29,6 +29,7 @@ class QToolButton;
 namespace plenvu {
 
 class ImageView;
+class PhotoPreload;
 class KeepCommandState;
 class ProgressRunner;
 class TFormPodp;
@@ -52,6 +53,8 @@ struct StartupOptions {
   std::string photoPath;                // the first command-line argument, may be empty
   std::vector<MonitorRect> monitors;    // empty: ask the system
   int frameHeight = -1;                 // window frame and caption; -1: ask the system
+  // The photo already being decoded, taken when it is the one the window opens.
+  PhotoPreload* preload = nullptr;
 };
 
 // The main window: one photo per run, its preview and every tool around it.
@@ -228,8 +231,10 @@ class TForm1 : public QMainWindow, public EngineHost, public PreviewView {
   // `at_full_size` tells whether the work was still on the whole photo.
   void WriteOutput(const OutputRequest& request, bool& at_full_size);
   void FormCreate(const StartupOptions& options);
-  void LoadPhoto();
-  void MakePreviewSource(int width, int height);
+  // From `preload` when given (it holds the photo), else from the file.
+  void LoadPhoto(PhotoPreload* preload);
+  // ScaleAreaAverage of the photo, or `reduced` when it is that already.
+  void MakePreviewSource(int width, int height, Bitmap32 reduced);
 
   std::vector<MonitorRect> monitors_;
   int monitor_ = 0;

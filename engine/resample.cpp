@@ -1,16 +1,35 @@
 #include "engine/parallel.h"
 #include "engine/resample.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace plenvu {
-namespace {
 
-struct Tap {
+struct AreaAverageTap {
   int index;
   float weight;
 };
+
+// The taps of every destination cell in one block, each cell padded to the
+// same count with taps of weight 0 on its last source cell, so that the loop
+// over a cell's taps runs a count the compiler knows. A zero tap adds +0 to a
+// sum that is never negative: every sum stays the same to the bit.
+struct AreaAverageCells {
+  int count = 1;
+  std::vector<int> index;
+  std::vector<float> weight;
+};
+
+namespace {
+
+using Tap = AreaAverageTap;
 
 // For each destination cell from `first_cell` on (`count` of them), the
 // source cells it covers and by how much, normalised so the weights of one
@@ -39,6 +58,76 @@ std::vector<std::vector<Tap>> CoverageTaps(int src, int dst, int first_cell, int
   return taps;
 }
 
+// A pixel's four channels as floats, in the order of its bytes in memory
+// (blue, green, red, alpha on this machine's little-endian Color32).
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes Channels(Color32 c) {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi32_si128(int(c));
+  return Lanes(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
+  return Lanes{float(BlueOf(c)), float(GreenOf(c)), float(RedOf(c)), float(AlphaOf(c))};
+#endif
+}
+
+AreaAverageCells Flatten(const std::vector<std::vector<Tap>>& cells) {
+  AreaAverageCells flat;
+  for (const auto& cell : cells) flat.count = std::max(flat.count, int(cell.size()));
+  flat.index.reserve(cells.size() * std::size_t(flat.count));
+  flat.weight.reserve(cells.size() * std::size_t(flat.count));
+  for (const auto& cell : cells)
+    for (int k = 0; k < flat.count; ++k) {
+      const bool real = k < int(cell.size());
+      flat.index.push_back(real ? cell[std::size_t(k)].index : cell.back().index);
+      flat.weight.push_back(real ? cell[std::size_t(k)].weight : 0.0f);
+    }
+  return flat;
+}
+
+// One source row averaged across into `row` (4 floats a cell), each cell's
+// taps in their order; kCount is the taps' count, or 0 for any count.
+template <int kCount>
+void AverageAcross(const Color32* line, const AreaAverageCells& across, int width, float* row) {
+  const int count = kCount > 0 ? kCount : across.count;
+  const int* index = across.index.data();
+  const float* weight = across.weight.data();
+  for (int x = 0; x < width; ++x, index += count, weight += count) {
+    Lanes sum = {0, 0, 0, 0};
+    for (int k = 0; k < count; ++k) sum += weight[k] * Channels(line[index[k]]);
+    std::memcpy(row + std::size_t(x) * 4, &sum, sizeof sum);
+  }
+}
+
+// One destination row: the source rows under it, each first averaged across
+// (into `row`), then down (into `acc`). `row` and `acc` hold width * 4 floats.
+void MakeAreaAverageRow(const Color32* src, int src_width, const std::vector<Tap>& down, const AreaAverageCells& across,
+                        std::vector<float>& row, std::vector<float>& acc, Color32* out) {
+  const int width = int(acc.size() / 4);
+  std::fill(acc.begin(), acc.end(), 0.0f);
+  for (const Tap& ty : down) {
+    const Color32* line = src + std::size_t(ty.index) * src_width;
+    switch (across.count) {
+      case 1: AverageAcross<1>(line, across, width, row.data()); break;
+      case 2: AverageAcross<2>(line, across, width, row.data()); break;
+      case 3: AverageAcross<3>(line, across, width, row.data()); break;
+      case 4: AverageAcross<4>(line, across, width, row.data()); break;
+      case 5: AverageAcross<5>(line, across, width, row.data()); break;
+      case 6: AverageAcross<6>(line, across, width, row.data()); break;
+      case 7: AverageAcross<7>(line, across, width, row.data()); break;
+      case 8: AverageAcross<8>(line, across, width, row.data()); break;
+      default: AverageAcross<0>(line, across, width, row.data()); break;
+    }
+    for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += ty.weight * row[i];
+  }
+  for (int x = 0; x < width; ++x) {
+    const float* v = &acc[std::size_t(x) * 4];
+    auto byte = [](float f) { return unsigned(std::clamp(std::nearbyint(f), 0.0f, 255.0f)); };
+    out[x] = MakeColor32(byte(v[2]), byte(v[1]), byte(v[0]), byte(v[3]));
+  }
+}
+
 }  // namespace
 
 Bitmap32 ScaleAreaAverage(const Bitmap32& src, int width, int height) {
@@ -51,7 +140,7 @@ Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_heig
   Bitmap32 dst;
   if (src.Empty() || full_width <= 0 || full_height <= 0 || width <= 0 || height <= 0) return dst;
   dst.SetSize(width, height);
-  const auto xs = CoverageTaps(src.Width(), full_width, left, width);
+  const AreaAverageCells xs = Flatten(CoverageTaps(src.Width(), full_width, left, width));
   const auto ys = CoverageTaps(src.Height(), full_height, top, height);
 
   PerThread<std::vector<float>> rows(std::size_t(width) * 4), accs(std::size_t(width) * 4);
@@ -60,33 +149,28 @@ Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_heig
     std::vector<float>& row = rows.Mine();
     std::vector<float>& acc = accs.Mine();
 #pragma omp for schedule(static)
-    for (int y = 0; y < height; ++y) {
-      std::fill(acc.begin(), acc.end(), 0.0f);
-      for (const Tap& ty : ys[y]) {
-        const Color32* line = src.Scanline(ty.index);
-        for (int x = 0; x < width; ++x) {
-          float a = 0, r = 0, g = 0, b = 0;
-          for (const Tap& tx : xs[x]) {
-            const Color32 c = line[tx.index];
-            a += tx.weight * AlphaOf(c);
-            r += tx.weight * RedOf(c);
-            g += tx.weight * GreenOf(c);
-            b += tx.weight * BlueOf(c);
-          }
-          float* o = &row[std::size_t(x) * 4];
-          o[0] = a, o[1] = r, o[2] = g, o[3] = b;
-        }
-        for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += ty.weight * row[i];
-      }
-      Color32* out = dst.Scanline(y);
-      for (int x = 0; x < width; ++x) {
-        const float* v = &acc[std::size_t(x) * 4];
-        auto byte = [](float f) { return unsigned(std::clamp(std::nearbyint(f), 0.0f, 255.0f)); };
-        out[x] = MakeColor32(byte(v[1]), byte(v[2]), byte(v[3]), byte(v[0]));
-      }
-    }
+    for (int y = 0; y < height; ++y) MakeAreaAverageRow(src.Bits(), src.Width(), ys[y], xs, row, acc, dst.Scanline(y));
   }
   return dst;
+}
+
+AreaAverageRows::AreaAverageRows(int src_width, int src_height, int width, int height)
+    : src_width_(src_width),
+      across_(std::make_unique<AreaAverageCells>(Flatten(CoverageTaps(src_width, width, 0, width)))),
+      down_(CoverageTaps(src_height, height, 0, height)),
+      row_(std::size_t(width) * 4),
+      acc_(std::size_t(width) * 4) {}
+
+AreaAverageRows::~AreaAverageRows() = default;
+
+int AreaAverageRows::SourceRowsFor(int y) const {
+  int rows = 0;
+  for (const Tap& t : down_[std::size_t(y)]) rows = std::max(rows, t.index + 1);
+  return rows;
+}
+
+void AreaAverageRows::Make(const Color32* src, int y, Color32* out) {
+  MakeAreaAverageRow(src, src_width_, down_[std::size_t(y)], *across_, row_, acc_, out);
 }
 
 }  // namespace plenvu

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/bitmap32.h"
 
 namespace plenvu {
@@ -15,5 +18,27 @@ Bitmap32 ScaleAreaAverage(const Bitmap32& src, int width, int height);
 // where the whole would be far larger than the part.
 Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_height, int left, int top, int width,
                               int height);
+
+// ScaleAreaAverage a row at a time, for a source whose rows arrive one after
+// another (a decoder's): the same pixels, each row as soon as the source rows
+// under it are there. One thread's: it keeps its working rows.
+struct AreaAverageTap;
+struct AreaAverageCells;
+class AreaAverageRows {
+ public:
+  AreaAverageRows(int src_width, int src_height, int width, int height);
+  ~AreaAverageRows();
+  // How many source rows, from the top, destination row y reads.
+  int SourceRowsFor(int y) const;
+  // Destination row y (width pixels) from the source rows, src_width pixels
+  // each, one after another from `src`.
+  void Make(const Color32* src, int y, Color32* out);
+
+ private:
+  int src_width_;
+  std::unique_ptr<AreaAverageCells> across_;
+  std::vector<std::vector<AreaAverageTap>> down_;
+  std::vector<float> row_, acc_;
+};
 
 }  // namespace plenvu

@@ -27,6 +27,7 @@
 #include "editor/full_render.h"
 #include "editor/image_io/exif_carry.h"
 #include "editor/image_io/image_files.h"
+#include "editor/image_io/photo_preload.h"
 #include "editor/macros/macro_tool.h"
 #include "editor/main_window.h"
 #include "framework/controls/setter.h"
@@ -143,19 +144,22 @@ int main(int argc, char** argv) {
   const std::filesystem::path root(folder);
   InstallSetup((root / "bin/plenvu").string(), (root / "config").string(), "1.0.0.0");
   int code = 0;
+  const std::string in = std::filesystem::absolute(o.in).string();
+  const std::string out = std::filesystem::absolute(o.out).string();
   {
+    // As the program does: the photo is decoded while Qt starts and the first window is built.
+    PhotoPreload preload(in);
     QApplication app(argc, argv);
     // No one answers here: a dialog the window shows is cancelled and named below.
     ScopedScriptedDialogs dialogs;
     try {
-      const std::string in = std::filesystem::absolute(o.in).string();
-      const std::string out = std::filesystem::absolute(o.out).string();
       for (int run = 0; run < o.repeat; ++run) {
         const auto start = std::chrono::steady_clock::now();
         StartupOptions startup;
         startup.photoPath = in;
         startup.monitors = {{0, 0, 1920, 1200}};
         startup.frameHeight = 30;
+        startup.preload = &preload;
         TForm1 form(startup);
         if (!o.macro.empty()) {
           form.Macros->StoreMacro(o.macro);
@@ -166,8 +170,6 @@ int main(int argc, char** argv) {
 
         const double windowPeak = PeakResidentMB();
         const auto renderStart = std::chrono::steady_clock::now();
-        // As the program does: the EXIF is read before anything is written.
-        const SourceExif sourceExif = ReadSourceExif(in);
         FullRenderOptions options;
         options.crop = form.FCropRect;
         options.viewWidth = form.PreviewWidth();
@@ -175,7 +177,10 @@ int main(int argc, char** argv) {
         ExifSettings exif;
         exif.shortVersion = "1.0";
         RenderFullResolutionInBands(form.FFullSource, form.engine, form.Geometry, form.Frame, options,
-                                    [&](const BandPicture& picture) { SaveImageFile(out, picture, sourceExif, exif); });
+                                    [&](const BandPicture& picture) {
+                                      // As the program saves: with the EXIF of the bytes the window opened.
+                                      SaveImageFile(out, picture, form.FSourceExif, exif);
+                                    });
         const double pixels = double(form.FFullSource.Width()) * form.FFullSource.Height();
         std::printf("%dx%d (preview %dx%d) -> %s in %.0f ms, render and save %.0f ms, peak %.0f MB (%.1f bytes"
                     " per pixel), %.0f MB before the render\n",

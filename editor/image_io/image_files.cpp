@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "editor/image_io/exif_orientation.h"
 #include "editor/image_io/file_bytes.h"
@@ -89,34 +90,92 @@ ImageFileKind ImageFileKindOf(const std::string& path) {
 
 namespace {
 
-Bitmap32 Load(const std::string& path, SourceExif* sourceExif) {
-  const ImageFileKind kind = ImageFileKindOf(path);
+std::string ReadingFailed(const std::string& path) { return "Nie można odczytać pliku " + Quoted(path); }
+
+// The failure being handled as a load reports it: short of memory names the
+// file, and a decoder's own reason follows the file's name.
+std::exception_ptr LoadFailure(const std::string& path, bool decoding) noexcept {
   try {
-    // The TIFF reader's failures are its own English boxes.
-    if (kind == ImageFileKind::Tiff) return LoadTiffFile(path);
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-    // From the bytes decoded: the file may be replaced before the save.
-    if (sourceExif) *sourceExif = SourceExifOf(bytes, path);
     try {
-      if (kind == ImageFileKind::Png) return DecodePng(bytes);
-      // Upright as every viewer shows it: a camera stores a portrait sideways
-      // and says so in its EXIF orientation, which the saved file resets.
-      return UprightPicture(DecodeJpeg(bytes), JpegExifOrientation(bytes));
+      throw;
     } catch (const ImageFileError& e) {
-      throw ImageFileError("Nie można odczytać pliku " + Quoted(path) + ": " + e.what());
+      if (!decoding) throw;
+      throw ImageFileError(ReadingFailed(path) + ": " + e.what());
     }
   } catch (const std::bad_alloc&) {
-    throw ImageFileOutOfMemory("Nie można odczytać pliku " + Quoted(path) + ": za mało pamięci");
+    try {
+      return std::make_exception_ptr(ImageFileOutOfMemory(ReadingFailed(path) + ": za mało pamięci"));
+    } catch (...) {
+      return std::current_exception();
+    }
+  } catch (...) {
+    return std::current_exception();
   }
+}
+
+// With no `sourceExif`, no EXIF is read and nothing of it logged.
+Bitmap32 Take(ReadImageFile read, const std::string& path, SourceExif* sourceExif) {
+  if (sourceExif) *sourceExif = SourceExif();
+  if (read.readFailure) std::rethrow_exception(read.readFailure);
+  // From the bytes decoded: the file may be replaced before the save.
+  if (sourceExif && ImageFileKindOf(path) != ImageFileKind::Tiff) {
+    try {
+      *sourceExif = SourceExifOf(read.bytes, path);
+    } catch (const std::bad_alloc&) {
+      throw ImageFileOutOfMemory(ReadingFailed(path) + ": za mało pamięci");
+    }
+  }
+  if (read.decodeFailure) std::rethrow_exception(read.decodeFailure);
+  return std::move(read.picture);
 }
 
 }  // namespace
 
-Bitmap32 LoadImageFile(const std::string& path) { return Load(path, nullptr); }
+ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token stop, DecodedRows* rows) noexcept {
+  // Only an upright JPEG's decoder tells of its rows; DecodeJpeg tells of its own failure.
+  struct NoRowsUnlessFollowed {
+    DecodedRows* rows;
+    ~NoRowsUnlessFollowed() {
+      if (rows) rows->Publish(DecodedRows::kNone);
+    }
+  } noRows{rows};
+  ReadImageFile read;
+  const ImageFileKind kind = ImageFileKindOf(path);
+  try {
+    // The TIFF reader's failures are its own English boxes.
+    if (kind == ImageFileKind::Tiff) {
+      read.picture = LoadTiffFile(path);
+      return read;
+    }
+    read.bytes = ReadFileBytes(path);
+  } catch (...) {
+    read.readFailure = LoadFailure(path, false);
+    return read;
+  }
+  try {
+    if (kind == ImageFileKind::Png) {
+      read.picture = DecodePng(read.bytes);
+    } else {
+      // Upright as every viewer shows it: a camera stores a portrait sideways
+      // and says so in its EXIF orientation, which the saved file resets.
+      const int orientation = JpegExifOrientation(read.bytes);
+      DecodedRows* upright = orientation == 1 ? std::exchange(noRows.rows, nullptr) : nullptr;
+      read.picture = UprightPicture(DecodeJpeg(read.bytes, 1, stop, upright), orientation);
+    }
+  } catch (...) {
+    read.decodeFailure = LoadFailure(path, true);
+  }
+  return read;
+}
+
+Bitmap32 TakeImageFile(ReadImageFile read, const std::string& path, SourceExif& sourceExif) {
+  return Take(std::move(read), path, &sourceExif);
+}
+
+Bitmap32 LoadImageFile(const std::string& path) { return Take(ReadAndDecodeImageFile(path), path, nullptr); }
 
 Bitmap32 LoadImageFile(const std::string& path, SourceExif& sourceExif) {
-  sourceExif = SourceExif();
-  return Load(path, &sourceExif);
+  return Take(ReadAndDecodeImageFile(path), path, &sourceExif);
 }
 
 void SaveImageFile(const std::string& path, const Bitmap32& picture, const SourceExif& sourceExif,

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <exception>
+#include <stop_token>
 #include <string>
+#include <vector>
 
 #include "editor/image_io/band_picture.h"
 #include "editor/image_io/exif_carry.h"
 #include "editor/image_io/image_file_error.h"
+#include "editor/image_io/jpeg_codec.h"
 #include "engine/bitmap32.h"
 
 namespace plenvu {
@@ -23,6 +28,25 @@ Bitmap32 LoadImageFile(const std::string& path);
 // The same, with the EXIF block and JFIF density of the bytes decoded, which a
 // save carries over whatever becomes of the file meanwhile (none for TIFF and PNG).
 Bitmap32 LoadImageFile(const std::string& path, SourceExif& sourceExif);
+
+// LoadImageFile in its two steps, for an opening begun on another thread
+// before the program's window exists. ReadAndDecodeImageFile does the file's
+// work and keeps its failures as LoadImageFile would throw them; a requested
+// `stop` ends a JPEG's decoding early. TakeImageFile then reads the EXIF from
+// the bytes on the taking thread, where the program's log is set up, and gives
+// the picture or throws what LoadImageFile would have thrown, in its order:
+// a read failure before the EXIF is read, a decoding failure after. `rows`,
+// when given, follows the decoder's rows where they are the picture's, rows
+// of the upright picture one after another (a JPEG not turned by its EXIF
+// orientation), and is told kNone for any other file.
+struct ReadImageFile {
+  std::vector<std::uint8_t> bytes;  // none for TIFF
+  Bitmap32 picture;
+  std::exception_ptr readFailure, decodeFailure;
+};
+ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token stop = {},
+                                     DecodedRows* rows = nullptr) noexcept;
+Bitmap32 TakeImageFile(ReadImageFile read, const std::string& path, SourceExif& sourceExif);
 
 // Writes the picture by the target's extension: uncompressed TIFF, RGB PNG or
 // JPEG of quality 90; a JPEG gets the source's EXIF block carried over when

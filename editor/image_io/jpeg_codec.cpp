@@ -297,9 +297,10 @@ bool DataCanHoldPicture(j_decompress_ptr cinfo, std::size_t size) {
 
 // Everything libjpeg touches lives here, with no object that has a destructor,
 // so the longjmp of an error skips nothing. Reads `data` or, when `stream` is
-// set, the stream. Returns false with `message` set.
+// set, the stream. Returns false with `message` set, also when `stop` (may be
+// null) is requested. Tells `rows` (may be null) of the rows written.
 bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, int scaleDenominator,
-                Bitmap32* picture, char* message) {
+                const std::stop_token* stop, DecodedRows* rows, Bitmap32* picture, char* message) {
   jpeg_decompress_struct cinfo;
   ErrorManager manager;
   InstallErrorManager(manager);
@@ -310,6 +311,11 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   auto endedEarly = [&] {
     manager.pub.msg_code = JWRN_JPEG_EOF;
     (*manager.pub.format_message)(reinterpret_cast<j_common_ptr>(&cinfo), message);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  };
+  auto stopped = [&] {
+    std::snprintf(message, JMSG_LENGTH_MAX, "przerwano");
     jpeg_destroy_decompress(&cinfo);
     return false;
   };
@@ -343,25 +349,38 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   if (memorySource.endSupplied && jpeg_has_multiple_scans(&cinfo) && !EveryScanArrived(&cinfo)) return endedEarly();
   // The decoder writes every row.
   picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
+  // Told in steps of this many rows: each may wake the follower.
+  constexpr unsigned kRowStep = 16;
+  if (rows) {
+    rows->bits = picture->Bits();
+    rows->width = picture->Width();
+    rows->height = picture->Height();
+    rows->Publish(0);
+  }
   if (!cmyk) {
     while (cinfo.output_scanline < cinfo.output_height) {
+      if (stop && stop->stop_requested()) return stopped();
       JSAMPROW row = reinterpret_cast<JSAMPROW>(picture->Scanline(int(cinfo.output_scanline)));
       jpeg_read_scanlines(&cinfo, &row, 1);
+      if (rows && cinfo.output_scanline % kRowStep == 0) rows->Publish(int(cinfo.output_scanline));
     }
   } else {
     const bool inverted = cinfo.saw_Adobe_marker;
-    JSAMPARRAY rows =
+    JSAMPARRAY inks =
         (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
+      if (stop && stop->stop_requested()) return stopped();
       Color32* out = picture->Scanline(int(cinfo.output_scanline));
-      jpeg_read_scanlines(&cinfo, rows, 1);
-      const JSAMPLE* in = rows[0];
+      jpeg_read_scanlines(&cinfo, inks, 1);
+      const JSAMPLE* in = inks[0];
       for (unsigned x = 0; x < cinfo.output_width; ++x, in += 4)
         out[x] = CmykToColour(in[0], in[1], in[2], in[3], inverted);
+      if (rows && cinfo.output_scanline % kRowStep == 0) rows->Publish(int(cinfo.output_scanline));
     }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
+  if (rows) rows->Publish(picture->Height());
   return true;
 }
 
@@ -416,12 +435,36 @@ int ValidScale(int scaleDenominator) {
 
 }  // namespace
 
-Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator) {
-  if (data.empty()) throw ImageFileError("plik jest pusty");
+void DecodedRows::Publish(int rows) noexcept {
+  count.store(rows, std::memory_order_release);
+  count.notify_all();
+}
+
+int DecodedRows::WaitPast(int seen) const noexcept {
+  count.wait(seen, std::memory_order_acquire);
+  return count.load(std::memory_order_acquire);
+}
+
+Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator, std::stop_token stop,
+                    DecodedRows* rows) {
   Bitmap32 picture;
+  // No rows come from a decoding that fails, whatever it published before,
+  // and the rows stay where a follower may still be reading them.
+  struct NoRowsUnlessDone {
+    DecodedRows* rows;
+    Bitmap32& picture;
+    bool done = false;
+    ~NoRowsUnlessDone() {
+      if (!rows || done) return;
+      rows->kept = std::move(picture);
+      rows->Publish(DecodedRows::kNone);
+    }
+  } told{rows, picture};
+  if (data.empty()) throw ImageFileError("plik jest pusty");
   char message[JMSG_LENGTH_MAX] = {};
-  if (!DecodeInto(data.data(), data.size(), nullptr, ValidScale(scaleDenominator), &picture, message))
+  if (!DecodeInto(data.data(), data.size(), nullptr, ValidScale(scaleDenominator), &stop, rows, &picture, message))
     throw ImageFileError(message);
+  told.done = true;
   return picture;
 }
 
@@ -497,7 +540,8 @@ EncodedJpeg EncodeJpegAndReduce(const BandPicture& picture, int scaleDenominator
   auto read = [&]() noexcept {
     try {
       char message[JMSG_LENGTH_MAX] = {};
-      reduced = DecodeInto(nullptr, 0, &stream, ValidScale(scaleDenominator), &result.reduced, message);
+      reduced = DecodeInto(nullptr, 0, &stream, ValidScale(scaleDenominator), nullptr, nullptr, &result.reduced,
+                           message);
     } catch (...) {
       reduced = false;
     }

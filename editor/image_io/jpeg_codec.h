@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "editor/image_io/band_picture.h"
@@ -16,9 +18,29 @@ namespace plenvu {
 // whole picture); a file that lacks only its end marker loads, as every reader
 // does. A size the data cannot hold is refused before anything is allocated.
 //
+// The rows of a picture being decoded, for another thread that follows them:
+// `count` is kNotYet until the picture is allocated, then (with `bits`,
+// `width` and `height` set before) the rows written so far from the top, and
+// kNone once no more will come (the decoding failed or stopped, or its rows
+// are not the picture's). Read `count` with acquire: the rows below it are there.
+struct DecodedRows {
+  static constexpr int kNotYet = -2, kNone = -1;
+  std::atomic<int> count{kNotYet};
+  const Color32* bits = nullptr;
+  int width = 0, height = 0;
+  // A failed decoding's picture, kept for a follower still reading its rows.
+  Bitmap32 kept;
+  void Publish(int rows) noexcept;
+  // Waits until `count` is no longer `seen`; its new value.
+  int WaitPast(int seen) const noexcept;
+};
+
 // `scaleDenominator` (1, 2, 4 or 8) asks libjpeg for a picture reduced while
-// decoding, which is how thumbnails are made cheaply.
-Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator = 1);
+// decoding, which is how thumbnails are made cheaply. A decoding whose `stop`
+// is requested ends between rows and throws ImageFileError. `rows`, when
+// given, is told of the rows as they are written.
+Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator = 1, std::stop_token stop = {},
+                    DecodedRows* rows = nullptr);
 
 // Baseline JPEG, 4:2:0, the given quality. No input smoothing: it would blur the
 // corrected picture before it is stored. An EXIF thumbnail goes without the JFIF

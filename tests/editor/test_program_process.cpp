@@ -84,6 +84,8 @@ class ProgramProcess : public ::testing::Test {
     return -1;
   }
 
+  void ShowsItsErrorAndEndsOnLogOut(const std::string& name);
+
   fs::path home_;
   pid_t pid_ = -1;
 };
@@ -125,9 +127,20 @@ TEST_F(ProgramProcess, TerminationWritesTheSettingsAndKeepsAnotherCopysKeys) {
 
 // However the program runs (here from the build folder, as run.sh starts it)
 // its log goes to the user's state folder and its macro folder is made in the
-// user's data folder; nothing is written beside the program. A missing photo
-// is logged before its error box, which then waits for the user until log-out.
+// user's data folder; nothing is written beside the program. A missing photo,
+// or one cut short (decoded while the program starts), is logged before its
+// error box, which then waits for the user until log-out.
 TEST_F(ProgramProcess, TheLogAndTheMacroFolderLiveWithTheUser) {
+  const std::string photo = FileToString((home_ / "photos/jolla.jpg").string());
+  StringToFile(photo.substr(0, photo.size() / 3), (home_ / "photos/obciety.jpg").string());
+  for (const char* name : {"brak.jpg", "obciety.jpg"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(home_ / ".local");
+    ShowsItsErrorAndEndsOnLogOut(name);
+  }
+}
+
+void ProgramProcess::ShowsItsErrorAndEndsOnLogOut(const std::string& name) {
   const fs::path program_folder = fs::path(PLENVU_BINARY).parent_path();
   const auto logs_beside_program = [&] {
     std::set<std::string> logs;
@@ -136,7 +149,7 @@ TEST_F(ProgramProcess, TheLogAndTheMacroFolderLiveWithTheUser) {
     return logs;
   };
   const std::set<std::string> before = logs_beside_program();
-  Start(home_ / "photos/brak.jpg");
+  Start(home_ / "photos" / name);
   const fs::path state = home_ / ".local/state/Mirvane/plenvu";
   const auto end = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < end && (!fs::is_directory(state) || fs::is_empty(state)))
@@ -148,7 +161,7 @@ TEST_F(ProgramProcess, TheLogAndTheMacroFolderLiveWithTheUser) {
   ASSERT_TRUE(fs::is_directory(state));
   std::string log;
   for (const auto& entry : fs::directory_iterator(state)) log += FileToString(entry.path().string());
-  EXPECT_NE(log.find("brak.jpg"), std::string::npos) << log;
+  EXPECT_NE(log.find(name), std::string::npos) << log;
   EXPECT_TRUE(fs::is_directory(home_ / ".local/share/Mirvane/plenvu"));
   EXPECT_EQ(logs_beside_program(), before);
 }

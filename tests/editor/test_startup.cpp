@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "editor/steering/image_view.h"
+#include "editor/image_io/photo_preload.h"
 #include "editor/main_window.h"
 #include "editor/plenvu_application.h"
 #include "editor/preview_size.h"
@@ -133,6 +134,55 @@ TEST_F(Startup, SmallWindowModeAndScale) {
   EXPECT_EQ(narrow.PreviewWidth(), 800 - 50 - 220);
   EXPECT_EQ(narrow.PreviewHeight(), 398);
   Settings().SetValue("sb_BS", "");
+}
+
+// The photo decoded on its own thread from the program's first moment is
+// the one the window shows, and one that cannot be read ends the start-up
+// with the very box the window's own opening shows, at the same point.
+TEST_F(Startup, APreloadedPhotoOpensAsTheWindowItselfOpensIt) {
+  const std::string photo = FileToString(Data("jolla.jpg"));
+  const std::string truncated = (root_ / "obciety.jpg").string();
+  StringToFile(photo.substr(0, photo.size() / 2), truncated);
+  const std::string text = (root_ / "notatka.jpg").string();
+  StringToFile("to nie jest zdjęcie\n", text);
+  // The boxes the start-up showed, and its exit code.
+  struct Boxes {
+    int code;
+    std::vector<std::string> titles, texts;
+  };
+  const auto start = [](const StartupOptions& o) {
+    ScopedScriptedDialogs script;
+    script->PushPress("OK");
+    const int code = RunProgram(o);
+    EXPECT_EQ(script->Unanswered(), 0);
+    return Boxes{code, script->Titles(), script->Texts()};
+  };
+  for (const std::string& path : {truncated, text, Data("corrupted.jpg")}) {
+    const Boxes own = start(On(path));
+    PhotoPreload preload(path);
+    StartupOptions o = On(path);
+    o.preload = &preload;
+    const Boxes preloaded = start(o);
+    EXPECT_EQ(own.code, 1) << path;
+    EXPECT_EQ(preloaded.code, own.code) << path;
+    EXPECT_EQ(preloaded.titles, own.titles) << path;
+    ASSERT_EQ(preloaded.texts, own.texts) << path;
+    EXPECT_EQ(preloaded.texts.at(0).find("Nie można odczytać pliku \"" + path + "\": "), 0u) << preloaded.texts[0];
+  }
+
+  ScopedScriptedDialogs script;
+  const std::string copy = (root_ / "jolla.jpg").string();
+  StringToFile(photo, copy);
+  TForm1 own(On(copy));
+  PhotoPreload preload(copy);
+  StartupOptions o = On(copy);
+  o.preload = &preload;
+  TForm1 preloaded(o);
+  EXPECT_FALSE(preload.Holds(copy)) << "taken by the window, not read again";
+  EXPECT_TRUE(preloaded.FFullSource == own.FFullSource);
+  EXPECT_TRUE(preloaded.FPreviewSource == own.FPreviewSource);
+  EXPECT_EQ(preloaded.FSourceExif.Present(), own.FSourceExif.Present());
+  EXPECT_EQ(script->Titles().size(), 0u);
 }
 
 }  // namespace

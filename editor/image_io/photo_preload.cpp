@@ -1,0 +1,77 @@
+#include "editor/image_io/photo_preload.h"
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "engine/resample.h"
+
+namespace plenvu {
+
+std::string AbsolutePhotoPath(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::absolute(path, ec).lexically_normal().string();
+}
+
+PhotoPreload::PhotoPreload(const std::string& path) {
+  if (path.empty()) return;
+  const std::string absolute = AbsolutePhotoPath(path);
+  std::error_code ec;
+  if (absolute.empty() || !std::filesystem::is_regular_file(absolute, ec)) return;
+  try {
+    thread_ = std::jthread(
+        [this, absolute](std::stop_token stop) { read_ = ReadAndDecodeImageFile(absolute, stop, &rows_); });
+    path_ = absolute;
+  } catch (const std::system_error&) {
+  }
+}
+
+PhotoPreload::~PhotoPreload() = default;
+
+bool PhotoPreload::Holds(const std::string& absolutePath) const { return !path_.empty() && path_ == absolutePath; }
+
+std::optional<std::pair<int, int>> PhotoPreload::RowsSize() {
+  if (path_.empty()) return std::nullopt;
+  int count = rows_.count.load(std::memory_order_acquire);
+  while (count == DecodedRows::kNotYet) count = rows_.WaitPast(count);
+  if (count == DecodedRows::kNone) return std::nullopt;
+  return std::pair(rows_.width, rows_.height);
+}
+
+void PhotoPreload::ReduceAlong(int width, int height) {
+  if (follower_.joinable() || width <= 0 || height <= 0 || (width == rows_.width && height == rows_.height)) return;
+  auto follow = [this, width, height](std::stop_token stop) noexcept {
+    try {
+      AreaAverageRows rows(rows_.width, rows_.height, width, height);
+      Bitmap32 reduced;
+      reduced.SetSizeForOverwrite(width, height);
+      int have = rows_.count.load(std::memory_order_acquire);
+      for (int y = 0; y < height; ++y) {
+        const int need = rows.SourceRowsFor(y);
+        while (have >= 0 && have < need) have = rows_.WaitPast(have);
+        if (have < 0 || stop.stop_requested()) return;
+        rows.Make(rows_.bits, y, reduced.Scanline(y));
+      }
+      reduced_ = std::move(reduced);
+    } catch (const std::bad_alloc&) {
+      // The window makes it from the photo instead.
+    }
+  };
+  try {
+    follower_ = std::jthread(follow);
+  } catch (const std::system_error&) {
+  }
+}
+
+Bitmap32 PhotoPreload::TakeReduced() { return std::move(reduced_); }
+
+Bitmap32 PhotoPreload::Take(SourceExif& sourceExif) {
+  if (thread_.joinable()) thread_.join();
+  // The follower reads the photo's rows: done before the photo is handed on.
+  if (follower_.joinable()) follower_.join();
+  const std::string path = std::exchange(path_, {});
+  return TakeImageFile(std::move(read_), path, sourceExif);
+}
+
+}  // namespace plenvu
