@@ -133,8 +133,19 @@ const float* WalkWeights() {
 
 constexpr int kBlock = 16;  // cells per block of a line's block extremes
 
-// Extremes of one line over the cells a walk may visit (1..n-2), each kept
-// NaN-free because a NaN cell never stops a walk:
+// The least and the largest value of a set of cells, NaN left out (a NaN
+// cell never stops a walk); an empty set is {+inf, -inf}.
+struct Extremes {
+  float min, max;
+};
+
+// Whether some cell of a set stops the walk: d is monotone in the cell value,
+// so one does exactly when the least or the largest does. An empty set
+// (+inf, -inf) stops nothing whatever the threshold.
+inline bool Stops(const Extremes& e, const Threshold& th) { return e.min <= th.low || e.max >= th.high; }
+
+// Extremes of one line over the cells a walk may visit (1..n-2), the least
+// and the largest of a set side by side so that one read gives both:
 // - prefix and suffix extremes, for the unweighted far end of a walk and for
 //   a weighted stretch that reaches the end of the line;
 // - extremes within aligned windows of kLongestWeightedWalk cells, so that a
@@ -147,19 +158,16 @@ class LineExtremes {
   // thread of a parallel region must not.
   explicit LineExtremes(int n = 0) {
     const std::size_t size = std::size_t(std::max(n, 0));
-    for (auto* v : {&preMin_, &winPreMin_, &winSufMin_, &sufMin_, &preMax_, &winPreMax_, &winSufMax_, &sufMax_})
-      v->reserve(size);
-    blockMin_.reserve((size + kBlock - 1) / kBlock);
-    blockMax_.reserve((size + kBlock - 1) / kBlock);
+    for (auto* v : {&pre_, &winPre_, &winSuf_, &suf_}) v->reserve(size);
+    block_.reserve((size + kBlock - 1) / kBlock);
   }
 
+  // Only cells 1..n-2 are ever asked for; the others keep what they held.
   void Build(const float* a, int n) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::size_t size = std::size_t(std::max(n, 0));
-    for (auto* v : {&preMin_, &winPreMin_, &winSufMin_, &sufMin_}) v->assign(size, inf);
-    for (auto* v : {&preMax_, &winPreMax_, &winSufMax_, &sufMax_}) v->assign(size, -inf);
-    blockMin_.assign((size + kBlock - 1) / kBlock, inf);
-    blockMax_.assign(blockMin_.size(), -inf);
+    for (auto* v : {&pre_, &winPre_, &winSuf_, &suf_}) v->resize(size);
+    block_.assign((size + kBlock - 1) / kBlock, Extremes{inf, -inf});
     constexpr int K = kLongestWeightedWalk;
     float mn = inf, mx = -inf, wmn = inf, wmx = -inf;
     for (int k = 1; k <= n - 2; ++k) {
@@ -169,12 +177,11 @@ class LineExtremes {
       if (v > mx) mx = v;
       if (v < wmn) wmn = v;
       if (v > wmx) wmx = v;
-      preMin_[k] = mn, preMax_[k] = mx;
-      winPreMin_[k] = wmn, winPreMax_[k] = wmx;
-      float& bmn = blockMin_[k / kBlock];
-      float& bmx = blockMax_[k / kBlock];
-      if (v < bmn) bmn = v;
-      if (v > bmx) bmx = v;
+      pre_[k] = {mn, mx};
+      winPre_[k] = {wmn, wmx};
+      Extremes& b = block_[k / kBlock];
+      if (v < b.min) b.min = v;
+      if (v > b.max) b.max = v;
     }
     mn = inf, mx = -inf, wmn = inf, wmx = -inf;
     for (int k = n - 2; k >= 1; --k) {
@@ -184,36 +191,26 @@ class LineExtremes {
       if (v > mx) mx = v;
       if (v < wmn) wmn = v;
       if (v > wmx) wmx = v;
-      sufMin_[k] = mn, sufMax_[k] = mx;
-      winSufMin_[k] = wmn, winSufMax_[k] = wmx;
+      suf_[k] = {mn, mx};
+      winSuf_[k] = {wmn, wmx};
     }
     last_ = n - 2;
   }
 
   // Whether some cell of lo..hi (inside 1..n-2) stops the walk. The range
-  // either touches an end of the line or is kLongestWeightedWalk long. A set
-  // of cells holds a stopping cell exactly when its minimum or maximum stops
-  // (d is monotone in the cell value), so the answer equals a cell-by-cell look.
+  // either touches an end of the line or is kLongestWeightedWalk long.
   bool RangeStops(int lo, int hi, const Threshold& th) const {
-    float mn, mx;
-    if (lo == 1) {
-      mn = preMin_[hi], mx = preMax_[hi];
-    } else if (hi == last_) {
-      mn = sufMin_[lo], mx = sufMax_[lo];
-    } else {  // one window: lo and hi lie in the same or in neighbouring aligned windows
-      mn = std::min(winSufMin_[lo], winPreMin_[hi]);
-      mx = std::max(winSufMax_[lo], winPreMax_[hi]);
-    }
-    return th.Stops(mn) || th.Stops(mx);
+    if (lo == 1) return Stops(pre_[hi], th);
+    if (hi == last_) return Stops(suf_[lo], th);
+    // One window: lo and hi lie in the same or in neighbouring aligned windows.
+    const Extremes& s = winSuf_[lo];
+    const Extremes& p = winPre_[hi];
+    return Stops({std::min(s.min, p.min), std::max(s.max, p.max)}, th);
   }
-  bool BlockStops(int block, const Threshold& th) const {
-    return th.Stops(blockMin_[block]) || th.Stops(blockMax_[block]);
-  }
+  bool BlockStops(int block, const Threshold& th) const { return Stops(block_[block], th); }
 
  private:
-  std::vector<float> preMin_, preMax_, sufMin_, sufMax_;
-  std::vector<float> winPreMin_, winPreMax_, winSufMin_, winSufMax_;
-  std::vector<float> blockMin_, blockMax_;
+  std::vector<Extremes> pre_, suf_, winPre_, winSuf_, block_;
   int last_ = 0;
 };
 
@@ -251,15 +248,45 @@ inline int FirstStopDown(const float* a, int hi, int lo, const Threshold& th) {
   return -1;
 }
 
+// Cells a walk's first look covers, at once and without a branch per cell:
+// most walks in a photo stop within them. Lines are read that far beyond
+// both ends (see PaddedLine), the cells there masked off.
+constexpr int kNearCells = 16;
+
+// Bit i set when cell a[i] (i < kNearCells) stops the walk.
+inline unsigned NearStops(const float* a, const Threshold& th) {
+  const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
+  unsigned bits = 0;
+  for (int i = 0; i < kNearCells; i += 4) {
+    const __m128 v = _mm_loadu_ps(a + i);
+    bits |= unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high)))) << i;
+  }
+  return bits;
+}
+
 // One walk along a line of n cells from cell p in direction dir (-1 or +1),
-// over cells 1..n-2. The weighted stretch (up to kLongestWeightedWalk steps)
-// is searched for its first stopping cell only when it holds one; beyond it
-// only whether some cell stops the walk matters.
+// over cells 1..n-2. `a` may be read kNearCells cells beyond both ends. The
+// nearest cells are looked at first, all at once; the rest of the weighted
+// stretch (up to kLongestWeightedWalk steps) is searched for its first
+// stopping cell only when it holds one; beyond it only whether some cell
+// stops the walk matters.
 inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Threshold& th, const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
   if (steps > 0) {
-    const int first = p + dir, last = p + dir * steps;
+    const int nearSteps = std::min(steps, kNearCells);
+    const unsigned inReach = (1u << nearSteps) - 1;
+    if (dir > 0) {
+      const unsigned bits = NearStops(a + p + 1, th) & inReach;
+      if (bits) return std::uint8_t(std::countr_zero(bits) + 1);
+    } else {
+      // Cell p - kNearCells + i at bit i: the nearest stop is the highest bit.
+      const unsigned bits = NearStops(a + p - kNearCells, th) & (inReach << (kNearCells - nearSteps));
+      if (bits) return std::uint8_t(kNearCells - (31 - std::countl_zero(bits)));
+    }
+  }
+  if (steps > kNearCells) {
+    const int first = p + dir * (kNearCells + 1), last = p + dir * steps;
     if (ext.RangeStops(std::min(first, last), std::max(first, last), th)) {
       // A whole block inside the stretch, entered at its first cell, is
       // skipped when it holds no stop; cells are looked at four at a time.
@@ -317,6 +344,19 @@ inline void UnpackRowWalks(float cell, std::uint8_t& left, std::uint8_t& right) 
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(cell);
   left = std::uint8_t(bits), right = std::uint8_t(bits >> 8);
 }
+
+// Cells of a line with kNearCells more on either side, which walks may read
+// but never count: several lines of `n` cells may follow each other, each
+// Stride(n) cells after the one before.
+class PaddedLine {
+ public:
+  explicit PaddedLine(int n) : cells_(std::size_t(std::max(n, 0)) + 2 * kNearCells, 0.0f) {}
+  static int Stride(int n) { return n + kNearCells; }
+  float* Cells() { return cells_.data() + kNearCells; }
+
+ private:
+  std::vector<float> cells_;
+};
 
 constexpr int kTileColumns = 16;
 constexpr int kRunRows = 64;
@@ -394,23 +434,23 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   // own cell of `out`: the sum is made in the step-by-step order later, with
   // no plane of partial sums beside the picture.
   SharedProgress rowsDone(progress, 0, h + tiles);
-  PerThread<std::vector<float>> lines(static_cast<std::size_t>(w));
+  PerThread<PaddedLine> lines(w);
   PerThread<LineExtremes> extremes(w);
   PerThread<RememberedThresholds> rowThresholds;
 #pragma omp parallel if (threads)
   {
-    std::vector<float>& line = lines.Mine();
+    float* const line = lines.Mine().Cells();
     LineExtremes& ext = extremes.Mine();
     RememberedThresholds& threshold = rowThresholds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
       const THsvF* row = plane.Row(y);
       for (int x = 0; x < w; ++x) line[x] = row[x].V;
-      ext.Build(line.data(), w);
+      ext.Build(line, w);
       float* cells = out.Row(y);
       for (int x = 0; x < w; ++x) {
         const Threshold& th = threshold(line[x]);
-        cells[x] = PackRowWalks(WalkEnd(line.data(), w, x, -1, th, ext), WalkEnd(line.data(), w, x, +1, th, ext));
+        cells[x] = PackRowWalks(WalkEnd(line, w, x, -1, th, ext), WalkEnd(line, w, x, +1, th, ext));
       }
       rowsDone.ItemDone();
     }
@@ -421,21 +461,21 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   // contiguous for its walks.
   SharedProgress tilesDone(progress, h, h + tiles);
   PerThread<TileExtremes> tileExtremes(h);
-  PerThread<std::vector<float>> tileColumns(std::size_t(kTileColumns) * h);
+  PerThread<PaddedLine> tileColumns(kTileColumns * PaddedLine::Stride(h));
   PerThread<RememberedThresholds> columnThresholds;
   PerThread<std::vector<WalkSum>> runShares(std::size_t(kTileColumns) * kRunRows);
   PerThread<std::vector<float>> runEnds(std::size_t(kTileColumns) * kRunRows);
 #pragma omp parallel if (threads)
   {
     std::vector<LineExtremes>& ext = tileExtremes.Mine().lines;
-    std::vector<float>& columns = tileColumns.Mine();
+    float* const columns = tileColumns.Mine().Cells();
     RememberedThresholds& threshold = columnThresholds.Mine();
     std::vector<WalkSum>& shares = runShares.Mine();
     std::vector<float>& ends = runEnds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int t = 0; t < tiles; ++t) {
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
-      const auto column = [&](int x) { return columns.data() + std::size_t(x - x0) * h; };
+      const auto column = [&](int x) { return columns + std::size_t(x - x0) * PaddedLine::Stride(h); };
       for (int y = 0; y < h; ++y) {
         const THsvF* row = plane.Row(y);
         for (int x = x0; x < x1; ++x) column(x)[y] = row[x].V;

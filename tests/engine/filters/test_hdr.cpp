@@ -117,8 +117,9 @@ TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
       sky.Data()[i].V = u < 0.0005f ? 20.0f : u < 0.001f ? 200.0f : ripple(rng);
     }
     ExpectPlaneMatchesWalk(sky, "sky");
-    // Slow ramps: walks stop near, at and beyond the last weighted distance.
-    for (double slope : {0.024, 0.0238, 0.0235, 0.03}) {
+    // Ramps: walks stop around the end of their first look, near, at and
+    // beyond the last weighted distance.
+    for (double slope : {0.024, 0.0238, 0.0235, 0.03, 0.08, 0.085}) {
       TmatrixHSV ramp = Flat(sz.w, sz.h, 0);
       for (int y = 0; y < sz.h; ++y)
         for (int x = 0; x < sz.w; ++x) ramp(x, y).V = float(std::fmod((x + 0.7 * y) * slope, 255.0));
@@ -151,6 +152,25 @@ TEST(LocalContrastPlane, AgreesOnCellsAtTheEdgesOfTheStopBand) {
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 1; x < 4; ++x) p(x, y).V = rows[y][x - 1];
   ExpectPlaneMatchesWalk(p, "stop band edges");
+}
+
+TEST(LocalContrastPlane, AgreesWhereTheFarCellsAreAllNaN) {
+  // NaN never stops a walk: a stretch of nothing but NaN beyond the weighted
+  // distance must not count as a far stop. Each row has a near stop on the
+  // left of its pixels, so a wrong count shows in the mean.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TmatrixHSV p = Flat(600, 4, 100);
+  for (int y = 0; y < p.Height(); ++y) {
+    p(5, y).V = 0;
+    for (int x = 265 + 40 * y; x < 599; ++x) p(x, y).V = nan;
+  }
+  ExpectPlaneMatchesWalk(p, "NaN beyond the weighted distance");
+  TmatrixHSV column = Flat(3, 600, 100);
+  for (int x = 0; x < column.Width(); ++x) {
+    column(x, 5).V = 0;
+    for (int y = 265 + 40 * x; y < 599; ++y) column(x, y).V = nan;
+  }
+  ExpectPlaneMatchesWalk(column, "NaN below the weighted distance");
 }
 
 TEST(LocalContrastPlane, ReportsProgressUpToTheTotal) {
