@@ -358,17 +358,17 @@ class PaddedLine {
   std::vector<float> cells_;
 };
 
-constexpr int kTileColumns = 16;
-constexpr int kRunRows = 64;
+constexpr int kTileColumns = 32;
+constexpr int kRowsAhead = 8;
 
-// The extremes of a tile's columns, each with room for a column of `n` cells.
-struct TileExtremes {
-  explicit TileExtremes(int n) {
-    lines.reserve(kTileColumns);
-    for (int i = 0; i < kTileColumns; ++i) lines.emplace_back(n);
-  }
-  std::vector<LineExtremes> lines;
-};
+// Asks for the cache lines of [begin, end) ahead of their use.
+template <class T>
+inline void PrefetchRow(const T* begin, const T* end) {
+  const char* const first = reinterpret_cast<const char*>(begin);
+  const char* const last = reinterpret_cast<const char*>(end);
+  for (const char* c = first; c < last; c += 64) _mm_prefetch(c, _MM_HINT_T0);
+  _mm_prefetch(last - 1, _MM_HINT_T0);
+}
 
 // Progress of a parallel loop: every thread counts its finished items; the
 // calling thread (team member 0) passes the count on after each of its own.
@@ -457,60 +457,57 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   }
   rowsDone.Finish(h);
 
-  // Up and down walks, a tile of columns at a time, each column copied out
-  // contiguous for its walks.
+  // Up and down walks, a tile of columns at a time: each column is copied
+  // out contiguous and walked whole while its extremes are at hand, how its
+  // walks ended kept beside the tile; then the sums, row by row.
   SharedProgress tilesDone(progress, h, h + tiles);
-  PerThread<TileExtremes> tileExtremes(h);
+  PerThread<LineExtremes> columnExtremes(h);
   PerThread<PaddedLine> tileColumns(kTileColumns * PaddedLine::Stride(h));
+  PerThread<std::vector<std::uint16_t>> tileEnds(std::size_t(kTileColumns) * h);
   PerThread<RememberedThresholds> columnThresholds;
-  PerThread<std::vector<WalkSum>> runShares(std::size_t(kTileColumns) * kRunRows);
-  PerThread<std::vector<float>> runEnds(std::size_t(kTileColumns) * kRunRows);
 #pragma omp parallel if (threads)
   {
-    std::vector<LineExtremes>& ext = tileExtremes.Mine().lines;
+    LineExtremes& ext = columnExtremes.Mine();
     float* const columns = tileColumns.Mine().Cells();
+    std::uint16_t* const ends = tileEnds.Mine().data();
     RememberedThresholds& threshold = columnThresholds.Mine();
-    std::vector<WalkSum>& shares = runShares.Mine();
-    std::vector<float>& ends = runEnds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int t = 0; t < tiles; ++t) {
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
       const auto column = [&](int x) { return columns + std::size_t(x - x0) * PaddedLine::Stride(h); };
+      const auto endsAt = [&](int x, int y) { return ends + std::size_t(y) * kTileColumns + std::size_t(x - x0); };
+      // The tile's part of a row is short and the rows lie far apart, too far
+      // for the hardware to see the stream: the rows are fetched ahead.
       for (int y = 0; y < h; ++y) {
+        if (y + kRowsAhead < h) PrefetchRow(plane.Row(y + kRowsAhead) + x0, plane.Row(y + kRowsAhead) + x1);
         const THsvF* row = plane.Row(y);
         for (int x = x0; x < x1; ++x) column(x)[y] = row[x].V;
       }
-      for (int x = x0; x < x1; ++x) ext[x - x0].Build(column(x), h);
-      // A run of rows at a time: first the row walks' shares, whose stopping
-      // cells lie anywhere in the rows, with reads that wait on nothing but
-      // the run's ends, then the column walks.
-      for (int r0 = 0; r0 < h; r0 += kRunRows) {
-        const int r1 = std::min(h, r0 + kRunRows);
-        const auto at = [&](int x, int y) { return std::size_t(y - r0) * kTileColumns + std::size_t(x - x0); };
-        for (int y = r0; y < r1; ++y) std::copy(out.Row(y) + x0, out.Row(y) + x1, ends.data() + at(x0, y));
-        for (int y = r0; y < r1; ++y) {
-          const THsvF* row = plane.Row(y);
-          for (int x = x0; x < x1; ++x) {
-            std::uint8_t left, right;
-            UnpackRowWalks(ends[at(x, y)], left, right);
-            WalkSum& acc = shares[at(x, y)];
-            acc = WalkSum();
-            const double v0 = column(x)[y];
-            AddWalk(left, [&](int d) { return row[x - d].V; }, v0, weights, acc);
-            AddWalk(right, [&](int d) { return row[x + d].V; }, v0, weights, acc);
-          }
+      for (int x = x0; x < x1; ++x) {
+        const float* col = column(x);
+        ext.Build(col, h);
+        for (int y = 0; y < h; ++y) {
+          const Threshold& th = threshold(col[y]);
+          *endsAt(x, y) = std::uint16_t(WalkEnd(col, h, y, -1, th, ext) | WalkEnd(col, h, y, +1, th, ext) << 8);
         }
-        for (int y = r0; y < r1; ++y) {
-          float* cells = out.Row(y);
-          for (int x = x0; x < x1; ++x) {
-            const float* col = column(x);
-            const Threshold& th = threshold(col[y]);
-            WalkSum acc = shares[at(x, y)];
-            const LineExtremes& e = ext[x - x0];
-            AddWalk(WalkEnd(col, h, y, -1, th, e), [&](int d) { return col[y - d]; }, th.v0, weights, acc);
-            AddWalk(WalkEnd(col, h, y, +1, th, e), [&](int d) { return col[y + d]; }, th.v0, weights, acc);
-            cells[x] = acc.Mean();
-          }
+      }
+      // The four walks' shares in the step-by-step order: left, right, up, down.
+      for (int y = 0; y < h; ++y) {
+        if (y + kRowsAhead < h) PrefetchRow(out.Row(y + kRowsAhead) + x0, out.Row(y + kRowsAhead) + x1);
+        const THsvF* row = plane.Row(y);
+        float* cells = out.Row(y);
+        for (int x = x0; x < x1; ++x) {
+          std::uint8_t left, right;
+          UnpackRowWalks(cells[x], left, right);
+          const std::uint16_t upDown = *endsAt(x, y);
+          const float* col = column(x);
+          const double v0 = col[y];
+          WalkSum acc;
+          AddWalk(left, [&](int d) { return row[x - d].V; }, v0, weights, acc);
+          AddWalk(right, [&](int d) { return row[x + d].V; }, v0, weights, acc);
+          AddWalk(std::uint8_t(upDown), [&](int d) { return col[y - d]; }, v0, weights, acc);
+          AddWalk(std::uint8_t(upDown >> 8), [&](int d) { return col[y + d]; }, v0, weights, acc);
+          cells[x] = acc.Mean();
         }
       }
       tilesDone.ItemDone();
