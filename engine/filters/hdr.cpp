@@ -167,34 +167,62 @@ class LineExtremes {
     const float inf = std::numeric_limits<float>::infinity();
     const std::size_t size = std::size_t(std::max(n, 0));
     for (auto* v : {&pre_, &winPre_, &winSuf_, &suf_}) v->resize(size);
-    block_.assign((size + kBlock - 1) / kBlock, Extremes{inf, -inf});
-    constexpr int K = kLongestWeightedWalk;
-    float mn = inf, mx = -inf, wmn = inf, wmx = -inf;
-    for (int k = 1; k <= n - 2; ++k) {
-      if (k % K == 0) wmn = inf, wmx = -inf;
-      const float v = a[k];
-      if (v < mn) mn = v;
-      if (v > mx) mx = v;
-      if (v < wmn) wmn = v;
-      if (v > wmx) wmx = v;
-      pre_[k] = {mn, mx};
-      winPre_[k] = {wmn, wmx};
-      Extremes& b = block_[k / kBlock];
-      if (v < b.min) b.min = v;
-      if (v > b.max) b.max = v;
-    }
-    mn = inf, mx = -inf, wmn = inf, wmx = -inf;
-    for (int k = n - 2; k >= 1; --k) {
-      if (k % K == K - 1) wmn = inf, wmx = -inf;
-      const float v = a[k];
-      if (v < mn) mn = v;
-      if (v > mx) mx = v;
-      if (v < wmn) wmn = v;
-      if (v > wmx) wmx = v;
-      suf_[k] = {mn, mx};
-      winSuf_[k] = {wmn, wmx};
-    }
+    block_.resize((size + kBlock - 1) / kBlock);
     last_ = n - 2;
+    if (last_ < 1) return;
+    constexpr int K = kLongestWeightedWalk;
+    // Aligned windows of K cells, the first and last cut to 1..n-2.
+    float mn = inf, mx = -inf;
+    for (int start = 0; start <= last_; start += K) {
+      float wmn = inf, wmx = -inf;
+      for (int k = std::max(start, 1), end = std::min(start + K - 1, last_); k <= end; ++k) {
+        const float v = a[k];
+        if (v < mn) mn = v;
+        if (v > mx) mx = v;
+        if (v < wmn) wmn = v;
+        if (v > wmx) wmx = v;
+        pre_[k] = {mn, mx};
+        winPre_[k] = {wmn, wmx};
+      }
+    }
+    mn = inf, mx = -inf;
+    for (int start = last_ / K * K; start >= 0; start -= K) {
+      float wmn = inf, wmx = -inf;
+      for (int k = std::min(start + K - 1, last_), end = std::max(start, 1); k >= end; --k) {
+        const float v = a[k];
+        if (v < mn) mn = v;
+        if (v > mx) mx = v;
+        if (v < wmn) wmn = v;
+        if (v > wmx) wmx = v;
+        suf_[k] = {mn, mx};
+        winSuf_[k] = {wmn, wmx};
+      }
+    }
+    // A NaN cell leaves a running extreme as it was, as minps and maxps do
+    // when the new cell comes first.
+    for (int b = 0; b * kBlock <= last_; ++b) {
+      const int lo = std::max(b * kBlock, 1), hi = std::min(b * kBlock + kBlock - 1, last_);
+      if (lo == b * kBlock && hi == lo + kBlock - 1) {
+        __m128 bmn = _mm_set1_ps(inf), bmx = _mm_set1_ps(-inf);
+        for (int k = lo; k <= hi; k += 4) {
+          const __m128 v = _mm_loadu_ps(a + k);
+          bmn = _mm_min_ps(v, bmn);
+          bmx = _mm_max_ps(v, bmx);
+        }
+        alignas(16) float m[4], x[4];
+        _mm_store_ps(m, bmn);
+        _mm_store_ps(x, bmx);
+        block_[b] = {std::min(std::min(m[0], m[1]), std::min(m[2], m[3])),
+                     std::max(std::max(x[0], x[1]), std::max(x[2], x[3]))};
+      } else {
+        Extremes e{inf, -inf};
+        for (int k = lo; k <= hi; ++k) {
+          if (a[k] < e.min) e.min = a[k];
+          if (a[k] > e.max) e.max = a[k];
+        }
+        block_[b] = e;
+      }
+    }
   }
 
   // Whether some cell of lo..hi (inside 1..n-2) stops the walk. The range
