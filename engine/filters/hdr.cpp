@@ -279,7 +279,7 @@ inline int FirstStopDown(const float* a, int hi, int lo, const Threshold& th) {
 // Cells a walk's first look covers, at once and without a branch per cell:
 // most walks in a photo stop within them. Lines are read that far beyond
 // both ends (see PaddedLine), the cells there masked off.
-constexpr int kNearCells = 16;
+constexpr int kNearCells = 32;  // the bits of an unsigned
 
 // Bit i set when cell a[i] (i < kNearCells) stops the walk.
 inline unsigned NearStops(const float* a, const Threshold& th) {
@@ -303,7 +303,7 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
   const int steps = std::min(available, kLongestWeightedWalk);
   if (steps > 0) {
     const int nearSteps = std::min(steps, kNearCells);
-    const unsigned inReach = (1u << nearSteps) - 1;
+    const unsigned inReach = nearSteps == kNearCells ? ~0u : (1u << nearSteps) - 1;
     if (dir > 0) {
       const unsigned bits = NearStops(a + p + 1, th) & inReach;
       if (bits) return std::uint8_t(std::countr_zero(bits) + 1);
