@@ -546,6 +546,9 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
 
 namespace {
 
+// S of a pixel the HDR pass leaves above black.
+inline float SaturationRaised(float s) { return std::min(float(double(s) * 1.1), 1.0f); }
+
 bool SameValues(const TmatrixHSV& plane, const HdrContrastMemo& memo) {
   if (plane.Width() != memo.width || plane.Height() != memo.height || memo.values.size() != plane.Size())
     return false;
@@ -593,33 +596,31 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
     }
   }
 
+  // The contrast is weighted as its rows are taken into the halo, and the
+  // smoothing goes into the contrast plane itself, a band of rows at a time
+  // with the rows around the band kept as they were; each smoothed row moves
+  // V and S at once. Every row reaches the halo before its band writes it,
+  // so the weights see V as it came in.
   const double amount = hdr;
   PerThread<RememberedCurve<WeightLogDownMirrored>> weights;
-#pragma omp parallel if (threads)
-  {
-    RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
-#pragma omp for schedule(static)
-    for (int y = 0; y < h; ++y) {
-      float* e = contrast.Row(y);
+  PerThread<RememberedCurve<WeightPowerBump>> powerBumps;
+  const RowConvolution smooth(BuildGaussKernel(3, 4), w);
+  RowHalo<float> before(w, h, 1);
+  float top = -1e30f;  // the highest V that comes out, for the clamp
+  ForEachBand(w, h, [&](int y0, int y1) {
+    before.Advance(y0, y1, [&](int y, float* row) {
+      RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
+      const float* e = contrast.Row(y);
       const THsvF* px = plane.Row(y);
       for (int x = 0; x < w; ++x) {
         const double c = e[x];
-        e[x] = c < 0   ? float(c * amount)
-               : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
-                       : 0.0f;
+        row[x] = c < 0   ? float(c * amount)
+                 : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
+                         : 0.0f;
       }
-    }
-  }
-
-  // The smoothing goes into the contrast plane itself, a band of rows at a
-  // time with the rows around the band kept as they were, and each smoothed
-  // row moves V at once.
-  const RowConvolution smooth(BuildGaussKernel(3, 4), w);
-  RowHalo<float> before(w, h, 1);
-  ForEachBand(w, h, [&](int y0, int y1) {
-    before.Advance(y0, y1, [&](int y, float* row) { std::copy_n(contrast.Row(y), w, row); });
-    PerThread<RememberedCurve<WeightPowerBump>> powerBumps;
-#pragma omp parallel if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    });
+    float bandTop = -1e30f;
+#pragma omp parallel if (WorthThreads(std::int64_t(w) * (y1 - y0))) reduction(max : bandTop)
     {
       RememberedCurve<WeightPowerBump>& powerBump = powerBumps.Mine();
 #pragma omp for schedule(static)
@@ -630,21 +631,31 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
         THsvF* px = plane.Row(y);
         for (int x = 0; x < w; ++x) {
           const double bump = powerBump(px[x].V);
-          px[x].V = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+          const float v = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+          px[x].V = v;
+          bandTop = std::max(bandTop, v);
+          if (v > 0.001f) px[x].S = SaturationRaised(px[x].S);
         }
       }
     }
+    top = std::max(top, bandTop);
   });
   blurPlane = std::move(contrast);
   host.ProgressStep(2 * w);
   ClearUpperVectorState();
-  ClampValuePlane(plane, 255.0f);
 
+  // Once some V reaches 255 every V goes into the value range, after which
+  // each lies above 0.001 and so has its S raised: those that did not yet
+  // get it now.
+  if (top >= 255.0f) {
 #pragma omp parallel for schedule(static) if (threads)
-  for (int y = 0; y < h; ++y) {
-    THsvF* px = plane.Row(y);
-    for (int x = 0; x < w; ++x)
-      if (px[x].V > 0.001f) px[x].S = std::min(float(double(px[x].S) * 1.1), 1.0f);
+    for (int y = 0; y < h; ++y) {
+      THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) {
+        if (!(px[x].V > 0.001f)) px[x].S = SaturationRaised(px[x].S);
+        px[x].V = ClampIntoValueRange(px[x].V, 255.0f);
+      }
+    }
   }
 }
 

@@ -219,6 +219,30 @@ TEST(HdrTonePass, FlatPlaneRaisesOnlySaturation) {
   }
 }
 
+TEST(HdrTonePass, BlackPixelsOfAPlaneThatReachesWhiteComeIntoRangeWithTheirSaturationRaised) {
+  // V of 0 is not moved (the bump is 0 there) and alone would keep its S;
+  // one white pixel brings the clamp, which lifts it to 0.01, above black.
+  for (const bool white : {false, true}) {
+    TmatrixHSV p = Flat(6, 5, 0.0f, 0.5f);
+    p(1, 1).V = -3.0f;
+    p(2, 1).V = 0.0005f;
+    if (white) p(4, 3).V = 255.0f;
+    TMatrix blur;
+    RecordingHost host;
+    HdrTonePass(p, 1.5f, blur, host);
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x) {
+        if (white && x == 4 && y == 3) continue;
+        EXPECT_EQ(p(x, y).V, white ? 0.01f : x == 1 && y == 1 ? -3.0f : x == 2 && y == 1 ? 0.0005f : 0.0f)
+            << x << "," << y;
+        EXPECT_EQ(p(x, y).S, white ? 0.55f : 0.5f) << x << "," << y;
+      }
+    if (white) {
+      EXPECT_EQ(p(4, 3).V, 254.99f);
+    }
+  }
+}
+
 TEST(HdrTonePass, ShowsItsProgressAndAlwaysEndsIt) {
   TmatrixHSV p = Flat(30, 20, 60);
   TMatrix blur;
