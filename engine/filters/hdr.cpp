@@ -281,11 +281,14 @@ inline int FirstStopDown(const float* a, int hi, int lo, const Threshold& th) {
 // both ends (see PaddedLine), the cells there masked off.
 constexpr int kNearCells = 32;  // the bits of an unsigned
 
-// Bit i set when cell a[i] (i < kNearCells) stops the walk.
+constexpr int kFirstCells = 8;  // looked at before the rest of the near cells
+
+// Bit i set when cell a[i] (i < count, a multiple of 4) stops the walk.
+template <int count>
 inline unsigned NearStops(const float* a, const Threshold& th) {
   const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
   unsigned bits = 0;
-  for (int i = 0; i < kNearCells; i += 4) {
+  for (int i = 0; i < count; i += 4) {
     const __m128 v = _mm_loadu_ps(a + i);
     bits |= unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high)))) << i;
   }
@@ -294,10 +297,10 @@ inline unsigned NearStops(const float* a, const Threshold& th) {
 
 // One walk along a line of n cells from cell p in direction dir (-1 or +1),
 // over cells 1..n-2. `a` may be read kNearCells cells beyond both ends. The
-// nearest cells are looked at first, all at once; the rest of the weighted
-// stretch (up to kLongestWeightedWalk steps) is searched for its first
-// stopping cell only when it holds one; beyond it only whether some cell
-// stops the walk matters.
+// nearest cells are looked at first, a few at once and then the rest at
+// once; the rest of the weighted stretch (up to kLongestWeightedWalk steps)
+// is searched for its first stopping cell only when it holds one; beyond it
+// only whether some cell stops the walk matters.
 inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Threshold& th, const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
@@ -305,11 +308,16 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
     const int nearSteps = std::min(steps, kNearCells);
     const unsigned inReach = nearSteps == kNearCells ? ~0u : (1u << nearSteps) - 1;
     if (dir > 0) {
-      const unsigned bits = NearStops(a + p + 1, th) & inReach;
+      unsigned bits = NearStops<kFirstCells>(a + p + 1, th) & inReach;
+      if (bits) return std::uint8_t(std::countr_zero(bits) + 1);
+      bits = (NearStops<kNearCells - kFirstCells>(a + p + 1 + kFirstCells, th) << kFirstCells) & inReach;
       if (bits) return std::uint8_t(std::countr_zero(bits) + 1);
     } else {
       // Cell p - kNearCells + i at bit i: the nearest stop is the highest bit.
-      const unsigned bits = NearStops(a + p - kNearCells, th) & (inReach << (kNearCells - nearSteps));
+      const unsigned reach = inReach << (kNearCells - nearSteps);
+      unsigned bits = (NearStops<kFirstCells>(a + p - kFirstCells, th) << (kNearCells - kFirstCells)) & reach;
+      if (bits) return std::uint8_t(kNearCells - (31 - std::countl_zero(bits)));
+      bits = NearStops<kNearCells - kFirstCells>(a + p - kNearCells, th) & reach;
       if (bits) return std::uint8_t(kNearCells - (31 - std::countl_zero(bits)));
     }
   }

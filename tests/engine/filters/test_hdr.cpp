@@ -119,7 +119,7 @@ TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
     ExpectPlaneMatchesWalk(sky, "sky");
     // Ramps: walks stop around the end of their first look, near, at and
     // beyond the last weighted distance.
-    for (double slope : {0.024, 0.0238, 0.0235, 0.03, 0.04, 0.042, 0.08}) {
+    for (double slope : {0.024, 0.0238, 0.0235, 0.03, 0.04, 0.042, 0.08, 0.16}) {
       TmatrixHSV ramp = Flat(sz.w, sz.h, 0);
       for (int y = 0; y < sz.h; ++y)
         for (int x = 0; x < sz.w; ++x) ramp(x, y).V = float(std::fmod((x + 0.7 * y) * slope, 255.0));
