@@ -530,6 +530,18 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
       // The four walks' shares in the step-by-step order: left, right, up, down.
       for (int y = 0; y < h; ++y) {
         if (y + kRowsAhead < h) PrefetchRow(out.Row(y + kRowsAhead) + x0, out.Row(y + kRowsAhead) + x1);
+        // The cells where the row walks a few rows on stopped lie anywhere
+        // in their rows: they are asked for once their rows' ends are in.
+        if (y + kRowsAhead / 2 < h) {
+          const THsvF* row = plane.Row(y + kRowsAhead / 2);
+          const float* cells = out.Row(y + kRowsAhead / 2);
+          for (int x = x0; x < x1; ++x) {
+            std::uint8_t left, right;
+            UnpackRowWalks(cells[x], left, right);
+            _mm_prefetch(reinterpret_cast<const char*>(row + std::max(x - left, 0)), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row + std::min(x + right, w - 1)), _MM_HINT_T0);
+          }
+        }
         const THsvF* row = plane.Row(y);
         float* cells = out.Row(y);
         for (int x = x0; x < x1; ++x) {
