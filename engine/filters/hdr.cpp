@@ -131,8 +131,6 @@ const float* WalkWeights() {
   return w.data();
 }
 
-constexpr int kBlock = 16;  // cells per block of a line's block extremes
-
 // The least and the largest value of a set of cells, NaN left out (a NaN
 // cell never stops a walk); an empty set is {+inf, -inf}.
 struct Extremes {
@@ -149,9 +147,7 @@ inline bool Stops(const Extremes& e, const Threshold& th) { return e.min <= th.l
 // - prefix and suffix extremes, for the unweighted far end of a walk and for
 //   a weighted stretch that reaches the end of the line;
 // - extremes within aligned windows of kLongestWeightedWalk cells, so that a
-//   whole weighted stretch is judged with two reads;
-// - extremes of aligned blocks of kBlock cells, to cross calm parts of a
-//   stretch that does hold a stop a block at a time.
+//   whole weighted stretch is judged with two reads.
 class LineExtremes {
  public:
   // Room for lines of up to `n` cells: Build then allocates nothing, as a
@@ -159,7 +155,6 @@ class LineExtremes {
   explicit LineExtremes(int n = 0) {
     const std::size_t size = std::size_t(std::max(n, 0));
     for (auto* v : {&pre_, &winPre_, &winSuf_, &suf_}) v->reserve(size);
-    block_.reserve((size + kBlock - 1) / kBlock);
   }
 
   // Only cells 1..n-2 are ever asked for; the others keep what they held.
@@ -167,7 +162,6 @@ class LineExtremes {
     const float inf = std::numeric_limits<float>::infinity();
     const std::size_t size = std::size_t(std::max(n, 0));
     for (auto* v : {&pre_, &winPre_, &winSuf_, &suf_}) v->resize(size);
-    block_.resize((size + kBlock - 1) / kBlock);
     last_ = n - 2;
     if (last_ < 1) return;
     constexpr int K = kLongestWeightedWalk;
@@ -198,35 +192,13 @@ class LineExtremes {
         winSuf_[k] = {wmn, wmx};
       }
     }
-    // A NaN cell leaves a running extreme as it was, as minps and maxps do
-    // when the new cell comes first.
-    for (int b = 0; b * kBlock <= last_; ++b) {
-      const int lo = std::max(b * kBlock, 1), hi = std::min(b * kBlock + kBlock - 1, last_);
-      if (lo == b * kBlock && hi == lo + kBlock - 1) {
-        __m128 bmn = _mm_set1_ps(inf), bmx = _mm_set1_ps(-inf);
-        for (int k = lo; k <= hi; k += 4) {
-          const __m128 v = _mm_loadu_ps(a + k);
-          bmn = _mm_min_ps(v, bmn);
-          bmx = _mm_max_ps(v, bmx);
-        }
-        alignas(16) float m[4], x[4];
-        _mm_store_ps(m, bmn);
-        _mm_store_ps(x, bmx);
-        block_[b] = {std::min(std::min(m[0], m[1]), std::min(m[2], m[3])),
-                     std::max(std::max(x[0], x[1]), std::max(x[2], x[3]))};
-      } else {
-        Extremes e{inf, -inf};
-        for (int k = lo; k <= hi; ++k) {
-          if (a[k] < e.min) e.min = a[k];
-          if (a[k] > e.max) e.max = a[k];
-        }
-        block_[b] = e;
-      }
-    }
   }
 
   // Whether some cell of lo..hi (inside 1..n-2) stops the walk. The range
-  // either touches an end of the line or is kLongestWeightedWalk long.
+  // either touches an end of the line or is at most kLongestWeightedWalk
+  // long. When it lies inside one window and touches neither of its ends
+  // the answer is for that whole window: a "yes" may then be wrong, a "no"
+  // never is.
   bool RangeStops(int lo, int hi, const Threshold& th) const {
     if (lo == 1) return Stops(pre_[hi], th);
     if (hi == last_) return Stops(suf_[lo], th);
@@ -235,10 +207,9 @@ class LineExtremes {
     const Extremes& p = winPre_[hi];
     return Stops({std::min(s.min, p.min), std::max(s.max, p.max)}, th);
   }
-  bool BlockStops(int block, const Threshold& th) const { return Stops(block_[block], th); }
 
  private:
-  std::vector<Extremes> pre_, suf_, winPre_, winSuf_, block_;
+  std::vector<Extremes> pre_, suf_, winPre_, winSuf_;
   int last_ = 0;
 };
 
@@ -247,34 +218,6 @@ class LineExtremes {
 // of its stopping cell, or kFarStop beyond that, where the weight is 0.
 constexpr std::uint8_t kNoStop = 0;
 constexpr std::uint8_t kFarStop = kLongestWeightedWalk + 1;
-
-// The first cell of lo..hi, counting up, that stops the walk, or -1.
-inline int FirstStopUp(const float* a, int lo, int hi, const Threshold& th) {
-  const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
-  int k = lo;
-  for (; k + 3 <= hi; k += 4) {
-    const __m128 v = _mm_loadu_ps(a + k);
-    const unsigned m = unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high))));
-    if (m) return k + std::countr_zero(m);
-  }
-  for (; k <= hi; ++k)
-    if (th.Stops(a[k])) return k;
-  return -1;
-}
-
-// The first cell of hi down to lo that stops the walk, or -1.
-inline int FirstStopDown(const float* a, int hi, int lo, const Threshold& th) {
-  const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
-  int k = hi;
-  for (; k - 3 >= lo; k -= 4) {
-    const __m128 v = _mm_loadu_ps(a + k - 3);
-    const unsigned m = unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high))));
-    if (m) return k - 3 + (31 - std::countl_zero(m));
-  }
-  for (; k >= lo; --k)
-    if (th.Stops(a[k])) return k;
-  return -1;
-}
 
 // Cells a walk's first look covers, at once and without a branch per cell:
 // most walks in a photo stop within them. Lines are read that far beyond
@@ -324,31 +267,22 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
   if (steps > kNearCells) {
     const int first = p + dir * (kNearCells + 1), last = p + dir * steps;
     if (ext.RangeStops(std::min(first, last), std::max(first, last), th)) {
-      // A whole block inside the stretch, entered at its first cell, is
-      // skipped when it holds no stop; cells are looked at four at a time.
+      // It may hold a stop (see RangeStops): kNearCells cells at a time, the
+      // last look cut at the end of the stretch.
       if (dir > 0) {
-        for (int k = first; k <= last;) {
-          const int blockEnd = (k / kBlock + 1) * kBlock - 1;
-          if (k % kBlock == 0 && blockEnd <= last && !ext.BlockStops(k / kBlock, th)) {
-            k += kBlock;
-            continue;
-          }
-          const int end = std::min(last, blockEnd);
-          const int found = FirstStopUp(a, k, end, th);
-          if (found >= 0) return std::uint8_t(found - p);
-          k = end + 1;
+        for (int k = first; k <= last; k += kNearCells) {
+          const int cells = last - k + 1;
+          const unsigned bits =
+              NearStops<kNearCells>(a + k, th) & (cells >= kNearCells ? ~0u : (1u << cells) - 1);
+          if (bits) return std::uint8_t(k + std::countr_zero(bits) - p);
         }
       } else {
-        for (int k = first; k >= last;) {
-          const int blockStart = (k / kBlock) * kBlock;
-          if (k % kBlock == kBlock - 1 && blockStart >= last && !ext.BlockStops(k / kBlock, th)) {
-            k -= kBlock;
-            continue;
-          }
-          const int end = std::max(last, blockStart);
-          const int found = FirstStopDown(a, k, end, th);
-          if (found >= 0) return std::uint8_t(p - found);
-          k = end - 1;
+        for (int k = first; k >= last; k -= kNearCells) {
+          // Cell k - kNearCells + 1 + i at bit i.
+          const int cells = k - last + 1;
+          const unsigned bits = NearStops<kNearCells>(a + k - kNearCells + 1, th) &
+                                (cells >= kNearCells ? ~0u : ~0u << (kNearCells - cells));
+          if (bits) return std::uint8_t(p - (k - kNearCells + 1 + (31 - std::countl_zero(bits))));
         }
       }
     }
