@@ -391,8 +391,14 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y) {
   return acc.Mean();
 }
 
-void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
-                        const std::function<void(int, int)>& progress) {
+namespace {
+
+// V of a cell of either kind of plane the contrast is measured on.
+inline float ValueOf(const THsvF& cell) { return cell.V; }
+inline float ValueOf(float value) { return value; }
+
+template <class Cell>
+void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
   const int w = plane.Width(), h = plane.Height();
   out.Resize(w, h);
   if (plane.Empty()) return;
@@ -414,8 +420,8 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
     RememberedThresholds& threshold = rowThresholds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
-      const THsvF* row = plane.Row(y);
-      for (int x = 0; x < w; ++x) line[x] = row[x].V;
+      const Cell* row = plane.Row(y);
+      for (int x = 0; x < w; ++x) line[x] = ValueOf(row[x]);
       ext.Build(line, w);
       float* cells = out.Row(y);
       for (int x = 0; x < w; ++x) {
@@ -450,8 +456,8 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
       // for the hardware to see the stream: the rows are fetched ahead.
       for (int y = 0; y < h; ++y) {
         if (y + kRowsAhead < h) PrefetchRow(plane.Row(y + kRowsAhead) + x0, plane.Row(y + kRowsAhead) + x1);
-        const THsvF* row = plane.Row(y);
-        for (int x = x0; x < x1; ++x) column(x)[y] = row[x].V;
+        const Cell* row = plane.Row(y);
+        for (int x = x0; x < x1; ++x) column(x)[y] = ValueOf(row[x]);
       }
       for (int x = x0; x < x1; ++x) {
         const float* col = column(x);
@@ -467,7 +473,7 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
         // The cells where the row walks a few rows on stopped lie anywhere
         // in their rows: they are asked for once their rows' ends are in.
         if (y + kRowsAhead / 2 < h) {
-          const THsvF* row = plane.Row(y + kRowsAhead / 2);
+          const Cell* row = plane.Row(y + kRowsAhead / 2);
           const float* cells = out.Row(y + kRowsAhead / 2);
           for (int x = x0; x < x1; ++x) {
             std::uint8_t left, right;
@@ -476,7 +482,7 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
             _mm_prefetch(reinterpret_cast<const char*>(row + std::min(x + right, w - 1)), _MM_HINT_T0);
           }
         }
-        const THsvF* row = plane.Row(y);
+        const Cell* row = plane.Row(y);
         float* cells = out.Row(y);
         for (int x = x0; x < x1; ++x) {
           std::uint8_t left, right;
@@ -485,8 +491,8 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
           const float* col = column(x);
           const double v0 = col[y];
           WalkSum acc;
-          AddWalk(left, [&](int d) { return row[x - d].V; }, v0, weights, acc);
-          AddWalk(right, [&](int d) { return row[x + d].V; }, v0, weights, acc);
+          AddWalk(left, [&](int d) { return ValueOf(row[x - d]); }, v0, weights, acc);
+          AddWalk(right, [&](int d) { return ValueOf(row[x + d]); }, v0, weights, acc);
           AddWalk(std::uint8_t(upDown), [&](int d) { return col[y - d]; }, v0, weights, acc);
           AddWalk(std::uint8_t(upDown >> 8), [&](int d) { return col[y + d]; }, v0, weights, acc);
           cells[x] = acc.Mean();
@@ -496,6 +502,16 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
     }
   }
   tilesDone.Finish(tiles);
+}
+
+}  // namespace
+
+void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
+  LocalContrastOf(plane, out, progress);
+}
+
+void LocalContrastPlane(const TMatrix& values, TMatrix& out, const std::function<void(int, int)>& progress) {
+  LocalContrastOf(values, out, progress);
 }
 
 namespace {

@@ -74,22 +74,29 @@ TEST(LocalContrastAt, WalkStoppedFromDistance255OnCountsWithWeightZero) {
   EXPECT_FLOAT_EQ(LocalContrastAt(p, 10, 0), float(near / 2));
 }
 
-// The bounded walks must agree to the bit with the step-by-step walk.
+// The bounded walks must agree to the bit with the step-by-step walk, on
+// the HSV plane and on a plane of its V alone.
 void ExpectPlaneMatchesWalk(const TmatrixHSV& p, const char* what) {
-  TMatrix fast;
-  LocalContrastPlane(p, fast);
-  ASSERT_EQ(fast.Width(), p.Width());
-  ASSERT_EQ(fast.Height(), p.Height());
-  long mismatches = 0;
-  for (int y = 0; y < p.Height(); ++y)
-    for (int x = 0; x < p.Width(); ++x)
-      if (std::bit_cast<std::uint32_t>(fast(x, y)) !=
-          std::bit_cast<std::uint32_t>(LocalContrastAt(p, x, y))) {
-        if (++mismatches <= 5)
-          ADD_FAILURE() << what << " " << p.Width() << "x" << p.Height() << " at " << x << ","
-                        << y << ": " << fast(x, y) << " vs " << LocalContrastAt(p, x, y);
-      }
-  EXPECT_EQ(mismatches, 0) << what;
+  TMatrix values(p.Width(), p.Height());
+  for (std::size_t i = 0; i < p.Size(); ++i) values.Data()[i] = p.Data()[i].V;
+  TMatrix fromHsv, fromValues;
+  LocalContrastPlane(p, fromHsv);
+  LocalContrastPlane(values, fromValues);
+  for (const TMatrix* fast : {&fromHsv, &fromValues}) {
+    const char* input = fast == &fromHsv ? "HSV" : "V";
+    ASSERT_EQ(fast->Width(), p.Width());
+    ASSERT_EQ(fast->Height(), p.Height());
+    long mismatches = 0;
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x)
+        if (std::bit_cast<std::uint32_t>((*fast)(x, y)) !=
+            std::bit_cast<std::uint32_t>(LocalContrastAt(p, x, y))) {
+          if (++mismatches <= 5)
+            ADD_FAILURE() << what << " (" << input << ") " << p.Width() << "x" << p.Height() << " at " << x
+                          << "," << y << ": " << (*fast)(x, y) << " vs " << LocalContrastAt(p, x, y);
+        }
+    EXPECT_EQ(mismatches, 0) << what << " (" << input << ")";
+  }
 }
 
 TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
