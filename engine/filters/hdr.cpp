@@ -296,6 +296,37 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
   return kNoStop;
 }
 
+// Both walks of every cell of a line of n cells, cell by cell:
+// emit(p, back, ahead) with how the walk towards cell 0 and the one towards
+// cell n-1 ended. A cell holding the very value of the one before has its
+// threshold, and that cell does not stop it, so its walks follow from its
+// neighbour's: the one back is a step longer, the one ahead a step shorter,
+// with only the cell that comes into its weighted reach to look at. Calm
+// parts of a picture, where walks run long, are mostly such runs.
+template <class Emit>
+inline void WalkLine(const float* a, int n, RememberedThresholds& threshold, const LineExtremes& ext, Emit&& emit) {
+  const Threshold* th = nullptr;
+  std::uint8_t back = kNoStop, ahead = kNoStop;
+  for (int p = 0; p < n; ++p) {
+    // Back, kNoStop and kFarStop stay; one step beyond kLongestWeightedWalk
+    // is kFarStop.
+    if (p > 0 && std::bit_cast<std::uint32_t>(a[p]) == std::bit_cast<std::uint32_t>(a[p - 1]) && ahead != 1) {
+      if (back != kNoStop && back != kFarStop) ++back;
+      if (ahead == kFarStop) {
+        // The stop lies at least kLongestWeightedWalk cells on, inside the line.
+        if (th->Stops(a[p + kLongestWeightedWalk])) ahead = kLongestWeightedWalk;
+      } else if (ahead != kNoStop) {
+        --ahead;
+      }
+    } else {
+      th = &threshold(a[p]);
+      back = WalkEnd(a, n, p, -1, *th, ext);
+      ahead = WalkEnd(a, n, p, +1, *th, ext);
+    }
+    emit(p, back, ahead);
+  }
+}
+
 // A walk's share of the pixel's sum, as the step-by-step walk adds it;
 // `stop(distance)` is the value of the stopping cell.
 template <class Stop>
@@ -424,10 +455,9 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
       for (int x = 0; x < w; ++x) line[x] = ValueOf(row[x]);
       ext.Build(line, w);
       float* cells = out.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const Threshold& th = threshold(line[x]);
-        cells[x] = PackRowWalks(WalkEnd(line, w, x, -1, th, ext), WalkEnd(line, w, x, +1, th, ext));
-      }
+      WalkLine(line, w, threshold, ext, [&](int x, std::uint8_t left, std::uint8_t right) {
+        cells[x] = PackRowWalks(left, right);
+      });
       rowsDone.ItemDone();
     }
   }
@@ -462,10 +492,9 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
       for (int x = x0; x < x1; ++x) {
         const float* col = column(x);
         ext.Build(col, h);
-        for (int y = 0; y < h; ++y) {
-          const Threshold& th = threshold(col[y]);
-          *endsAt(x, y) = std::uint16_t(WalkEnd(col, h, y, -1, th, ext) | WalkEnd(col, h, y, +1, th, ext) << 8);
-        }
+        WalkLine(col, h, threshold, ext, [&](int y, std::uint8_t up, std::uint8_t down) {
+          *endsAt(x, y) = std::uint16_t(up | down << 8);
+        });
       }
       // The four walks' shares in the step-by-step order: left, right, up, down.
       for (int y = 0; y < h; ++y) {

@@ -82,21 +82,19 @@ void ExpectPlaneMatchesWalk(const TmatrixHSV& p, const char* what) {
   TMatrix fromHsv, fromValues;
   LocalContrastPlane(p, fromHsv);
   LocalContrastPlane(values, fromValues);
-  for (const TMatrix* fast : {&fromHsv, &fromValues}) {
-    const char* input = fast == &fromHsv ? "HSV" : "V";
-    ASSERT_EQ(fast->Width(), p.Width());
-    ASSERT_EQ(fast->Height(), p.Height());
-    long mismatches = 0;
-    for (int y = 0; y < p.Height(); ++y)
-      for (int x = 0; x < p.Width(); ++x)
-        if (std::bit_cast<std::uint32_t>((*fast)(x, y)) !=
-            std::bit_cast<std::uint32_t>(LocalContrastAt(p, x, y))) {
-          if (++mismatches <= 5)
-            ADD_FAILURE() << what << " (" << input << ") " << p.Width() << "x" << p.Height() << " at " << x
-                          << "," << y << ": " << (*fast)(x, y) << " vs " << LocalContrastAt(p, x, y);
-        }
-    EXPECT_EQ(mismatches, 0) << what << " (" << input << ")";
-  }
+  long mismatches[2] = {0, 0};
+  for (int y = 0; y < p.Height(); ++y)
+    for (int x = 0; x < p.Width(); ++x) {
+      const float walked = LocalContrastAt(p, x, y);
+      for (int input = 0; input < 2; ++input) {
+        const float fast = (input == 0 ? fromHsv : fromValues)(x, y);
+        if (std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(walked) && ++mismatches[input] <= 5)
+          ADD_FAILURE() << what << " (" << (input == 0 ? "HSV" : "V") << ") " << p.Width() << "x" << p.Height()
+                        << " at " << x << "," << y << ": " << fast << " vs " << walked;
+      }
+    }
+  EXPECT_EQ(mismatches[0], 0) << what << " (HSV)";
+  EXPECT_EQ(mismatches[1], 0) << what << " (V)";
 }
 
 TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
@@ -132,6 +130,36 @@ TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
         for (int x = 0; x < sz.w; ++x) ramp(x, y).V = float(std::fmod((x + 0.7 * y) * slope, 255.0));
       ExpectPlaneMatchesWalk(ramp, "ramp");
     }
+  }
+}
+
+TEST(LocalContrastPlane, AgreesOnRunsOfEqualValues) {
+  // A tone-mapped photo holds few distinct values, in runs along rows and
+  // columns. Stairs put the stops of a run's walks at, just before and just
+  // beyond the last weighted distance; random runs of a few values (among
+  // them -0, 0 and NaN) give every other mix.
+  for (const int tread : {60, 253, 254, 255, 256, 300}) {
+    TmatrixHSV stairs = Flat(560, 560, 0);
+    for (int y = 0; y < stairs.Height(); ++y)
+      for (int x = 0; x < stairs.Width(); ++x)
+        stairs(x, y).V = float(40 + (x / tread) * 2 + ((y + 17) / tread) * 9);
+    ExpectPlaneMatchesWalk(stairs, "stairs");
+  }
+  std::mt19937 rng(5);
+  const float values[] = {0.0f, -0.0f, 50.0f, 50.5f, 51.6f, 57.0f, 100.0f, 101.2f, 108.0f, 255.0f,
+                          std::numeric_limits<float>::quiet_NaN()};
+  std::uniform_int_distribution<int> pick(0, int(std::size(values)) - 1), shortRun(1, 12), longRun(200, 320);
+  std::bernoulli_distribution isLong(0.2);
+  for (const bool columns : {false, true}) {
+    TmatrixHSV runs = columns ? Flat(40, 900, 0) : Flat(900, 40, 0);
+    const int lines = columns ? runs.Width() : runs.Height(), length = columns ? runs.Height() : runs.Width();
+    for (int line = 0; line < lines; ++line)
+      for (int i = 0; i < length;) {
+        const float v = values[pick(rng)];
+        for (int end = std::min(length, i + (isLong(rng) ? longRun(rng) : shortRun(rng))); i < end; ++i)
+          (columns ? runs(line, i) : runs(i, line)).V = v;
+      }
+    ExpectPlaneMatchesWalk(runs, columns ? "runs down columns" : "runs along rows");
   }
 }
 
