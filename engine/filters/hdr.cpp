@@ -143,54 +143,58 @@ struct Extremes {
 inline bool Stops(const Extremes& e, const Threshold& th) { return e.min <= th.low || e.max >= th.high; }
 
 // Extremes of one line over the cells a walk may visit (1..n-2), the least
-// and the largest of a set side by side so that one read gives both:
-// - prefix and suffix extremes, for the unweighted far end of a walk and for
-//   a weighted stretch that reaches the end of the line;
-// - extremes within aligned windows of kLongestWeightedWalk cells, so that a
-//   whole weighted stretch is judged with two reads.
+// and the largest of a set side by side so that one read gives both, within
+// aligned windows of kLongestWeightedWalk cells: from the window's start to
+// each cell and from each cell to the window's end, and of whole windows
+// before and after each window. A whole weighted stretch is judged with two
+// reads, as is the far end of a walk.
 class LineExtremes {
  public:
   // Room for lines of up to `n` cells: Build then allocates nothing, as a
   // thread of a parallel region must not.
   explicit LineExtremes(int n = 0) {
     const std::size_t size = std::size_t(std::max(n, 0));
-    for (auto* v : {&pre_, &winPre_, &winSuf_, &suf_}) v->reserve(size);
+    winPre_.reserve(size);
+    winSuf_.reserve(size);
+    before_.reserve(size / kLongestWeightedWalk + 1);
+    after_.reserve(size / kLongestWeightedWalk + 1);
   }
 
   // Only cells 1..n-2 are ever asked for; the others keep what they held.
   void Build(const float* a, int n) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::size_t size = std::size_t(std::max(n, 0));
-    for (auto* v : {&pre_, &winPre_, &winSuf_, &suf_}) v->resize(size);
+    winPre_.resize(size);
+    winSuf_.resize(size);
+    before_.resize(size / kLongestWeightedWalk + 1);
+    after_.resize(size / kLongestWeightedWalk + 1);
     last_ = n - 2;
     if (last_ < 1) return;
     constexpr int K = kLongestWeightedWalk;
     // Aligned windows of K cells, the first and last cut to 1..n-2.
-    float mn = inf, mx = -inf;
-    for (int start = 0; start <= last_; start += K) {
+    Extremes whole{inf, -inf};
+    for (int start = 0, window = 0; start <= last_; start += K, ++window) {
+      before_[std::size_t(window)] = whole;
       float wmn = inf, wmx = -inf;
       for (int k = std::max(start, 1), end = std::min(start + K - 1, last_); k <= end; ++k) {
         const float v = a[k];
-        if (v < mn) mn = v;
-        if (v > mx) mx = v;
         if (v < wmn) wmn = v;
         if (v > wmx) wmx = v;
-        pre_[k] = {mn, mx};
         winPre_[k] = {wmn, wmx};
       }
+      whole = Union(whole, {wmn, wmx});
     }
-    mn = inf, mx = -inf;
-    for (int start = last_ / K * K; start >= 0; start -= K) {
+    whole = {inf, -inf};
+    for (int start = last_ / K * K, window = last_ / K; start >= 0; start -= K, --window) {
+      after_[std::size_t(window)] = whole;
       float wmn = inf, wmx = -inf;
       for (int k = std::min(start + K - 1, last_), end = std::max(start, 1); k >= end; --k) {
         const float v = a[k];
-        if (v < mn) mn = v;
-        if (v > mx) mx = v;
         if (v < wmn) wmn = v;
         if (v > wmx) wmx = v;
-        suf_[k] = {mn, mx};
         winSuf_[k] = {wmn, wmx};
       }
+      whole = Union(whole, {wmn, wmx});
     }
   }
 
@@ -200,19 +204,22 @@ class LineExtremes {
   // the answer is for that whole window: a "yes" may then be wrong, a "no"
   // never is.
   bool RangeStops(int lo, int hi, const Threshold& th) const {
-    if (lo == 1) return Stops(pre_[hi], th);
-    if (hi == last_) return Stops(suf_[lo], th);
+    constexpr int K = kLongestWeightedWalk;
+    if (lo == 1) return Stops(Union(before_[std::size_t(hi / K)], winPre_[hi]), th);
+    if (hi == last_) return Stops(Union(winSuf_[lo], after_[std::size_t(lo / K)]), th);
     // One window: lo and hi lie in the same or in neighbouring aligned windows.
-    const Extremes& s = winSuf_[lo];
-    const Extremes& p = winPre_[hi];
-    return Stops({std::min(s.min, p.min), std::max(s.max, p.max)}, th);
+    return Stops(Union(winSuf_[lo], winPre_[hi]), th);
   }
 
  private:
-  std::vector<Extremes> pre_, suf_, winPre_, winSuf_;
+  static Extremes Union(const Extremes& a, const Extremes& b) {
+    return {std::min(a.min, b.min), std::max(a.max, b.max)};
+  }
+
+  std::vector<Extremes> winPre_, winSuf_;
+  std::vector<Extremes> before_, after_;  // of the whole windows before and after each window
   int last_ = 0;
 };
-
 
 // How a walk ended, in a byte: kNoStop, the distance 1..kLongestWeightedWalk
 // of its stopping cell, or kFarStop beyond that, where the weight is 0.
