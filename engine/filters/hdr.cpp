@@ -14,7 +14,6 @@
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 #include "engine/parallel.h"
-#include "engine/row_bands.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -602,36 +601,56 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
     }
   }
 
-  // The contrast is weighted as its rows are taken into the halo, and the
-  // smoothing goes into the contrast plane itself, a band of rows at a time
-  // with the rows around the band kept as they were; each smoothed row moves
-  // V and S at once. Every row reaches the halo before its band writes it,
-  // so the weights see V as it came in.
+  // The contrast is weighted a row at a time as the smoothing needs it and
+  // smoothed into its own plane, in runs of rows each taken whole by one
+  // thread; each smoothed row moves V and S at once. A row is weighted
+  // before its V moves and smoothed after the row below is weighted, so the
+  // weights and the smoothing see the plane as it came in; the two rows
+  // around each run, which other threads write, are weighted beforehand.
   const double amount = hdr;
   PerThread<RememberedCurve<WeightLogDownMirrored>> weights;
   PerThread<RememberedCurve<WeightPowerBump>> powerBumps;
+  const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirrored>& weight) {
+    const float* e = contrast.Row(y);
+    const THsvF* px = plane.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const double c = e[x];
+      row[x] = c < 0   ? float(c * amount)
+               : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
+                       : 0.0f;
+    }
+  };
   const RowConvolution smooth(BuildGaussKernel(3, 4), w);
-  RowHalo<float> before(w, h, 1);
+  const int teams = threads ? omp_get_max_threads() : 1;
+  const int runs = std::min(h, 4 * teams), runRows = (h + runs - 1) / runs;
+  std::vector<float> edges(std::size_t(2) * std::size_t(runs) * std::size_t(w));  // above and below each run
+  const auto edge = [&](int run, int side) { return edges.data() + (std::size_t(run) * 2 + std::size_t(side)) * std::size_t(w); };
+  PerThread<std::vector<float>> rings(std::size_t(3) * std::size_t(w));
+#pragma omp parallel for schedule(static) if (threads)
+  for (int run = 0; run < runs; ++run) {
+    const int y0 = std::min(h, run * runRows), y1 = std::min(h, y0 + runRows);
+    if (y0 >= y1) continue;
+    weighRow(std::max(y0 - 1, 0), edge(run, 0), weights.Mine());
+    weighRow(std::min(y1, h - 1), edge(run, 1), weights.Mine());
+  }
   float top = -1e30f;  // the highest V that comes out, for the clamp
-  ForEachBand(w, h, [&](int y0, int y1) {
-    before.Advance(y0, y1, [&](int y, float* row) {
-      RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
-      const float* e = contrast.Row(y);
-      const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const double c = e[x];
-        row[x] = c < 0   ? float(c * amount)
-                 : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
-                         : 0.0f;
-      }
-    });
-    float bandTop = -1e30f;
-#pragma omp parallel if (WorthThreads(std::int64_t(w) * (y1 - y0))) reduction(max : bandTop)
-    {
-      RememberedCurve<WeightPowerBump>& powerBump = powerBumps.Mine();
-#pragma omp for schedule(static)
+#pragma omp parallel if (threads) reduction(max : top)
+  {
+    RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
+    RememberedCurve<WeightPowerBump>& powerBump = powerBumps.Mine();
+    float* const ring = rings.Mine().data();
+#pragma omp for schedule(dynamic, 1)
+    for (int run = 0; run < runs; ++run) {
+      const int y0 = std::min(h, run * runRows), y1 = std::min(h, y0 + runRows);
+      if (y0 >= y1) continue;
+      float* slots[3] = {ring, ring + w, ring + 2 * w};
+      const float* above = edge(run, 0);
+      float* here = slots[0];
+      weighRow(y0, here, weight);
       for (int y = y0; y < y1; ++y) {
-        const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
+        float* below = slots[(y - y0 + 1) % 3];
+        const float* rows[3] = {above, here, y + 1 < y1 ? below : edge(run, 1)};
+        if (y + 1 < y1) weighRow(y + 1, below, weight);
         float* f = contrast.Row(y);
         smooth.Floats(rows, f);
         THsvF* px = plane.Row(y);
@@ -639,13 +658,14 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
           const double bump = powerBump(px[x].V);
           const float v = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
           px[x].V = v;
-          bandTop = std::max(bandTop, v);
+          top = std::max(top, v);
           if (v > 0.001f) px[x].S = SaturationRaised(px[x].S);
         }
+        above = here;
+        here = below;
       }
     }
-    top = std::max(top, bandTop);
-  });
+  }
   blurPlane = std::move(contrast);
   host.ProgressStep(2 * w);
   ClearUpperVectorState();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
@@ -302,6 +304,20 @@ TEST(NeighbourhoodFilters, AgreeWithTheWholePlaneConvolutions) {
   GaussianBlurPlane(contrast, expected, 4);
   ASSERT_EQ(blur.Size(), expected.Size());
   for (std::size_t i = 0; i < blur.Size(); ++i) ASSERT_EQ(blur.Data()[i], expected.Data()[i]) << i;
+  // ... and moves V by it where the bump weighs it, S with it.
+  std::vector<float> moved(start.Size());
+  float top = -1e30f;
+  for (std::size_t i = 0; i < start.Size(); ++i) {
+    const double bump = WeightPowerBump(start.Data()[i].V);
+    moved[i] = float(double(start.Data()[i].V) + double(blur.Data()[i]) * 18.0 * (bump * bump));
+    top = std::max(top, moved[i]);
+  }
+  for (std::size_t i = 0; i < start.Size(); ++i) {
+    const float v = top >= 255.0f ? ClampIntoValueRange(moved[i], 255.0f) : moved[i];
+    ASSERT_EQ(h.Data()[i].V, v) << i;
+    ASSERT_EQ(h.Data()[i].S, v > 0.001f ? std::min(float(double(start.Data()[i].S) * 1.1), 1.0f) : start.Data()[i].S)
+        << i;
+  }
 }
 
 }  // namespace
