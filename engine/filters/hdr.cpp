@@ -248,8 +248,8 @@ inline unsigned NearStops(const float* a, const Threshold& th) {
 // over cells 1..n-2. `a` may be read kNearCells cells beyond both ends. The
 // nearest cells are looked at first, a few at once and then the rest at
 // once; the rest of the weighted stretch (up to kLongestWeightedWalk steps)
-// is searched for its first stopping cell only when it holds one; beyond it
-// only whether some cell stops the walk matters.
+// is searched for its first stopping cell only when its extremes say it may
+// hold one; beyond it only whether some cell stops the walk matters.
 inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Threshold& th, const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
