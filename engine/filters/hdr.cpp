@@ -55,6 +55,18 @@ struct Threshold {
       const std::uint32_t b = std::bit_cast<std::uint32_t>(c);
       return std::bit_cast<float>((c > 0) == (to > c) ? b + 1 : b - 1);
     };
+    // Mostly the answer is `guess` or the float past it on the side where the
+    // condition holds: both neighbours looked at at once, as the first round
+    // of the search below would, without a branch on each.
+    if (std::isnormal(guess)) {
+      const std::uint32_t b = std::bit_cast<std::uint32_t>(guess);
+      // On the side of zero a normal float's neighbour has the bits one less.
+      const bool outwardUp = (guess > 0) == !up;
+      const float out = std::bit_cast<float>(outwardUp ? b + 1 : b - 1);
+      const float in = std::bit_cast<float>(outwardUp ? b - 1 : b + 1);
+      const bool holdsIn = holds(in), holdsGuess = holds(guess), holdsOut = holds(out);
+      if (holdsIn && !holdsOut) return holdsGuess ? guess : in;
+    }
     if (std::isfinite(guess)) {
       float c = guess;
       for (int i = 0; i < 4; ++i) {

@@ -172,7 +172,7 @@ TEST(LocalContrastPlane, AgreesOnCellsAtTheEdgesOfTheStopBand) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> any(0.0f, 255.0f);
   std::vector<float> centres = {0.0f, -0.0f, 1e-30f, 0.1f, 6.5f, 128.0f, 254.99998f, 255.0f};
-  for (int i = 0; i < 40; ++i) centres.push_back(any(rng));
+  for (int i = 0; i < 400; ++i) centres.push_back(any(rng));
   for (float v0 : centres) {
     const double upper = 6.0 + double(WeightLogDown(v0)), lower = -0.2 * upper;
     for (double edge : {double(v0) - upper, double(v0) - lower}) {
