@@ -621,7 +621,7 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   // around each run, which other threads write, are weighted beforehand.
   const double amount = hdr;
   PerThread<RememberedCurve<WeightLogDownMirrored>> weights;
-  PerThread<RememberedCurve<WeightPowerBump>> powerBumps;
+  PerThread<RememberedCurve<WeightPowerBumpQuick>> powerBumps;
   const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirrored>& weight) {
     const float* e = contrast.Row(y);
     const THsvF* px = plane.Row(y);
@@ -649,7 +649,7 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
 #pragma omp parallel if (threads) reduction(max : top)
   {
     RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
-    RememberedCurve<WeightPowerBump>& powerBump = powerBumps.Mine();
+    RememberedCurve<WeightPowerBumpQuick>& powerBump = powerBumps.Mine();
     float* const ring = rings.Mine().data();
 #pragma omp for schedule(dynamic, 1)
     for (int run = 0; run < runs; ++run) {
