@@ -51,6 +51,19 @@ inline float WeightPowerBump(float x) {
 }
 inline float WeightPowerBumpMirrored(float x) { return WeightPowerBump(float(255.0 - double(x))); }
 
+// WeightPowerBump to the bit with u * sqrt(u) for pow(u, 1.5): the two lie
+// within a few units of the last place of each other, and so do the
+// products with the same exp(-u). When all of 1e-13 around the quick value
+// rounds to one float, that float is the curve's; otherwise (some in 10^6)
+// the curve itself answers.
+inline float WeightPowerBumpQuick(float x) {
+  if (!(x > 0) || !(x < 1e30f)) return WeightPowerBump(x);
+  const double u = double(x) / 20.0;
+  const double y = 0.8730982018 * (u * std::sqrt(u)) * std::exp(-u);
+  const float low = float(y * (1.0 - 1e-13)), high = float(y * (1.0 + 1e-13));
+  return low == high ? low : WeightPowerBump(x);
+}
+
 // A weight curve remembered for the values last asked, exactly: a tone plane
 // holds few distinct values (a table's 1021 after the tone tables), and pow,
 // exp and log10 cost far more than a look-up. One per thread.

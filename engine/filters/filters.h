@@ -37,6 +37,8 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y);
 // called on the calling thread with (done, total) work units.
 void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
                         const std::function<void(int, int)>& progress = {});
+// The same on a plane of V alone, which `out` must not be.
+void LocalContrastPlane(const TMatrix& values, TMatrix& out, const std::function<void(int, int)>& progress = {});
 
 // The contrast measure of the last plane an HDR pass saw. It depends on V
 // alone, so a pass over the same values (a new amount, a later step) takes

@@ -14,7 +14,6 @@
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 #include "engine/parallel.h"
-#include "engine/row_bands.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -56,6 +55,18 @@ struct Threshold {
       const std::uint32_t b = std::bit_cast<std::uint32_t>(c);
       return std::bit_cast<float>((c > 0) == (to > c) ? b + 1 : b - 1);
     };
+    // Mostly the answer is `guess` or the float past it on the side where the
+    // condition holds: both neighbours looked at at once, as the first round
+    // of the search below would, without a branch on each.
+    if (std::isnormal(guess)) {
+      const std::uint32_t b = std::bit_cast<std::uint32_t>(guess);
+      // On the side of zero a normal float's neighbour has the bits one less.
+      const bool outwardUp = (guess > 0) == !up;
+      const float out = std::bit_cast<float>(outwardUp ? b + 1 : b - 1);
+      const float in = std::bit_cast<float>(outwardUp ? b - 1 : b + 1);
+      const bool holdsIn = holds(in), holdsGuess = holds(guess), holdsOut = holds(out);
+      if (holdsIn && !holdsOut) return holdsGuess ? guess : in;
+    }
     if (std::isfinite(guess)) {
       float c = guess;
       for (int i = 0; i < 4; ++i) {
@@ -131,161 +142,165 @@ const float* WalkWeights() {
   return w.data();
 }
 
-constexpr int kBlock = 16;  // cells per block of a line's block extremes
+// The least and the largest value of a set of cells, NaN left out (a NaN
+// cell never stops a walk); an empty set is {+inf, -inf}.
+struct Extremes {
+  float min, max;
+};
 
-// Extremes of one line over the cells a walk may visit (1..n-2), each kept
-// NaN-free because a NaN cell never stops a walk:
-// - prefix and suffix extremes, for the unweighted far end of a walk and for
-//   a weighted stretch that reaches the end of the line;
-// - extremes within aligned windows of kLongestWeightedWalk cells, so that a
-//   whole weighted stretch is judged with two reads;
-// - extremes of aligned blocks of kBlock cells, to cross calm parts of a
-//   stretch that does hold a stop a block at a time.
+// Whether some cell of a set stops the walk: d is monotone in the cell value,
+// so one does exactly when the least or the largest does. An empty set
+// (+inf, -inf) stops nothing whatever the threshold.
+inline bool Stops(const Extremes& e, const Threshold& th) { return e.min <= th.low || e.max >= th.high; }
+
+// Extremes of one line over the cells a walk may visit (1..n-2), the least
+// and the largest of a set side by side so that one read gives both, within
+// aligned windows of kLongestWeightedWalk cells: from the window's start to
+// each cell and from each cell to the window's end, and of whole windows
+// before and after each window. A whole weighted stretch is judged with two
+// reads, as is the far end of a walk.
 class LineExtremes {
  public:
   // Room for lines of up to `n` cells: Build then allocates nothing, as a
   // thread of a parallel region must not.
   explicit LineExtremes(int n = 0) {
     const std::size_t size = std::size_t(std::max(n, 0));
-    for (auto* v : {&preMin_, &winPreMin_, &winSufMin_, &sufMin_, &preMax_, &winPreMax_, &winSufMax_, &sufMax_})
-      v->reserve(size);
-    blockMin_.reserve((size + kBlock - 1) / kBlock);
-    blockMax_.reserve((size + kBlock - 1) / kBlock);
+    winPre_.reserve(size);
+    winSuf_.reserve(size);
+    before_.reserve(size / kLongestWeightedWalk + 1);
+    after_.reserve(size / kLongestWeightedWalk + 1);
   }
 
+  // Only cells 1..n-2 are ever asked for; the others keep what they held.
   void Build(const float* a, int n) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::size_t size = std::size_t(std::max(n, 0));
-    for (auto* v : {&preMin_, &winPreMin_, &winSufMin_, &sufMin_}) v->assign(size, inf);
-    for (auto* v : {&preMax_, &winPreMax_, &winSufMax_, &sufMax_}) v->assign(size, -inf);
-    blockMin_.assign((size + kBlock - 1) / kBlock, inf);
-    blockMax_.assign(blockMin_.size(), -inf);
-    constexpr int K = kLongestWeightedWalk;
-    float mn = inf, mx = -inf, wmn = inf, wmx = -inf;
-    for (int k = 1; k <= n - 2; ++k) {
-      if (k % K == 0) wmn = inf, wmx = -inf;
-      const float v = a[k];
-      if (v < mn) mn = v;
-      if (v > mx) mx = v;
-      if (v < wmn) wmn = v;
-      if (v > wmx) wmx = v;
-      preMin_[k] = mn, preMax_[k] = mx;
-      winPreMin_[k] = wmn, winPreMax_[k] = wmx;
-      float& bmn = blockMin_[k / kBlock];
-      float& bmx = blockMax_[k / kBlock];
-      if (v < bmn) bmn = v;
-      if (v > bmx) bmx = v;
-    }
-    mn = inf, mx = -inf, wmn = inf, wmx = -inf;
-    for (int k = n - 2; k >= 1; --k) {
-      if (k % K == K - 1) wmn = inf, wmx = -inf;
-      const float v = a[k];
-      if (v < mn) mn = v;
-      if (v > mx) mx = v;
-      if (v < wmn) wmn = v;
-      if (v > wmx) wmx = v;
-      sufMin_[k] = mn, sufMax_[k] = mx;
-      winSufMin_[k] = wmn, winSufMax_[k] = wmx;
-    }
+    winPre_.resize(size);
+    winSuf_.resize(size);
+    before_.resize(size / kLongestWeightedWalk + 1);
+    after_.resize(size / kLongestWeightedWalk + 1);
     last_ = n - 2;
+    if (last_ < 1) return;
+    constexpr int K = kLongestWeightedWalk;
+    // Aligned windows of K cells, the first and last cut to 1..n-2.
+    Extremes whole{inf, -inf};
+    for (int start = 0, window = 0; start <= last_; start += K, ++window) {
+      before_[std::size_t(window)] = whole;
+      float wmn = inf, wmx = -inf;
+      for (int k = std::max(start, 1), end = std::min(start + K - 1, last_); k <= end; ++k) {
+        const float v = a[k];
+        if (v < wmn) wmn = v;
+        if (v > wmx) wmx = v;
+        winPre_[k] = {wmn, wmx};
+      }
+      whole = Union(whole, {wmn, wmx});
+    }
+    whole = {inf, -inf};
+    for (int start = last_ / K * K, window = last_ / K; start >= 0; start -= K, --window) {
+      after_[std::size_t(window)] = whole;
+      float wmn = inf, wmx = -inf;
+      for (int k = std::min(start + K - 1, last_), end = std::max(start, 1); k >= end; --k) {
+        const float v = a[k];
+        if (v < wmn) wmn = v;
+        if (v > wmx) wmx = v;
+        winSuf_[k] = {wmn, wmx};
+      }
+      whole = Union(whole, {wmn, wmx});
+    }
   }
 
   // Whether some cell of lo..hi (inside 1..n-2) stops the walk. The range
-  // either touches an end of the line or is kLongestWeightedWalk long. A set
-  // of cells holds a stopping cell exactly when its minimum or maximum stops
-  // (d is monotone in the cell value), so the answer equals a cell-by-cell look.
+  // either touches an end of the line or is at most kLongestWeightedWalk
+  // long. When it lies inside one window and touches neither of its ends
+  // the answer is for that whole window: a "yes" may then be wrong, a "no"
+  // never is.
   bool RangeStops(int lo, int hi, const Threshold& th) const {
-    float mn, mx;
-    if (lo == 1) {
-      mn = preMin_[hi], mx = preMax_[hi];
-    } else if (hi == last_) {
-      mn = sufMin_[lo], mx = sufMax_[lo];
-    } else {  // one window: lo and hi lie in the same or in neighbouring aligned windows
-      mn = std::min(winSufMin_[lo], winPreMin_[hi]);
-      mx = std::max(winSufMax_[lo], winPreMax_[hi]);
-    }
-    return th.Stops(mn) || th.Stops(mx);
-  }
-  bool BlockStops(int block, const Threshold& th) const {
-    return th.Stops(blockMin_[block]) || th.Stops(blockMax_[block]);
+    constexpr int K = kLongestWeightedWalk;
+    if (lo == 1) return Stops(Union(before_[std::size_t(hi / K)], winPre_[hi]), th);
+    if (hi == last_) return Stops(Union(winSuf_[lo], after_[std::size_t(lo / K)]), th);
+    // One window: lo and hi lie in the same or in neighbouring aligned windows.
+    return Stops(Union(winSuf_[lo], winPre_[hi]), th);
   }
 
  private:
-  std::vector<float> preMin_, preMax_, sufMin_, sufMax_;
-  std::vector<float> winPreMin_, winPreMax_, winSufMin_, winSufMax_;
-  std::vector<float> blockMin_, blockMax_;
+  static Extremes Union(const Extremes& a, const Extremes& b) {
+    return {std::min(a.min, b.min), std::max(a.max, b.max)};
+  }
+
+  std::vector<Extremes> winPre_, winSuf_;
+  std::vector<Extremes> before_, after_;  // of the whole windows before and after each window
   int last_ = 0;
 };
-
 
 // How a walk ended, in a byte: kNoStop, the distance 1..kLongestWeightedWalk
 // of its stopping cell, or kFarStop beyond that, where the weight is 0.
 constexpr std::uint8_t kNoStop = 0;
 constexpr std::uint8_t kFarStop = kLongestWeightedWalk + 1;
 
-// The first cell of lo..hi, counting up, that stops the walk, or -1.
-inline int FirstStopUp(const float* a, int lo, int hi, const Threshold& th) {
-  const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
-  int k = lo;
-  for (; k + 3 <= hi; k += 4) {
-    const __m128 v = _mm_loadu_ps(a + k);
-    const unsigned m = unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high))));
-    if (m) return k + std::countr_zero(m);
-  }
-  for (; k <= hi; ++k)
-    if (th.Stops(a[k])) return k;
-  return -1;
-}
+// Cells a walk's first look covers, at once and without a branch per cell:
+// most walks in a photo stop within them. Lines are read that far beyond
+// both ends (see PaddedLine), the cells there masked off.
+constexpr int kNearCells = 32;  // the bits of an unsigned
 
-// The first cell of hi down to lo that stops the walk, or -1.
-inline int FirstStopDown(const float* a, int hi, int lo, const Threshold& th) {
+constexpr int kFirstCells = 8;  // looked at before the rest of the near cells
+
+// Bit i set when cell a[i] (i < count, a multiple of 4) stops the walk.
+template <int count>
+inline unsigned NearStops(const float* a, const Threshold& th) {
   const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
-  int k = hi;
-  for (; k - 3 >= lo; k -= 4) {
-    const __m128 v = _mm_loadu_ps(a + k - 3);
-    const unsigned m = unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high))));
-    if (m) return k - 3 + (31 - std::countl_zero(m));
+  unsigned bits = 0;
+  for (int i = 0; i < count; i += 4) {
+    const __m128 v = _mm_loadu_ps(a + i);
+    bits |= unsigned(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, low), _mm_cmpge_ps(v, high)))) << i;
   }
-  for (; k >= lo; --k)
-    if (th.Stops(a[k])) return k;
-  return -1;
+  return bits;
 }
 
 // One walk along a line of n cells from cell p in direction dir (-1 or +1),
-// over cells 1..n-2. The weighted stretch (up to kLongestWeightedWalk steps)
-// is searched for its first stopping cell only when it holds one; beyond it
-// only whether some cell stops the walk matters.
+// over cells 1..n-2. `a` may be read kNearCells cells beyond both ends. The
+// nearest cells are looked at first, a few at once and then the rest at
+// once; the rest of the weighted stretch (up to kLongestWeightedWalk steps)
+// is searched for its first stopping cell only when its extremes say it may
+// hold one; beyond it only whether some cell stops the walk matters.
 inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Threshold& th, const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
   if (steps > 0) {
-    const int first = p + dir, last = p + dir * steps;
+    const int nearSteps = std::min(steps, kNearCells);
+    const unsigned inReach = nearSteps == kNearCells ? ~0u : (1u << nearSteps) - 1;
+    if (dir > 0) {
+      unsigned bits = NearStops<kFirstCells>(a + p + 1, th) & inReach;
+      if (bits) return std::uint8_t(std::countr_zero(bits) + 1);
+      bits = (NearStops<kNearCells - kFirstCells>(a + p + 1 + kFirstCells, th) << kFirstCells) & inReach;
+      if (bits) return std::uint8_t(std::countr_zero(bits) + 1);
+    } else {
+      // Cell p - kNearCells + i at bit i: the nearest stop is the highest bit.
+      const unsigned reach = inReach << (kNearCells - nearSteps);
+      unsigned bits = (NearStops<kFirstCells>(a + p - kFirstCells, th) << (kNearCells - kFirstCells)) & reach;
+      if (bits) return std::uint8_t(kNearCells - (31 - std::countl_zero(bits)));
+      bits = NearStops<kNearCells - kFirstCells>(a + p - kNearCells, th) & reach;
+      if (bits) return std::uint8_t(kNearCells - (31 - std::countl_zero(bits)));
+    }
+  }
+  if (steps > kNearCells) {
+    const int first = p + dir * (kNearCells + 1), last = p + dir * steps;
     if (ext.RangeStops(std::min(first, last), std::max(first, last), th)) {
-      // A whole block inside the stretch, entered at its first cell, is
-      // skipped when it holds no stop; cells are looked at four at a time.
+      // It may hold a stop (see RangeStops): kNearCells cells at a time, the
+      // last look cut at the end of the stretch.
       if (dir > 0) {
-        for (int k = first; k <= last;) {
-          const int blockEnd = (k / kBlock + 1) * kBlock - 1;
-          if (k % kBlock == 0 && blockEnd <= last && !ext.BlockStops(k / kBlock, th)) {
-            k += kBlock;
-            continue;
-          }
-          const int end = std::min(last, blockEnd);
-          const int found = FirstStopUp(a, k, end, th);
-          if (found >= 0) return std::uint8_t(found - p);
-          k = end + 1;
+        for (int k = first; k <= last; k += kNearCells) {
+          const int cells = last - k + 1;
+          const unsigned bits =
+              NearStops<kNearCells>(a + k, th) & (cells >= kNearCells ? ~0u : (1u << cells) - 1);
+          if (bits) return std::uint8_t(k + std::countr_zero(bits) - p);
         }
       } else {
-        for (int k = first; k >= last;) {
-          const int blockStart = (k / kBlock) * kBlock;
-          if (k % kBlock == kBlock - 1 && blockStart >= last && !ext.BlockStops(k / kBlock, th)) {
-            k -= kBlock;
-            continue;
-          }
-          const int end = std::max(last, blockStart);
-          const int found = FirstStopDown(a, k, end, th);
-          if (found >= 0) return std::uint8_t(p - found);
-          k = end - 1;
+        for (int k = first; k >= last; k -= kNearCells) {
+          // Cell k - kNearCells + 1 + i at bit i.
+          const int cells = k - last + 1;
+          const unsigned bits = NearStops<kNearCells>(a + k - kNearCells + 1, th) &
+                                (cells >= kNearCells ? ~0u : ~0u << (kNearCells - cells));
+          if (bits) return std::uint8_t(p - (k - kNearCells + 1 + (31 - std::countl_zero(bits))));
         }
       }
     }
@@ -297,6 +312,37 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
     if (ext.RangeStops(dir < 0 ? 1 : far, dir < 0 ? far : n - 2, th)) return kFarStop;
   }
   return kNoStop;
+}
+
+// Both walks of every cell of a line of n cells, cell by cell:
+// emit(p, back, ahead) with how the walk towards cell 0 and the one towards
+// cell n-1 ended. A cell holding the very value of the one before has its
+// threshold, and that cell does not stop it, so its walks follow from its
+// neighbour's: the one back is a step longer, the one ahead a step shorter,
+// with only the cell that comes into its weighted reach to look at. Calm
+// parts of a picture, where walks run long, are mostly such runs.
+template <class Emit>
+inline void WalkLine(const float* a, int n, RememberedThresholds& threshold, const LineExtremes& ext, Emit&& emit) {
+  const Threshold* th = nullptr;
+  std::uint8_t back = kNoStop, ahead = kNoStop;
+  for (int p = 0; p < n; ++p) {
+    // Back, kNoStop and kFarStop stay; one step beyond kLongestWeightedWalk
+    // is kFarStop.
+    if (p > 0 && std::bit_cast<std::uint32_t>(a[p]) == std::bit_cast<std::uint32_t>(a[p - 1]) && ahead != 1) {
+      if (back != kNoStop && back != kFarStop) ++back;
+      if (ahead == kFarStop) {
+        // The stop lies at least kLongestWeightedWalk cells on, inside the line.
+        if (th->Stops(a[p + kLongestWeightedWalk])) ahead = kLongestWeightedWalk;
+      } else if (ahead != kNoStop) {
+        --ahead;
+      }
+    } else {
+      th = &threshold(a[p]);
+      back = WalkEnd(a, n, p, -1, *th, ext);
+      ahead = WalkEnd(a, n, p, +1, *th, ext);
+    }
+    emit(p, back, ahead);
+  }
 }
 
 // A walk's share of the pixel's sum, as the step-by-step walk adds it;
@@ -318,17 +364,30 @@ inline void UnpackRowWalks(float cell, std::uint8_t& left, std::uint8_t& right) 
   left = std::uint8_t(bits), right = std::uint8_t(bits >> 8);
 }
 
-constexpr int kTileColumns = 16;
-constexpr int kRunRows = 64;
+// Cells of a line with kNearCells more on either side, which walks may read
+// but never count: several lines of `n` cells may follow each other, each
+// Stride(n) cells after the one before.
+class PaddedLine {
+ public:
+  explicit PaddedLine(int n) : cells_(std::size_t(std::max(n, 0)) + 2 * kNearCells, 0.0f) {}
+  static int Stride(int n) { return n + kNearCells; }
+  float* Cells() { return cells_.data() + kNearCells; }
 
-// The extremes of a tile's columns, each with room for a column of `n` cells.
-struct TileExtremes {
-  explicit TileExtremes(int n) {
-    lines.reserve(kTileColumns);
-    for (int i = 0; i < kTileColumns; ++i) lines.emplace_back(n);
-  }
-  std::vector<LineExtremes> lines;
+ private:
+  std::vector<float> cells_;
 };
+
+constexpr int kTileColumns = 32;
+constexpr int kRowsAhead = 8;
+
+// Asks for the cache lines of [begin, end) ahead of their use.
+template <class T>
+inline void PrefetchRow(const T* begin, const T* end) {
+  const char* const first = reinterpret_cast<const char*>(begin);
+  const char* const last = reinterpret_cast<const char*>(end);
+  for (const char* c = first; c < last; c += 64) _mm_prefetch(c, _MM_HINT_T0);
+  _mm_prefetch(last - 1, _MM_HINT_T0);
+}
 
 // Progress of a parallel loop: every thread counts its finished items; the
 // calling thread (team member 0) passes the count on after each of its own.
@@ -381,8 +440,14 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y) {
   return acc.Mean();
 }
 
-void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
-                        const std::function<void(int, int)>& progress) {
+namespace {
+
+// V of a cell of either kind of plane the contrast is measured on.
+inline float ValueOf(const THsvF& cell) { return cell.V; }
+inline float ValueOf(float value) { return value; }
+
+template <class Cell>
+void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
   const int w = plane.Width(), h = plane.Height();
   out.Resize(w, h);
   if (plane.Empty()) return;
@@ -394,83 +459,90 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   // own cell of `out`: the sum is made in the step-by-step order later, with
   // no plane of partial sums beside the picture.
   SharedProgress rowsDone(progress, 0, h + tiles);
-  PerThread<std::vector<float>> lines(static_cast<std::size_t>(w));
+  PerThread<PaddedLine> lines(w);
   PerThread<LineExtremes> extremes(w);
   PerThread<RememberedThresholds> rowThresholds;
 #pragma omp parallel if (threads)
   {
-    std::vector<float>& line = lines.Mine();
+    float* const line = lines.Mine().Cells();
     LineExtremes& ext = extremes.Mine();
     RememberedThresholds& threshold = rowThresholds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
-      const THsvF* row = plane.Row(y);
-      for (int x = 0; x < w; ++x) line[x] = row[x].V;
-      ext.Build(line.data(), w);
+      const Cell* row = plane.Row(y);
+      for (int x = 0; x < w; ++x) line[x] = ValueOf(row[x]);
+      ext.Build(line, w);
       float* cells = out.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const Threshold& th = threshold(line[x]);
-        cells[x] = PackRowWalks(WalkEnd(line.data(), w, x, -1, th, ext), WalkEnd(line.data(), w, x, +1, th, ext));
-      }
+      WalkLine(line, w, threshold, ext, [&](int x, std::uint8_t left, std::uint8_t right) {
+        cells[x] = PackRowWalks(left, right);
+      });
       rowsDone.ItemDone();
     }
   }
   rowsDone.Finish(h);
 
-  // Up and down walks, a tile of columns at a time, each column copied out
-  // contiguous for its walks.
+  // Up and down walks, a tile of columns at a time: each column is copied
+  // out contiguous and walked whole while its extremes are at hand, how its
+  // walks ended kept beside the tile; then the sums, row by row.
   SharedProgress tilesDone(progress, h, h + tiles);
-  PerThread<TileExtremes> tileExtremes(h);
-  PerThread<std::vector<float>> tileColumns(std::size_t(kTileColumns) * h);
+  PerThread<LineExtremes> columnExtremes(h);
+  PerThread<PaddedLine> tileColumns(kTileColumns * PaddedLine::Stride(h));
+  PerThread<std::vector<std::uint16_t>> tileEnds(std::size_t(kTileColumns) * h);
   PerThread<RememberedThresholds> columnThresholds;
-  PerThread<std::vector<WalkSum>> runShares(std::size_t(kTileColumns) * kRunRows);
-  PerThread<std::vector<float>> runEnds(std::size_t(kTileColumns) * kRunRows);
 #pragma omp parallel if (threads)
   {
-    std::vector<LineExtremes>& ext = tileExtremes.Mine().lines;
-    std::vector<float>& columns = tileColumns.Mine();
+    LineExtremes& ext = columnExtremes.Mine();
+    float* const columns = tileColumns.Mine().Cells();
+    std::uint16_t* const ends = tileEnds.Mine().data();
     RememberedThresholds& threshold = columnThresholds.Mine();
-    std::vector<WalkSum>& shares = runShares.Mine();
-    std::vector<float>& ends = runEnds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int t = 0; t < tiles; ++t) {
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
-      const auto column = [&](int x) { return columns.data() + std::size_t(x - x0) * h; };
+      const auto column = [&](int x) { return columns + std::size_t(x - x0) * PaddedLine::Stride(h); };
+      const auto endsAt = [&](int x, int y) { return ends + std::size_t(y) * kTileColumns + std::size_t(x - x0); };
+      // The tile's part of a row is short and the rows lie far apart, too far
+      // for the hardware to see the stream: the rows are fetched ahead.
       for (int y = 0; y < h; ++y) {
-        const THsvF* row = plane.Row(y);
-        for (int x = x0; x < x1; ++x) column(x)[y] = row[x].V;
+        if (y + kRowsAhead < h) PrefetchRow(plane.Row(y + kRowsAhead) + x0, plane.Row(y + kRowsAhead) + x1);
+        const Cell* row = plane.Row(y);
+        for (int x = x0; x < x1; ++x) column(x)[y] = ValueOf(row[x]);
       }
-      for (int x = x0; x < x1; ++x) ext[x - x0].Build(column(x), h);
-      // A run of rows at a time: first the row walks' shares, whose stopping
-      // cells lie anywhere in the rows, with reads that wait on nothing but
-      // the run's ends, then the column walks.
-      for (int r0 = 0; r0 < h; r0 += kRunRows) {
-        const int r1 = std::min(h, r0 + kRunRows);
-        const auto at = [&](int x, int y) { return std::size_t(y - r0) * kTileColumns + std::size_t(x - x0); };
-        for (int y = r0; y < r1; ++y) std::copy(out.Row(y) + x0, out.Row(y) + x1, ends.data() + at(x0, y));
-        for (int y = r0; y < r1; ++y) {
-          const THsvF* row = plane.Row(y);
+      for (int x = x0; x < x1; ++x) {
+        const float* col = column(x);
+        ext.Build(col, h);
+        WalkLine(col, h, threshold, ext, [&](int y, std::uint8_t up, std::uint8_t down) {
+          *endsAt(x, y) = std::uint16_t(up | down << 8);
+        });
+      }
+      // The four walks' shares in the step-by-step order: left, right, up, down.
+      for (int y = 0; y < h; ++y) {
+        if (y + kRowsAhead < h) PrefetchRow(out.Row(y + kRowsAhead) + x0, out.Row(y + kRowsAhead) + x1);
+        // The cells where the row walks a few rows on stopped lie anywhere
+        // in their rows: they are asked for once their rows' ends are in.
+        if (y + kRowsAhead / 2 < h) {
+          const Cell* row = plane.Row(y + kRowsAhead / 2);
+          const float* cells = out.Row(y + kRowsAhead / 2);
           for (int x = x0; x < x1; ++x) {
             std::uint8_t left, right;
-            UnpackRowWalks(ends[at(x, y)], left, right);
-            WalkSum& acc = shares[at(x, y)];
-            acc = WalkSum();
-            const double v0 = column(x)[y];
-            AddWalk(left, [&](int d) { return row[x - d].V; }, v0, weights, acc);
-            AddWalk(right, [&](int d) { return row[x + d].V; }, v0, weights, acc);
+            UnpackRowWalks(cells[x], left, right);
+            _mm_prefetch(reinterpret_cast<const char*>(row + std::max(x - left, 0)), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row + std::min(x + right, w - 1)), _MM_HINT_T0);
           }
         }
-        for (int y = r0; y < r1; ++y) {
-          float* cells = out.Row(y);
-          for (int x = x0; x < x1; ++x) {
-            const float* col = column(x);
-            const Threshold& th = threshold(col[y]);
-            WalkSum acc = shares[at(x, y)];
-            const LineExtremes& e = ext[x - x0];
-            AddWalk(WalkEnd(col, h, y, -1, th, e), [&](int d) { return col[y - d]; }, th.v0, weights, acc);
-            AddWalk(WalkEnd(col, h, y, +1, th, e), [&](int d) { return col[y + d]; }, th.v0, weights, acc);
-            cells[x] = acc.Mean();
-          }
+        const Cell* row = plane.Row(y);
+        float* cells = out.Row(y);
+        for (int x = x0; x < x1; ++x) {
+          std::uint8_t left, right;
+          UnpackRowWalks(cells[x], left, right);
+          const std::uint16_t upDown = *endsAt(x, y);
+          const float* col = column(x);
+          const double v0 = col[y];
+          WalkSum acc;
+          AddWalk(left, [&](int d) { return ValueOf(row[x - d]); }, v0, weights, acc);
+          AddWalk(right, [&](int d) { return ValueOf(row[x + d]); }, v0, weights, acc);
+          AddWalk(std::uint8_t(upDown), [&](int d) { return col[y - d]; }, v0, weights, acc);
+          AddWalk(std::uint8_t(upDown >> 8), [&](int d) { return col[y + d]; }, v0, weights, acc);
+          cells[x] = acc.Mean();
         }
       }
       tilesDone.ItemDone();
@@ -479,7 +551,20 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   tilesDone.Finish(tiles);
 }
 
+}  // namespace
+
+void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
+  LocalContrastOf(plane, out, progress);
+}
+
+void LocalContrastPlane(const TMatrix& values, TMatrix& out, const std::function<void(int, int)>& progress) {
+  LocalContrastOf(values, out, progress);
+}
+
 namespace {
+
+// S of a pixel the HDR pass leaves above black.
+inline float SaturationRaised(float s) { return std::min(float(double(s) * 1.1), 1.0f); }
 
 bool SameValues(const TmatrixHSV& plane, const HdrContrastMemo& memo) {
   if (plane.Width() != memo.width || plane.Height() != memo.height || memo.values.size() != plane.Size())
@@ -528,58 +613,87 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
     }
   }
 
+  // The contrast is weighted a row at a time as the smoothing needs it and
+  // smoothed into its own plane, in runs of rows each taken whole by one
+  // thread; each smoothed row moves V and S at once. A row is weighted
+  // before its V moves and smoothed after the row below is weighted, so the
+  // weights and the smoothing see the plane as it came in; the two rows
+  // around each run, which other threads write, are weighted beforehand.
   const double amount = hdr;
   PerThread<RememberedCurve<WeightLogDownMirrored>> weights;
-#pragma omp parallel if (threads)
-  {
-    RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
-#pragma omp for schedule(static)
-    for (int y = 0; y < h; ++y) {
-      float* e = contrast.Row(y);
-      const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const double c = e[x];
-        e[x] = c < 0   ? float(c * amount)
+  PerThread<RememberedCurve<WeightPowerBumpQuick>> powerBumps;
+  const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirrored>& weight) {
+    const float* e = contrast.Row(y);
+    const THsvF* px = plane.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const double c = e[x];
+      row[x] = c < 0   ? float(c * amount)
                : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
                        : 0.0f;
-      }
     }
-  }
-
-  // The smoothing goes into the contrast plane itself, a band of rows at a
-  // time with the rows around the band kept as they were, and each smoothed
-  // row moves V at once.
+  };
   const RowConvolution smooth(BuildGaussKernel(3, 4), w);
-  RowHalo<float> before(w, h, 1);
-  ForEachBand(w, h, [&](int y0, int y1) {
-    before.Advance(y0, y1, [&](int y, float* row) { std::copy_n(contrast.Row(y), w, row); });
-    PerThread<RememberedCurve<WeightPowerBump>> powerBumps;
-#pragma omp parallel if (WorthThreads(std::int64_t(w) * (y1 - y0)))
-    {
-      RememberedCurve<WeightPowerBump>& powerBump = powerBumps.Mine();
-#pragma omp for schedule(static)
+  const int teams = threads ? omp_get_max_threads() : 1;
+  const int runs = std::min(h, 4 * teams), runRows = (h + runs - 1) / runs;
+  std::vector<float> edges(std::size_t(2) * std::size_t(runs) * std::size_t(w));  // above and below each run
+  const auto edge = [&](int run, int side) { return edges.data() + (std::size_t(run) * 2 + std::size_t(side)) * std::size_t(w); };
+  PerThread<std::vector<float>> rings(std::size_t(3) * std::size_t(w));
+#pragma omp parallel for schedule(static) if (threads)
+  for (int run = 0; run < runs; ++run) {
+    const int y0 = std::min(h, run * runRows), y1 = std::min(h, y0 + runRows);
+    if (y0 >= y1) continue;
+    weighRow(std::max(y0 - 1, 0), edge(run, 0), weights.Mine());
+    weighRow(std::min(y1, h - 1), edge(run, 1), weights.Mine());
+  }
+  float top = -1e30f;  // the highest V that comes out, for the clamp
+#pragma omp parallel if (threads) reduction(max : top)
+  {
+    RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
+    RememberedCurve<WeightPowerBumpQuick>& powerBump = powerBumps.Mine();
+    float* const ring = rings.Mine().data();
+#pragma omp for schedule(dynamic, 1)
+    for (int run = 0; run < runs; ++run) {
+      const int y0 = std::min(h, run * runRows), y1 = std::min(h, y0 + runRows);
+      if (y0 >= y1) continue;
+      float* slots[3] = {ring, ring + w, ring + 2 * w};
+      const float* above = edge(run, 0);
+      float* here = slots[0];
+      weighRow(y0, here, weight);
       for (int y = y0; y < y1; ++y) {
-        const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
+        float* below = slots[(y - y0 + 1) % 3];
+        const float* rows[3] = {above, here, y + 1 < y1 ? below : edge(run, 1)};
+        if (y + 1 < y1) weighRow(y + 1, below, weight);
         float* f = contrast.Row(y);
         smooth.Floats(rows, f);
         THsvF* px = plane.Row(y);
         for (int x = 0; x < w; ++x) {
           const double bump = powerBump(px[x].V);
-          px[x].V = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+          const float v = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+          px[x].V = v;
+          top = std::max(top, v);
+          if (v > 0.001f) px[x].S = SaturationRaised(px[x].S);
         }
+        above = here;
+        here = below;
       }
     }
-  });
+  }
   blurPlane = std::move(contrast);
   host.ProgressStep(2 * w);
   ClearUpperVectorState();
-  ClampValuePlane(plane, 255.0f);
 
+  // Once some V reaches 255 every V goes into the value range, after which
+  // each lies above 0.001 and so has its S raised: those that did not yet
+  // get it now.
+  if (top >= 255.0f) {
 #pragma omp parallel for schedule(static) if (threads)
-  for (int y = 0; y < h; ++y) {
-    THsvF* px = plane.Row(y);
-    for (int x = 0; x < w; ++x)
-      if (px[x].V > 0.001f) px[x].S = std::min(float(double(px[x].S) * 1.1), 1.0f);
+    for (int y = 0; y < h; ++y) {
+      THsvF* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) {
+        if (!(px[x].V > 0.001f)) px[x].S = SaturationRaised(px[x].S);
+        px[x].V = ClampIntoValueRange(px[x].V, 255.0f);
+      }
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/curve_sampling.h"
@@ -55,6 +58,24 @@ TEST(WeightCurves, PowerBumpPeaksNearThirty) {
   EXPECT_NEAR(WeightPowerBump(30), 0.358, 5e-4);
   EXPECT_LT(WeightPowerBump(29), WeightPowerBump(30));
   EXPECT_LT(WeightPowerBump(31), WeightPowerBump(30));
+}
+
+TEST(WeightCurves, QuickPowerBumpIsTheCurveToTheBit) {
+  // Every float of 0..2^12 a prime stride apart (the curve is 0 in float far
+  // before the end), every float of one binade whole, and the values no
+  // picture should hold. (All 2^32 floats agree as well; too slow to run here.)
+  const auto expectSame = [](float x) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(WeightPowerBumpQuick(x)), std::bit_cast<std::uint32_t>(WeightPowerBump(x)))
+        << std::hexfloat << x;
+  };
+  for (std::uint32_t b = 0; b <= std::bit_cast<std::uint32_t>(4096.0f); b += 251) expectSame(std::bit_cast<float>(b));
+  for (std::uint32_t b = std::bit_cast<std::uint32_t>(16.0f); b < std::bit_cast<std::uint32_t>(32.0f); ++b)
+    expectSame(std::bit_cast<float>(b));
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float x : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.0f, 0.0f, std::numeric_limits<float>::denorm_min(),
+                  std::numeric_limits<float>::min(), -std::numeric_limits<float>::min(), 1e30f, 0.99999994e30f, 1e38f,
+                  std::numeric_limits<float>::max(), 14000.0f, 20.0f, 30.0f, 255.0f, -1.0f})
+    expectSame(x);
 }
 
 TEST(WeightCurves, SigmoidStaysInUnitRangeAndRises) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
@@ -289,19 +291,44 @@ TEST(NeighbourhoodFilters, AgreeWithTheWholePlaneConvolutions) {
     const double v = start.Data()[i].V, s = smooth.Data()[i];
     ASSERT_EQ(p.Data()[i].V, float(Limit255(v - (s - v) * (v <= s ? 6.0 * 45 / 100.0 : 3.0 * 45 / 100.0)))) << i;
   }
-  // The HDR pass leaves the smoothing of its weighted contrast behind.
-  TmatrixHSV h = start;
-  TMatrix blur, contrast, expected;
-  EngineHost host;
-  HdrTonePass(h, 1.0f, blur, host);
-  LocalContrastPlane(start, contrast);
-  for (std::size_t i = 0; i < contrast.Size(); ++i) {
-    const double c = contrast.Data()[i];
-    contrast.Data()[i] = c < 0 ? float(c) : c > 0 ? float(double(WeightLogDownMirrored(start.Data()[i].V)) * c * 3.0) : 0.0f;
-  }
-  GaussianBlurPlane(contrast, expected, 4);
-  ASSERT_EQ(blur.Size(), expected.Size());
-  for (std::size_t i = 0; i < blur.Size(); ++i) ASSERT_EQ(blur.Data()[i], expected.Data()[i]) << i;
+  // The HDR pass leaves the smoothing of its weighted contrast behind (a
+  // strong pass drives it past 255 and V into the clamp), on rows of odd and
+  // of even width ...
+  for (const TmatrixHSV& source : {start, Textured(38, 9)})
+    for (const float amount : {1.0f, 40.0f}) {
+      TmatrixHSV h = source;
+      TMatrix blur, contrast, expected;
+      EngineHost host;
+      HdrTonePass(h, amount, blur, host);
+      LocalContrastPlane(source, contrast);
+      for (std::size_t i = 0; i < contrast.Size(); ++i) {
+        const double c = contrast.Data()[i];
+        contrast.Data()[i] = c < 0   ? float(c * amount)
+                             : c > 0 ? float(double(WeightLogDownMirrored(source.Data()[i].V)) * c * amount * 3.0)
+                                     : 0.0f;
+      }
+      GaussianBlurPlane(contrast, expected, 4);
+      ASSERT_EQ(blur.Size(), expected.Size());
+      for (std::size_t i = 0; i < blur.Size(); ++i) ASSERT_EQ(blur.Data()[i], expected.Data()[i]) << amount << " " << i;
+      // ... and moves V by it where the bump weighs it, S with it.
+      std::vector<float> moved(source.Size());
+      float top = -1e30f;
+      for (std::size_t i = 0; i < source.Size(); ++i) {
+        const double bump = WeightPowerBump(source.Data()[i].V);
+        moved[i] = float(double(source.Data()[i].V) + double(blur.Data()[i]) * 18.0 * (bump * bump));
+        top = std::max(top, moved[i]);
+      }
+      if (amount > 1.0f) {
+        EXPECT_GE(top, 255.0f);
+        EXPECT_NE(std::find(blur.Data(), blur.Data() + blur.Size(), 255.0f), blur.Data() + blur.Size());
+      }
+      for (std::size_t i = 0; i < source.Size(); ++i) {
+        const float v = top >= 255.0f ? ClampIntoValueRange(moved[i], 255.0f) : moved[i];
+        ASSERT_EQ(h.Data()[i].V, v) << amount << " " << i;
+        const float s = source.Data()[i].S;
+        ASSERT_EQ(h.Data()[i].S, v > 0.001f ? std::min(float(double(s) * 1.1), 1.0f) : s) << amount << " " << i;
+      }
+    }
 }
 
 }  // namespace

@@ -74,22 +74,27 @@ TEST(LocalContrastAt, WalkStoppedFromDistance255OnCountsWithWeightZero) {
   EXPECT_FLOAT_EQ(LocalContrastAt(p, 10, 0), float(near / 2));
 }
 
-// The bounded walks must agree to the bit with the step-by-step walk.
+// The bounded walks must agree to the bit with the step-by-step walk, on
+// the HSV plane and on a plane of its V alone.
 void ExpectPlaneMatchesWalk(const TmatrixHSV& p, const char* what) {
-  TMatrix fast;
-  LocalContrastPlane(p, fast);
-  ASSERT_EQ(fast.Width(), p.Width());
-  ASSERT_EQ(fast.Height(), p.Height());
-  long mismatches = 0;
+  TMatrix values(p.Width(), p.Height());
+  for (std::size_t i = 0; i < p.Size(); ++i) values.Data()[i] = p.Data()[i].V;
+  TMatrix fromHsv, fromValues;
+  LocalContrastPlane(p, fromHsv);
+  LocalContrastPlane(values, fromValues);
+  long mismatches[2] = {0, 0};
   for (int y = 0; y < p.Height(); ++y)
-    for (int x = 0; x < p.Width(); ++x)
-      if (std::bit_cast<std::uint32_t>(fast(x, y)) !=
-          std::bit_cast<std::uint32_t>(LocalContrastAt(p, x, y))) {
-        if (++mismatches <= 5)
-          ADD_FAILURE() << what << " " << p.Width() << "x" << p.Height() << " at " << x << ","
-                        << y << ": " << fast(x, y) << " vs " << LocalContrastAt(p, x, y);
+    for (int x = 0; x < p.Width(); ++x) {
+      const float walked = LocalContrastAt(p, x, y);
+      for (int input = 0; input < 2; ++input) {
+        const float fast = (input == 0 ? fromHsv : fromValues)(x, y);
+        if (std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(walked) && ++mismatches[input] <= 5)
+          ADD_FAILURE() << what << " (" << (input == 0 ? "HSV" : "V") << ") " << p.Width() << "x" << p.Height()
+                        << " at " << x << "," << y << ": " << fast << " vs " << walked;
       }
-  EXPECT_EQ(mismatches, 0) << what;
+    }
+  EXPECT_EQ(mismatches[0], 0) << what << " (HSV)";
+  EXPECT_EQ(mismatches[1], 0) << what << " (V)";
 }
 
 TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
@@ -117,13 +122,44 @@ TEST(LocalContrastPlane, AgreesWithTheStepByStepWalk) {
       sky.Data()[i].V = u < 0.0005f ? 20.0f : u < 0.001f ? 200.0f : ripple(rng);
     }
     ExpectPlaneMatchesWalk(sky, "sky");
-    // Slow ramps: walks stop near, at and beyond the last weighted distance.
-    for (double slope : {0.024, 0.0238, 0.0235, 0.03}) {
+    // Ramps: walks stop around the end of their first look, near, at and
+    // beyond the last weighted distance.
+    for (double slope : {0.024, 0.0238, 0.0235, 0.03, 0.04, 0.042, 0.08, 0.16}) {
       TmatrixHSV ramp = Flat(sz.w, sz.h, 0);
       for (int y = 0; y < sz.h; ++y)
         for (int x = 0; x < sz.w; ++x) ramp(x, y).V = float(std::fmod((x + 0.7 * y) * slope, 255.0));
       ExpectPlaneMatchesWalk(ramp, "ramp");
     }
+  }
+}
+
+TEST(LocalContrastPlane, AgreesOnRunsOfEqualValues) {
+  // A tone-mapped photo holds few distinct values, in runs along rows and
+  // columns. Stairs put the stops of a run's walks at, just before and just
+  // beyond the last weighted distance; random runs of a few values (among
+  // them -0, 0 and NaN) give every other mix.
+  for (const int tread : {60, 253, 254, 255, 256, 300}) {
+    TmatrixHSV stairs = Flat(560, 560, 0);
+    for (int y = 0; y < stairs.Height(); ++y)
+      for (int x = 0; x < stairs.Width(); ++x)
+        stairs(x, y).V = float(40 + (x / tread) * 2 + ((y + 17) / tread) * 9);
+    ExpectPlaneMatchesWalk(stairs, "stairs");
+  }
+  std::mt19937 rng(5);
+  const float values[] = {0.0f, -0.0f, 50.0f, 50.5f, 51.6f, 57.0f, 100.0f, 101.2f, 108.0f, 255.0f,
+                          std::numeric_limits<float>::quiet_NaN()};
+  std::uniform_int_distribution<int> pick(0, int(std::size(values)) - 1), shortRun(1, 12), longRun(200, 320);
+  std::bernoulli_distribution isLong(0.2);
+  for (const bool columns : {false, true}) {
+    TmatrixHSV runs = columns ? Flat(40, 900, 0) : Flat(900, 40, 0);
+    const int lines = columns ? runs.Width() : runs.Height(), length = columns ? runs.Height() : runs.Width();
+    for (int line = 0; line < lines; ++line)
+      for (int i = 0; i < length;) {
+        const float v = values[pick(rng)];
+        for (int end = std::min(length, i + (isLong(rng) ? longRun(rng) : shortRun(rng))); i < end; ++i)
+          (columns ? runs(line, i) : runs(i, line)).V = v;
+      }
+    ExpectPlaneMatchesWalk(runs, columns ? "runs down columns" : "runs along rows");
   }
 }
 
@@ -136,7 +172,7 @@ TEST(LocalContrastPlane, AgreesOnCellsAtTheEdgesOfTheStopBand) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> any(0.0f, 255.0f);
   std::vector<float> centres = {0.0f, -0.0f, 1e-30f, 0.1f, 6.5f, 128.0f, 254.99998f, 255.0f};
-  for (int i = 0; i < 40; ++i) centres.push_back(any(rng));
+  for (int i = 0; i < 400; ++i) centres.push_back(any(rng));
   for (float v0 : centres) {
     const double upper = 6.0 + double(WeightLogDown(v0)), lower = -0.2 * upper;
     for (double edge : {double(v0) - upper, double(v0) - lower}) {
@@ -151,6 +187,25 @@ TEST(LocalContrastPlane, AgreesOnCellsAtTheEdgesOfTheStopBand) {
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 1; x < 4; ++x) p(x, y).V = rows[y][x - 1];
   ExpectPlaneMatchesWalk(p, "stop band edges");
+}
+
+TEST(LocalContrastPlane, AgreesWhereTheFarCellsAreAllNaN) {
+  // NaN never stops a walk: a stretch of nothing but NaN beyond the weighted
+  // distance must not count as a far stop. Each row has a near stop on the
+  // left of its pixels, so a wrong count shows in the mean.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TmatrixHSV p = Flat(600, 4, 100);
+  for (int y = 0; y < p.Height(); ++y) {
+    p(5, y).V = 0;
+    for (int x = 265 + 40 * y; x < 599; ++x) p(x, y).V = nan;
+  }
+  ExpectPlaneMatchesWalk(p, "NaN beyond the weighted distance");
+  TmatrixHSV column = Flat(3, 600, 100);
+  for (int x = 0; x < column.Width(); ++x) {
+    column(x, 5).V = 0;
+    for (int y = 265 + 40 * x; y < 599; ++y) column(x, y).V = nan;
+  }
+  ExpectPlaneMatchesWalk(column, "NaN below the weighted distance");
 }
 
 TEST(LocalContrastPlane, ReportsProgressUpToTheTotal) {
@@ -195,6 +250,30 @@ TEST(HdrTonePass, FlatPlaneRaisesOnlySaturation) {
       EXPECT_FLOAT_EQ(p.Data()[i].V, c.expectedV);
       EXPECT_FLOAT_EQ(p.Data()[i].S, c.expectedS);
       EXPECT_EQ(blur.Data()[i], 0.0f);
+    }
+  }
+}
+
+TEST(HdrTonePass, BlackPixelsOfAPlaneThatReachesWhiteComeIntoRangeWithTheirSaturationRaised) {
+  // V of 0 is not moved (the bump is 0 there) and alone would keep its S;
+  // one white pixel brings the clamp, which lifts it to 0.01, above black.
+  for (const bool white : {false, true}) {
+    TmatrixHSV p = Flat(6, 5, 0.0f, 0.5f);
+    p(1, 1).V = -3.0f;
+    p(2, 1).V = 0.0005f;
+    if (white) p(4, 3).V = 255.0f;
+    TMatrix blur;
+    RecordingHost host;
+    HdrTonePass(p, 1.5f, blur, host);
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x) {
+        if (white && x == 4 && y == 3) continue;
+        EXPECT_EQ(p(x, y).V, white ? 0.01f : x == 1 && y == 1 ? -3.0f : x == 2 && y == 1 ? 0.0005f : 0.0f)
+            << x << "," << y;
+        EXPECT_EQ(p(x, y).S, white ? 0.55f : 0.5f) << x << "," << y;
+      }
+    if (white) {
+      EXPECT_EQ(p(4, 3).V, 254.99f);
     }
   }
 }
