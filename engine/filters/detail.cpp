@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
+#include "engine/filters/wide_rows.h"
 #include "engine/parallel.h"
 #include "engine/row_bands.h"
 #include "engine/weight_curves.h"
@@ -11,11 +14,16 @@ namespace plenvu {
 
 namespace {
 
-float DetailWeight(DetailButton weighting, float s) {
+// The logarithmic weighting is remembered per saturation: a plane holds few
+// distinct ones after the saturation table, and log10 costs far more than a
+// look-up.
+using RememberedLogDown = RememberedCurve<WeightLogDown>;
+
+float DetailWeight(DetailButton weighting, float s, RememberedLogDown* logDown) {
   const float x = float(256.0 * s);
   switch (weighting) {
     case DetailButton::sb_fgL10: return WeightLinearDown(x);
-    case DetailButton::sb_fgE10b: return WeightLogDown(x);
+    case DetailButton::sb_fgE10b: return (*logDown)(x);
     case DetailButton::sb_fg: break;
   }
   return 1.0f;
@@ -35,6 +43,11 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
   const int bandRows = BandRows(w, h);
   std::vector<float> conv(std::size_t(w) * (bandRows + 2 * reach));
   std::vector<float> smoothed(kuwahara ? std::size_t(w) * bandRows : 0);
+  const bool logWeights = weighting == DetailButton::sb_fgE10b;
+  PerThread<std::optional<RememberedLogDown>> logCurves;
+  if (logWeights) logCurves = PerThread<std::optional<RememberedLogDown>>(std::in_place);
+  // Without a weighting every pixel moves by `amount`: four at a time.
+  const bool wide = weighting == DetailButton::sb_fg && WideFilterRows();
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
       const THsvF* px = plane.Row(y);
@@ -50,6 +63,7 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
     }
 #pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
     for (int y = y0; y < y1; ++y) {
+      RememberedLogDown* logDown = logWeights ? &*logCurves.Mine() : nullptr;
       const float* c = convRow(y);
       if (kuwahara) {
         const float* rows[5] = {convRow(y - 2), convRow(y - 1), convRow(y), convRow(y + 1), convRow(y + 2)};
@@ -58,8 +72,8 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
         c = s;
       }
       THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const double wgt = double(amount) * DetailWeight(weighting, px[x].S);
+      for (int x = wide ? WideDetailRow(before.Row(y), c, double(amount), px, w) : 0; x < w; ++x) {
+        const double wgt = double(amount) * DetailWeight(weighting, px[x].S, logDown);
         px[x].V = float(px[x].V + (c[x] - double(px[x].V)) * wgt);
       }
     }
