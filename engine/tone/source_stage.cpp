@@ -100,8 +100,8 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
 
 void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb) {
   const int w = bitmap.Width(), h = bitmap.Height();
-  if (rgb) rgb->Resize(w, h);
-  hsv.Resize(w, h);
+  if (rgb) rgb->ResizeForOverwrite(w, h);
+  hsv.ResizeForOverwrite(w, h);
   SourceTally total;
   if (bitmap.Empty()) {
     total.StoreIn(*this);

@@ -52,7 +52,7 @@ void Engine::BuildToneTables(float lowestV, float highestV) {
 }
 
 void Engine::MapThroughTables() {
-  ResultHsv.Resize(SourceHsv.Width(), SourceHsv.Height());
+  ResultHsv.ResizeForOverwrite(SourceHsv.Width(), SourceHsv.Height());
   MapThroughTables(SourceHsv, ResultHsv);
 }
 
