@@ -168,11 +168,25 @@ int WideKuwaharaRow(const float* const* rows, int width, float* out) {
   // Pixels x..x+3 read columns x-2..x+5: all inside the row up to here.
   const int innerEnd = 2 + (width - 4) / 4 * 4;
   HalfColumns upper, lower;
+  // The whole-unit sums of the columns the pixels done again read, each
+  // made once: where blocks tie they tie along a stretch.
+  ColumnSums exactUpper[kChunk + 4], exactLower[kChunk + 4];
+  bool exact[kChunk + 4];
   for (int x0 = 2; x0 < innerEnd; x0 += kChunk) {
     const int n = std::min(kChunk, innerEnd - x0);
     const int first = x0 - 2;
     FillColumns(rows[0] + first, rows[1] + first, rows[2] + first, n + 4, upper);
     FillColumns(rows[2] + first, rows[3] + first, rows[4] + first, n + 4, lower);
+    std::fill(exact, exact + n + 4, false);
+    const auto exactAt = [&](int i) {
+      for (int j = i; j < i + 5; ++j)
+        if (!exact[j]) {
+          exactUpper[j] = Column(rows, 0, first + j);
+          exactLower[j] = Column(rows, 2, first + j);
+          exact[j] = true;
+        }
+      return KuwaharaAt(exactUpper + i, exactLower + i, {0, 1, 2, 3, 4});
+    };
     for (int i = 0; i < n; i += 4) {
       // Upper-left, upper-right, lower-left, lower-right, as KuwaharaAt.
       const Blocks4 blocks[4] = {BlocksAt(upper, i), BlocksAt(upper, i + 2), BlocksAt(lower, i),
@@ -194,7 +208,7 @@ int WideKuwaharaRow(const float* const* rows, int width, float* out) {
       const int x = x0 + i;
       _mm_storeu_ps(out + x, _mm256_cvtpd_ps(_mm256_div_pd(best.sum, _mm256_set1_pd(9.0))));
       for (int redo = _mm256_movemask_pd(unsettled); redo; redo &= redo - 1)
-        out[x + __builtin_ctz(redo)] = ExactKuwaharaAt(rows, width, x + __builtin_ctz(redo));
+        out[x + __builtin_ctz(redo)] = exactAt(i + __builtin_ctz(redo));
     }
   }
   return innerEnd;
