@@ -56,13 +56,11 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
     // Convolution rows c0..c1-1, the ones the band's rows read.
     const int c0 = std::max(0, y0 - reach), c1 = std::min(h, y1 + reach);
     const auto convRow = [&](int y) { return conv.data() + std::size_t(std::clamp(y, 0, h - 1) - c0) * w; };
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (c1 - c0)))
-    for (int y = c0; y < c1; ++y) {
+    const auto convolve = [&](int y) {
       const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
       kernel.Floats(rows, convRow(y));
-    }
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
-    for (int y = y0; y < y1; ++y) {
+    };
+    const auto blend = [&](int y) {
       RememberedLogDown* logDown = logWeights ? &*logCurves.Mine() : nullptr;
       const float* c = convRow(y);
       if (kuwahara) {
@@ -76,7 +74,22 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
         const double wgt = double(amount) * DetailWeight(weighting, px[x].S, logDown);
         px[x].V = float(px[x].V + (c[x] - double(px[x].V)) * wgt);
       }
+    };
+    // Rows in pairs as threads come free: on a busy machine a thread that
+    // loses its core holds the band back by two rows, not by its share.
+    if (!kuwahara) {
+      // Each row reads its own convolution row alone: one sweep.
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+      for (int y = y0; y < y1; ++y) {
+        convolve(y);
+        blend(y);
+      }
+      return;
     }
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (c1 - c0)))
+    for (int y = c0; y < c1; ++y) convolve(y);
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    for (int y = y0; y < y1; ++y) blend(y);
   });
 }
 

@@ -22,7 +22,9 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
       const THsvF* px = plane.Row(y);
       for (int x = 0; x < w; ++x) v[x] = px[x].V;
     });
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    // Rows in pairs as threads come free: on a busy machine a thread that
+    // loses its core holds the band back by two rows, not by its share.
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
     for (int y = y0; y < y1; ++y) {
       const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
       float* s = smoothed.data() + std::size_t(y - y0) * w;
