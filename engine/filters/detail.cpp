@@ -46,12 +46,13 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
   const bool logWeights = weighting == DetailButton::sb_fgE10b;
   PerThread<std::optional<RememberedLogDown>> logCurves;
   if (logWeights) logCurves = PerThread<std::optional<RememberedLogDown>>(std::in_place);
+  const bool wideRows = WideFilterRows();
   // Without a weighting every pixel moves by `amount`: four at a time.
-  const bool wide = weighting == DetailButton::sb_fg && WideFilterRows();
+  const bool wide = weighting == DetailButton::sb_fg && wideRows;
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
       const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+      for (int x = wideRows ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = px[x].V;
     });
     // Convolution rows c0..c1-1, the ones the band's rows read.
     const int c0 = std::max(0, y0 - reach), c1 = std::min(h, y1 + reach);

@@ -20,7 +20,7 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
       const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+      for (int x = wide ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = px[x].V;
     });
     // Rows in pairs as threads come free: on a busy machine a thread that
     // loses its core holds the band back by two rows, not by its share.

@@ -3,6 +3,8 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PLENVU_WIDE_FILTER_ROWS 1
 #include <immintrin.h>
+
+#include "engine/hsv_lanes.h"
 #endif
 
 namespace plenvu {
@@ -33,13 +35,15 @@ inline __m256d Limit255x4(__m256d v) {
 inline __m256d Load4(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
 
 // Four results into the V of four consecutive pixels.
-inline void StoreValues(__m256d v, THsvF* px) {
-  alignas(16) float f[4];
-  _mm_store_ps(f, _mm256_cvtpd_ps(v));
-  for (int i = 0; i < 4; ++i) px[i].V = f[i];
-}
+inline void StoreValues(__m256d v, THsvF* px) { StoreValue4(px, _mm256_cvtpd_ps(v)); }
 
 }  // namespace
+
+int WideValuesOf(const THsvF* px, float* v, int width) {
+  int x = 0;
+  for (; x + 4 <= width; x += 4) _mm_storeu_ps(v + x, LoadHsv4(px + x).v);
+  return x;
+}
 
 int WideConvolution3Row(const double (&k)[3][3], double divisor, const float* r0, const float* r1, const float* r2,
                         float* out, int width) {
@@ -91,6 +95,7 @@ bool WideFilterRows() { return false; }
 int WideConvolution3Row(const double (&)[3][3], double, const float*, const float*, const float*, float*, int) {
   return 1;
 }
+int WideValuesOf(const THsvF*, float*, int) { return 0; }
 int WideSharpenRow(const float*, const float*, double, double, THsvF*, int) { return 0; }
 int WideDetailRow(const float*, const float*, double, THsvF*, int) { return 0; }
 

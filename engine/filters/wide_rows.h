@@ -11,6 +11,9 @@ namespace plenvu {
 bool& WideFilterRowsAllowed();
 bool WideFilterRows();
 
+// The V of pixels [0, returned) of a row into `v`.
+int WideValuesOf(const THsvF* px, float* v, int width);
+
 // Cells [1, returned) of one row of a 3 x 3 convolution, `k` indexed
 // (column, row) as a TKernel, each cell limited to 0..255 after `divisor`:
 // what RowConvolution::Floats gives them. Needs width >= 3; the caller does

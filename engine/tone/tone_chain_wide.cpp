@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/hsv_lanes.h"
 #include "engine/tone/source_pixel.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -301,11 +302,7 @@ int WideSourceRow(const WideChainTables& t, const Color32* in, THsvF* out, int c
   for (int x = 0; x < done; x += 4) {
     const SourceHsv4 p = SourceFour(t, in + x);
     lanes.Add(p.value, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(p.value), _mm256_set1_pd(4.0))), tally);
-    alignas(16) float h[4], s[4], v[4];
-    _mm_store_ps(h, p.hue);
-    _mm_store_ps(s, p.saturation);
-    _mm_store_ps(v, p.value);
-    for (int i = 0; i < 4; ++i) out[x + i] = {h[i], s[i], v[i]};
+    StoreHsv4(out + x, {p.hue, p.saturation, p.value});
   }
   lanes.MergeInto(tally);
   return done;
@@ -323,9 +320,8 @@ int WideMapRow(const WideChainTables& t, const THsvF* in, THsvF* out, int count,
   const int done = count - count % 4;
   __m128 lanes = _mm_set1_ps(top);
   for (int x = 0; x < done; x += 4) {
-    const THsvF* p = in + x;
-    const __m128 sat = _mm_setr_ps(p[0].S, p[1].S, p[2].S, p[3].S);
-    const __m128 val = _mm_setr_ps(p[0].V, p[1].V, p[2].V, p[3].V);
+    const HsvLanes p = LoadHsv4(in + x);
+    const __m128 sat = p.s, val = p.v;
     const __m128 s2 =
         Lookup4(t.saturation, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(sat), _mm256_set1_pd(1020.0))));
     __m128 v2 = Lookup4(t.value, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(val), _mm256_set1_pd(4.0))));
@@ -333,10 +329,7 @@ int WideMapRow(const WideChainTables& t, const THsvF* in, THsvF* out, int count,
     lanes = _mm_max_ps(v2, lanes);
     if (!out) continue;
     if (t.clampValue) v2 = ClampIntoValueRange4(v2);
-    alignas(16) float ss[4], vv[4];
-    _mm_store_ps(ss, s2);
-    _mm_store_ps(vv, v2);
-    for (int i = 0; i < 4; ++i) out[x + i] = {p[i].H, ss[i], vv[i]};
+    StoreHsv4(out + x, {p.h, s2, v2});
   }
   MergeTop(lanes, top);
   return done;
@@ -346,7 +339,8 @@ int WideRenderRow(const THsvF* in, Color32* out, int count) {
   const int done = count - count % 4;
   for (int x = 0; x < done; x += 4) {
     const THsvF* p = in + x;
-    const __m128 hue = _mm_setr_ps(p[0].H, p[1].H, p[2].H, p[3].H);
+    const HsvLanes lanes = LoadHsv4(p);
+    const __m128 hue = lanes.h;
     // A hue of 1 or more, or none, takes HsvToRgb's own way.
     if (_mm_movemask_ps(_mm_cmplt_ps(hue, _mm_set1_ps(1.0f))) != 0xF) {
       for (int i = 0; i < 4; ++i) {
@@ -356,9 +350,7 @@ int WideRenderRow(const THsvF* in, Color32* out, int count) {
       }
       continue;
     }
-    const __m128 sat = _mm_setr_ps(p[0].S, p[1].S, p[2].S, p[3].S);
-    const __m128 val = _mm_setr_ps(p[0].V, p[1].V, p[2].V, p[3].V);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), HsvToColour4(hue, sat, val));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), HsvToColour4(hue, lanes.s, lanes.v));
   }
   return done;
 }

@@ -77,7 +77,7 @@ TmatrixHSV DenseHsv(int w, int h, Mix mix, unsigned seed) {
   std::mt19937 rng(seed + 1);
   TmatrixHSV p(w, h);
   for (std::size_t i = 0; i < p.Size(); ++i)
-    p.Data()[i] = THsvF{0.3f, float(rng() % 9) / 8.0f, v.Data()[i]};
+    p.Data()[i] = THsvF{float(rng() % 7) / 7.0f, float(rng() % 9) / 8.0f, v.Data()[i]};
   return p;
 }
 
@@ -137,7 +137,8 @@ TEST(WideFilterRows, NeighbourhoodFiltersGiveThePixelByPixelBits) {
             }
             f.run(wide);
             for (std::size_t i = 0; i < start.Size(); ++i)
-              ASSERT_TRUE(Same(wide.Data()[i].V, plain.Data()[i].V) && Same(wide.Data()[i].S, plain.Data()[i].S))
+              ASSERT_TRUE(Same(wide.Data()[i].V, plain.Data()[i].V) && Same(wide.Data()[i].S, start.Data()[i].S) &&
+                          Same(wide.Data()[i].H, start.Data()[i].H))
                   << f.name << " " << Where(w, h, mix, i) << ": " << wide.Data()[i].V << " against "
                   << plain.Data()[i].V;
           }
