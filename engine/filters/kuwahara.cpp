@@ -163,11 +163,32 @@ inline Blocks4 BlocksAt(const HalfColumns& c, int j) {
   return {_mm256_andnot_pd(flat, spread), _mm256_andnot_pd(flat, error), three(c.sum)};
 }
 
+// The blocks of a chunk's half by their first column: pixel i of the chunk
+// has blocks i and i + 2, and each block serves two pixels.
+struct alignas(32) HalfBlocks {
+  double spread[kChunk + 4], error[kChunk + 4], sum[kChunk + 4];
+
+  void Fill(const HalfColumns& c, int n) {
+    const auto four = [&](int j) {
+      const Blocks4 b = BlocksAt(c, j);
+      _mm256_storeu_pd(spread + j, b.spread);
+      _mm256_storeu_pd(error + j, b.error);
+      _mm256_storeu_pd(sum + j, b.sum);
+    };
+    for (int j = 0; j < n; j += 4) four(j);
+    four(n - 2);  // blocks n and n + 1, which the last pixels also read
+  }
+  Blocks4 At(int j) const {
+    return {_mm256_loadu_pd(spread + j), _mm256_loadu_pd(error + j), _mm256_loadu_pd(sum + j)};
+  }
+};
+
 int WideKuwaharaRow(const float* const* rows, int width, float* out) {
   if (width < 8) return 2;
   // Pixels x..x+3 read columns x-2..x+5: all inside the row up to here.
   const int innerEnd = 2 + (width - 4) / 4 * 4;
   HalfColumns upper, lower;
+  HalfBlocks upperBlocks, lowerBlocks;
   // The whole-unit sums of the columns the pixels done again read, each
   // made once: where blocks tie they tie along a stretch.
   ColumnSums exactUpper[kChunk + 4], exactLower[kChunk + 4];
@@ -177,6 +198,8 @@ int WideKuwaharaRow(const float* const* rows, int width, float* out) {
     const int first = x0 - 2;
     FillColumns(rows[0] + first, rows[1] + first, rows[2] + first, n + 4, upper);
     FillColumns(rows[2] + first, rows[3] + first, rows[4] + first, n + 4, lower);
+    upperBlocks.Fill(upper, n);
+    lowerBlocks.Fill(lower, n);
     std::fill(exact, exact + n + 4, false);
     const auto exactAt = [&](int i) {
       for (int j = i; j < i + 5; ++j)
@@ -189,8 +212,8 @@ int WideKuwaharaRow(const float* const* rows, int width, float* out) {
     };
     for (int i = 0; i < n; i += 4) {
       // Upper-left, upper-right, lower-left, lower-right, as KuwaharaAt.
-      const Blocks4 blocks[4] = {BlocksAt(upper, i), BlocksAt(upper, i + 2), BlocksAt(lower, i),
-                                 BlocksAt(lower, i + 2)};
+      const Blocks4 blocks[4] = {upperBlocks.At(i), upperBlocks.At(i + 2), lowerBlocks.At(i),
+                                 lowerBlocks.At(i + 2)};
       Blocks4 best = blocks[0];
       __m256d unsettled = _mm256_setzero_pd();
       for (int b = 1; b < 4; ++b) {
