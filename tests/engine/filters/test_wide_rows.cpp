@@ -17,12 +17,8 @@ namespace plenvu {
 namespace {
 
 // The filters' wide rows on or off for the life of the guard.
-struct ScopedWideRows {
-  explicit ScopedWideRows(bool on) : saved(WideFilterRowsAllowed()) { WideFilterRowsAllowed() = on; }
-  ~ScopedWideRows() { WideFilterRowsAllowed() = saved; }
-  ScopedWideRows(const ScopedWideRows&) = delete;
-  ScopedWideRows& operator=(const ScopedWideRows&) = delete;
-  bool saved;
+struct ScopedWideRows : ScopedSetting<bool> {
+  explicit ScopedWideRows(bool on) : ScopedSetting(WideFilterRowsAllowed(), on) {}
 };
 
 // The same bits, or NaN both (which NaN an addition of two keeps is the
