@@ -1,6 +1,7 @@
 #pragma once
 
-// Four HSV pixels (48 bytes) as three registers of H, S and V and back, by
+// Four HSV (or RGB) pixels (48 bytes) as three registers of H, S and V (or
+// R, G and B) and back, by
 // three loads or stores and a few blends, for the four-pixel rows of the
 // tone stages and the filters: inserting and extracting lane by lane costs
 // them more than their arithmetic. For code built for AVX2 only.
@@ -15,7 +16,7 @@
 
 namespace plenvu {
 
-static_assert(sizeof(THsvF) == 3 * sizeof(float));
+static_assert(sizeof(THsvF) == 3 * sizeof(float) && sizeof(TRgbF) == 3 * sizeof(float));
 
 struct HsvLanes {
   __m128 h, s, v;
@@ -24,8 +25,9 @@ struct HsvLanes {
 // In memory a0 = H0 S0 V0 H1, a1 = S1 V1 H2 S2, a2 = V2 H3 S3 V3. Each
 // channel is gathered by two blends in an order that one shuffle (its own
 // inverse) puts right.
-inline HsvLanes LoadHsv4(const THsvF* p) {
-  const float* f = &p->H;
+template <class Pixel>
+inline HsvLanes LoadHsv4(const Pixel* p) {
+  const float* f = reinterpret_cast<const float*>(p);
   const __m128 a0 = _mm_loadu_ps(f), a1 = _mm_loadu_ps(f + 4), a2 = _mm_loadu_ps(f + 8);
   const __m128 h = _mm_blend_ps(_mm_blend_ps(a0, a1, 0b0100), a2, 0b0010);  // H0 H3 H2 H1
   const __m128 s = _mm_blend_ps(_mm_blend_ps(a1, a0, 0b0010), a2, 0b0100);  // S1 S0 S3 S2

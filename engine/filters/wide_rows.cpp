@@ -65,6 +65,32 @@ int WideConvolution3Row(const double (&k)[3][3], double divisor, const float* r0
   return x;
 }
 
+int WideConvolution3RgbRow(const double (&k)[3][3], double divisor, const TRgbF* r0, const TRgbF* r1,
+                           const TRgbF* r2, float* out, int width) {
+  __m256d kk[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) kk[i][j] = _mm256_set1_pd(k[i][j]);
+  const __m256d div = _mm256_set1_pd(divisor);
+  const TRgbF* rows[3] = {r0, r1, r2};
+  int x = 1;
+  for (; x + 4 <= width - 1; x += 4) {
+    HsvLanes taps[3][3];  // [column][row], R G B in the H S V lanes
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) taps[i][j] = LoadHsv4(rows[j] + x - 1 + i);
+    __m128 limited[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const auto channel = [&](const HsvLanes& l) { return _mm256_cvtps_pd(ch == 0 ? l.h : ch == 1 ? l.s : l.v); };
+      __m256d acc = _mm256_setzero_pd();
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) acc = _mm256_add_pd(acc, _mm256_mul_pd(channel(taps[i][j]), kk[i][j]));
+      limited[ch] = _mm256_cvtpd_ps(Limit255x4(_mm256_div_pd(acc, div)));
+    }
+    // std::max(R, std::max(G, B)), -0 and +0 kept as it keeps them.
+    _mm_storeu_ps(out + x, _mm_max_ps(_mm_max_ps(limited[2], limited[1]), limited[0]));
+  }
+  return x;
+}
+
 int WideSharpenRow(const float* v, const float* s, double darker, double lighter, THsvF* px, int width) {
   const __m256d dark = _mm256_set1_pd(darker), light = _mm256_set1_pd(lighter);
   int x = 0;
@@ -96,6 +122,9 @@ int WideConvolution3Row(const double (&)[3][3], double, const float*, const floa
   return 1;
 }
 int WideValuesOf(const THsvF*, float*, int) { return 0; }
+int WideConvolution3RgbRow(const double (&)[3][3], double, const TRgbF*, const TRgbF*, const TRgbF*, float*, int) {
+  return 1;
+}
 int WideSharpenRow(const float*, const float*, double, double, THsvF*, int) { return 0; }
 int WideDetailRow(const float*, const float*, double, THsvF*, int) { return 0; }
 

@@ -21,6 +21,11 @@ int WideValuesOf(const THsvF* px, float* v, int width);
 int WideConvolution3Row(const double (&k)[3][3], double divisor, const float* r0, const float* r1, const float* r2,
                         float* out, int width);
 
+// The same for RGB rows, each cell the largest of its three limited
+// channels: what RowConvolution::Rgb gives them.
+int WideConvolution3RgbRow(const double (&k)[3][3], double divisor, const TRgbF* r0, const TRgbF* r1,
+                           const TRgbF* r2, float* out, int width);
+
 // Pixels [0, returned) of a sharpened row: V moved away from its smoothing
 // `s` by `darker` or `lighter`, limited to 0..255, as SharpenValue does; `v`
 // holds the row's V as it was.

@@ -141,22 +141,34 @@ TEST(WideFilterRows, NeighbourhoodFiltersGiveThePixelByPixelBits) {
 }
 
 TEST(WideFilterRows, ConvolutionsGiveThePixelByPixelBits) {
+  // A kernel of negative sum divides a 0 into -0, which the largest channel keeps or drops as std::max does.
   const TKernel kernels[] = {SmoothKernel(), BuildGaussKernel(3, 4), SymmetricKernel3x3(-3, -2, 27),
-                             SymmetricKernel3x3(-1, -1, 8), BuildGaussKernel(5, 2)};
+                             SymmetricKernel3x3(-1, -1, 8), SymmetricKernel3x3(-1, -1, 9),
+                             SymmetricKernel3x3(-3, -2, 15), BuildGaussKernel(5, 2)};
   for (const TKernel& k : kernels)
     for (const Mix mix : kMixes)
       for (const int w : kWidths)
         for (const int h : kHeights) {
           const TMatrix p = Dense(w, h, mix, unsigned(w * 5 + h));
-          TMatrix plain, wide;
+          // The colour planes take their three channels from three draws.
+          TmatrixRGB rgb(w, h);
+          const TMatrix g = Dense(w, h, mix, unsigned(w * 5 + h + 1)), b = Dense(w, h, mix, unsigned(w * 5 + h + 2));
+          for (std::size_t i = 0; i < p.Size(); ++i) rgb.Data()[i] = {p.Data()[i], g.Data()[i], b.Data()[i]};
+          TMatrix plain, wide, plainRgb, wideRgb;
           {
             const ScopedWideRows off(false);
             ConvolvePlane(p, plain, k);
+            ConvolveRgb(rgb, plainRgb, k);
           }
           ConvolvePlane(p, wide, k);
-          for (std::size_t i = 0; i < p.Size(); ++i)
+          ConvolveRgb(rgb, wideRgb, k);
+          for (std::size_t i = 0; i < p.Size(); ++i) {
             ASSERT_TRUE(Same(wide.Data()[i], plain.Data()[i]))
                 << k.Width() << " " << Where(w, h, mix, i) << ": " << wide.Data()[i] << " against " << plain.Data()[i];
+            ASSERT_TRUE(Same(wideRgb.Data()[i], plainRgb.Data()[i]))
+                << k.Width() << " RGB " << Where(w, h, mix, i) << ": " << wideRgb.Data()[i] << " against "
+                << plainRgb.Data()[i];
+          }
         }
 }
 
