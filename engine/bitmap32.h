@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
+
+#include "engine/uninitialised_allocator.h"
 
 namespace plenvu {
 
@@ -20,27 +20,6 @@ constexpr unsigned BlueOf(Color32 c) { return c & 0xFF; }
 
 // Opaque black: what a cleared work bitmap holds.
 constexpr Color32 ClearColour = 0xFF000000u;
-
-// Leaves new elements uninitialised instead of zeroing them, so that a
-// full-size bitmap its writer fills anyway is not first cleared by one thread.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <class U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
 
 // A 32-bit ARGB bitmap, row-major, rows top to bottom.
 class Bitmap32 {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/uninitialised_allocator.h"
+
 namespace plenvu {
 
 struct TRgbF {
@@ -24,11 +26,20 @@ class Plane {
   Plane() = default;
   Plane(int width, int height) { Resize(width, height); }
 
+  // New cells are T{}; the ones kept keep their values.
   void Resize(int width, int height) {
-    if (width <= 0 || height <= 0) width = height = 0;
-    width_ = width;
-    height_ = height;
-    data_.resize(std::size_t(width) * height);
+    SetSize(width, height);
+    const std::size_t kept = data_.size();
+    data_.resize(CellCount(width_, height_));
+    std::fill(data_.begin() + std::ptrdiff_t(std::min(kept, data_.size())), data_.end(), T{});
+  }
+  // The same size rules, but the cells are left unset: for a writer that
+  // sets every one of them.
+  void ResizeForOverwrite(int width, int height) {
+    SetSize(width, height);
+    // Emptied first, so that a reallocation does not copy cells about to be overwritten.
+    data_.clear();
+    data_.resize(CellCount(width_, height_));
   }
   void Fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
 
@@ -45,9 +56,16 @@ class Plane {
   std::size_t Size() const { return data_.size(); }
 
  private:
+  void SetSize(int width, int height) {
+    if (width <= 0 || height <= 0) width = height = 0;
+    width_ = width;
+    height_ = height;
+  }
+  static std::size_t CellCount(int width, int height) { return std::size_t(width) * std::size_t(height); }
+
   int width_ = 0;
   int height_ = 0;
-  std::vector<T> data_;
+  std::vector<T, UninitialisedAllocator<T>> data_;
 };
 
 using TMatrix = Plane<float>;

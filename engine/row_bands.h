@@ -53,7 +53,8 @@ class RowHalo {
     const int from = std::max(loadedTo_, std::max(0, y0 - radius_));
     const int to = std::min(height_, y1 + radius_);
     const int w = width_;
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (to - from)))
+    // In pairs as threads come free, as the filters' own rows.
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (to - from)))
     for (int y = from; y < to; ++y) load(y, Slot(y));
     loadedTo_ = std::max(loadedTo_, to);
   }

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
+#include "engine/filters/wide_rows.h"
 #include "engine/parallel.h"
 #include "engine/row_bands.h"
 #include "engine/weight_curves.h"
@@ -11,11 +14,16 @@ namespace plenvu {
 
 namespace {
 
-float DetailWeight(DetailButton weighting, float s) {
+// The logarithmic weighting is remembered per saturation: a plane holds few
+// distinct ones after the saturation table, and log10 costs far more than a
+// look-up.
+using RememberedLogDown = RememberedCurve<WeightLogDown>;
+
+float DetailWeight(DetailButton weighting, float s, RememberedLogDown* logDown) {
   const float x = float(256.0 * s);
   switch (weighting) {
     case DetailButton::sb_fgL10: return WeightLinearDown(x);
-    case DetailButton::sb_fgE10b: return WeightLogDown(x);
+    case DetailButton::sb_fgE10b: return (*logDown)(x);
     case DetailButton::sb_fg: break;
   }
   return 1.0f;
@@ -35,21 +43,26 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
   const int bandRows = BandRows(w, h);
   std::vector<float> conv(std::size_t(w) * (bandRows + 2 * reach));
   std::vector<float> smoothed(kuwahara ? std::size_t(w) * bandRows : 0);
+  const bool logWeights = weighting == DetailButton::sb_fgE10b;
+  PerThread<std::optional<RememberedLogDown>> logCurves;
+  if (logWeights) logCurves = PerThread<std::optional<RememberedLogDown>>(std::in_place);
+  const bool wideRows = WideFilterRows();
+  // Without a weighting every pixel moves by `amount`: four at a time.
+  const bool wide = weighting == DetailButton::sb_fg && wideRows;
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
       const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+      for (int x = wideRows ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = px[x].V;
     });
     // Convolution rows c0..c1-1, the ones the band's rows read.
     const int c0 = std::max(0, y0 - reach), c1 = std::min(h, y1 + reach);
     const auto convRow = [&](int y) { return conv.data() + std::size_t(std::clamp(y, 0, h - 1) - c0) * w; };
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (c1 - c0)))
-    for (int y = c0; y < c1; ++y) {
+    const auto convolve = [&](int y) {
       const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
       kernel.Floats(rows, convRow(y));
-    }
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
-    for (int y = y0; y < y1; ++y) {
+    };
+    const auto blend = [&](int y) {
+      RememberedLogDown* logDown = logWeights ? &*logCurves.Mine() : nullptr;
       const float* c = convRow(y);
       if (kuwahara) {
         const float* rows[5] = {convRow(y - 2), convRow(y - 1), convRow(y), convRow(y + 1), convRow(y + 2)};
@@ -58,11 +71,26 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
         c = s;
       }
       THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const double wgt = double(amount) * DetailWeight(weighting, px[x].S);
+      for (int x = wide ? WideDetailRow(before.Row(y), c, double(amount), px, w) : 0; x < w; ++x) {
+        const double wgt = double(amount) * DetailWeight(weighting, px[x].S, logDown);
         px[x].V = float(px[x].V + (c[x] - double(px[x].V)) * wgt);
       }
+    };
+    // Rows in pairs as threads come free: on a busy machine a thread that
+    // loses its core holds the band back by two rows, not by its share.
+    if (!kuwahara) {
+      // Each row reads its own convolution row alone: one sweep.
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+      for (int y = y0; y < y1; ++y) {
+        convolve(y);
+        blend(y);
+      }
+      return;
     }
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (c1 - c0)))
+    for (int y = c0; y < c1; ++y) convolve(y);
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    for (int y = y0; y < y1; ++y) blend(y);
   });
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/filters/wide_rows.h"
 #include "engine/parallel.h"
 #include "engine/value_clamp.h"
 
@@ -114,7 +116,13 @@ void RowConvolution::Run3(const Pixel* const* rows, float* out, Read read, Store
   };
   const int last = width_ - 1;
   pixel(0, 0, 0, 1);
-  for (int x = 1; x < last; ++x) pixel(x, x - 1, x, x + 1);
+  int from = 1;
+  if constexpr (std::is_same_v<Pixel, float>) {
+    if (WideFilterRows()) from = WideConvolution3Row(k, divisor_, r0, r1, r2, out, width_);
+  } else if constexpr (std::is_same_v<Pixel, TRgbF>) {
+    if (WideFilterRows()) from = WideConvolution3RgbRow(k, divisor_, r0, r1, r2, out, width_);
+  }
+  for (int x = from; x < last; ++x) pixel(x, x - 1, x, x + 1);
   pixel(last, last - 1, last, last);
 }
 

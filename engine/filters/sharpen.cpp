@@ -1,5 +1,6 @@
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
+#include "engine/filters/wide_rows.h"
 #include "engine/parallel.h"
 #include "engine/row_bands.h"
 #include "engine/value_clamp.h"
@@ -15,18 +16,21 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
   const RowConvolution smooth(SmoothKernel(), w);
   RowHalo<float> before(w, h, 1);
   std::vector<float> smoothed(std::size_t(w) * BandRows(w, h));
+  const bool wide = WideFilterRows();
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
       const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+      for (int x = wide ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = px[x].V;
     });
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    // Rows in pairs as threads come free: on a busy machine a thread that
+    // loses its core holds the band back by two rows, not by its share.
+#pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
     for (int y = y0; y < y1; ++y) {
       const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
       float* s = smoothed.data() + std::size_t(y - y0) * w;
       smooth.Floats(rows, s);
       THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) {
+      for (int x = wide ? WideSharpenRow(rows[1], s, darker, lighter, px, w) : 0; x < w; ++x) {
         const double v = px[x].V;
         const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
         // Limited at black as well as at white: below 0 a pixel's own hue is

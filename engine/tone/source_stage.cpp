@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/filters/gaussian.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/tone/tone_chain_wide.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -99,14 +100,17 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
 
 void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb) {
   const int w = bitmap.Width(), h = bitmap.Height();
-  if (rgb) rgb->Resize(w, h);
-  hsv.Resize(w, h);
+  if (rgb) rgb->ResizeForOverwrite(w, h);
+  hsv.ResizeForOverwrite(w, h);
   SourceTally total;
   if (bitmap.Empty()) {
     total.StoreIn(*this);
     return;
   }
 
+  // The everyday corrections go four pixels at a time.
+  const bool wide = WideSourceFits(plan);
+  const WideChainTables tables = wide ? WideSourceTables(plan) : WideChainTables();
   // Every pixel is independent; the histogram and the range are merged from
   // per-thread copies, so the result does not depend on the thread count.
 #pragma omp parallel
@@ -116,13 +120,13 @@ void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, Tmatr
     for (int y = 0; y < h; ++y) {
       const Color32* in = bitmap.Scanline(y);
       THsvF* out = hsv.Row(y);
-      TRgbF* outRgb = rgb ? rgb->Row(y) : nullptr;
-      for (int x = 0; x < w; ++x) {
-        const THsvF o = SourcePixel(plan, in[x]);
-        out[x] = o;
-        local.Add(o.V);
-        if (outRgb) HsvToRgb(o.H, o.S, o.V, outRgb[x].R, outRgb[x].G, outRgb[x].B);
+      for (int x = wide ? WideSourceRow(tables, in, out, w, local) : 0; x < w; ++x) {
+        out[x] = SourcePixel(plan, in[x]);
+        local.Add(out[x].V);
       }
+      if (!rgb) continue;
+      TRgbF* outRgb = rgb->Row(y);
+      for (int x = 0; x < w; ++x) HsvToRgb(out[x].H, out[x].S, out[x].V, outRgb[x].R, outRgb[x].G, outRgb[x].B);
     }
 #pragma omp critical(plenvu_source_merge)
     local.MergeInto(total);

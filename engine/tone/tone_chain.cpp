@@ -34,23 +34,11 @@ struct ToneChainPlan {
 
 namespace {
 
-// The four-pixel row does the everyday case only: no channel correction
-// beyond the mid-point tables and the white balance, whose values then need
-// no clamp, no shadow lift and none of the render's colour terms. Gains of
-// 0 or more without -0 keep the balanced values in 0..255 without -0 too.
+// The four-pixel row does the everyday case only: a source stage it does
+// and none of the render's colour terms.
 bool WideChainFits(const ToneChainPlan& plan) {
-  const SourcePlan& s = plan.source;
   const RenderPlan& r = plan.render;
-  if (s.beyondWhiteBalance || s.shadowLift > 0.0f || r.filters || r.toneHue || r.toneGrey || r.edgeValue ||
-      r.edgeDarken)
-    return false;
-  for (const auto& table : s.mid)
-    for (float v : table)
-      if (!(v >= 0.0f && v <= 255.0f) || std::signbit(v)) return false;
-  if (s.whiteBalance)
-    for (float g : {s.wbR, s.wbG, s.wbB})
-      if (!(g >= 0.0f && std::isfinite(g)) || std::signbit(g)) return false;
-  return WideChainAvailable();
+  return !r.filters && !r.toneHue && !r.toneGrey && !r.edgeValue && !r.edgeDarken && WideSourceFits(plan.source);
 }
 
 void SourceTallyRow(const SourcePlan& plan, const Color32* in, int w, SourceTally& tally) {
@@ -198,23 +186,13 @@ std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int
   plan.render = MakeRenderPlan(p, false);
   plan.tally = !countFirst;
   plan.wide = WideChainFits(plan);
-  const auto midTable = [&](int ch) -> const float* {
-    const std::array<float, 256>& t = plan.source.mid[ch];
-    for (int c = 0; c < 256; ++c)
-      if (t[c] != float(c)) return t.data();
-    return nullptr;
-  };
-  plan.wideTables = {{midTable(0), midTable(1), midTable(2)},
-                     plan.source.whiteBalance,
-                     plan.source.respectSky,
-                     {plan.source.wbR, plan.source.wbG, plan.source.wbB},
-                     plan.value.data(),
-                     plan.saturation.data(),
-                     plan.valueBySaturation,
-                     plan.valueBySaturationFactor,
-                     false,
-                     plan.equalize ? plan.equalization.data() : nullptr,
-                     plan.logCorrect ? plan.logCorrection.data() : nullptr};
+  plan.wideTables = WideSourceTables(plan.source);
+  plan.wideTables.value = plan.value.data();
+  plan.wideTables.saturation = plan.saturation.data();
+  plan.wideTables.valueBySaturation = plan.valueBySaturation;
+  plan.wideTables.valueBySaturationFactor = plan.valueBySaturationFactor;
+  plan.wideTables.equalization = plan.equalize ? plan.equalization.data() : nullptr;
+  plan.wideTables.logCorrection = plan.logCorrect ? plan.logCorrection.data() : nullptr;
   return planned;
 }
 

@@ -1,7 +1,10 @@
 #include "engine/tone/tone_chain_wide.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
+#include "engine/hsv_lanes.h"
 #include "engine/tone/source_pixel.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -10,6 +13,33 @@
 #endif
 
 namespace plenvu {
+
+bool WideSourceFits(const SourcePlan& plan) {
+  if (plan.beyondWhiteBalance || plan.shadowLift > 0.0f) return false;
+  for (const auto& table : plan.mid)
+    for (float v : table)
+      if (!(v >= 0.0f && v <= 255.0f) || std::signbit(v)) return false;
+  if (plan.whiteBalance)
+    for (float g : {plan.wbR, plan.wbG, plan.wbB})
+      if (!(g >= 0.0f && std::isfinite(g)) || std::signbit(g)) return false;
+  return WideChainAvailable();
+}
+
+WideChainTables WideSourceTables(const SourcePlan& plan) {
+  WideChainTables t;
+  for (int ch = 0; ch < 3; ++ch) {
+    const std::array<float, 256>& mid = plan.mid[ch];
+    t.mid[ch] = nullptr;
+    for (int c = 0; c < 256; ++c)
+      if (mid[c] != float(c)) t.mid[ch] = mid.data();
+  }
+  t.whiteBalance = plan.whiteBalance;
+  t.respectSky = plan.respectSky;
+  t.wbGain[0] = plan.wbR;
+  t.wbGain[1] = plan.wbG;
+  t.wbGain[2] = plan.wbB;
+  return t;
+}
 
 #if PLENVU_WIDE_CHAIN
 
@@ -126,15 +156,12 @@ inline __m128 ValueBySaturation4(const WideChainTables& t, __m128 s, __m128 v) {
   return _mm256_cvtpd_ps(_mm256_mul_pd(gain, _mm256_cvtps_pd(v)));
 }
 
-// Four pixels through the source stage, the tables and the value effect:
-// the source V and its table index for the tally, and the mapped pixels.
-struct Mapped {
-  __m128 hue, saturation, value;  // mapped
-  __m128 sourceValue;
-  __m128i valueIndex;
+// Four pixels through the source stage: their HSV.
+struct SourceHsv4 {
+  __m128 hue, saturation, value;
 };
 
-inline Mapped MapFour(const WideChainTables& t, const Color32* in) {
+inline SourceHsv4 SourceFour(const WideChainTables& t, const Color32* in) {
   const __m128i byteMask = _mm_set1_epi32(255);
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   // The source stage: mid-point tables, then RgbToHsv in doubles.
@@ -174,7 +201,20 @@ inline Mapped MapFour(const WideChainTables& t, const Color32* in) {
   const __m128 grey = Narrow(_mm256_cmp_pd(delta, _mm256_setzero_pd(), _CMP_EQ_OQ));
   hue = Select(hue, _mm_set1_ps(-1.0f), grey);
   const __m128 sat = _mm_andnot_ps(grey, _mm256_cvtpd_ps(_mm256_div_pd(delta, mx)));
-  const __m128 val = _mm256_cvtpd_ps(mx);
+  return {hue, sat, _mm256_cvtpd_ps(mx)};
+}
+
+// Four pixels through the source stage, the tables and the value effect:
+// the source V and its table index for the tally, and the mapped pixels.
+struct Mapped {
+  __m128 hue, saturation, value;  // mapped
+  __m128 sourceValue;
+  __m128i valueIndex;
+};
+
+inline Mapped MapFour(const WideChainTables& t, const Color32* in) {
+  const SourceHsv4 source = SourceFour(t, in);
+  const __m128 hue = source.hue, sat = source.saturation, val = source.value;
 
   // The tone tables.
   const __m128i valueIndex = ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(val), _mm256_set1_pd(4.0)));
@@ -211,19 +251,37 @@ inline void MergeTop(__m128 lanes, float& top) {
   for (float v : each) top = std::max(top, v);
 }
 
+// A row's share of the tally, four lanes at a time: max and min lane by
+// lane as SourceTally::Add merges them, then the lanes into the tally.
+struct LaneTally {
+  __m128 maxV, minV;
+  explicit LaneTally(const SourceTally& t) : maxV(_mm_set1_ps(t.maxV)), minV(_mm_set1_ps(t.minV)) {}
+  void Add(__m128 value, __m128i valueIndex, SourceTally& t) {
+    maxV = _mm_max_ps(value, maxV);  // std::max(max, v) lane by lane
+    minV = _mm_min_ps(value, minV);
+    alignas(16) int bins[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bins), valueIndex);
+    for (int i : bins) ++t.bins[i];
+  }
+  void MergeInto(SourceTally& t) const {
+    alignas(16) float maxLanes[4], minLanes[4];
+    _mm_store_ps(maxLanes, maxV);
+    _mm_store_ps(minLanes, minV);
+    for (int i = 0; i < 4; ++i) {
+      t.maxV = std::max(t.maxV, maxLanes[i]);
+      t.minV = std::min(t.minV, minLanes[i]);
+    }
+  }
+};
+
 }  // namespace
 
 int WideChainRow(const WideChainTables& t, const Color32* in, Color32* out, int count, SourceTally* tally) {
   const int done = count - count % 4;
-  __m128 maxV = _mm_set1_ps(tally ? tally->maxV : 0.0f), minV = _mm_set1_ps(tally ? tally->minV : 0.0f);
+  LaneTally lanes(tally ? *tally : SourceTally());
   auto store = [&](const Four& f, int x) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), f.colour);
-    if (!tally) return;
-    maxV = _mm_max_ps(f.value, maxV);  // std::max(max, v) lane by lane
-    minV = _mm_min_ps(f.value, minV);
-    alignas(16) int bins[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bins), f.valueIndex);
-    for (int i : bins) ++tally->bins[i];
+    if (tally) lanes.Add(f.value, f.valueIndex, *tally);
   };
   // Two groups at a time: each is one long chain of dependent steps, and
   // the processor overlaps two better than it overlaps loop turns.
@@ -234,15 +292,19 @@ int WideChainRow(const WideChainTables& t, const Color32* in, Color32* out, int 
     store(b, x + 4);
   }
   for (; x < done; x += 4) store(ChainFour(t, in + x), x);
-  if (tally) {
-    alignas(16) float maxLanes[4], minLanes[4];
-    _mm_store_ps(maxLanes, maxV);
-    _mm_store_ps(minLanes, minV);
-    for (int i = 0; i < 4; ++i) {
-      tally->maxV = std::max(tally->maxV, maxLanes[i]);
-      tally->minV = std::min(tally->minV, minLanes[i]);
-    }
+  if (tally) lanes.MergeInto(*tally);
+  return done;
+}
+
+int WideSourceRow(const WideChainTables& t, const Color32* in, THsvF* out, int count, SourceTally& tally) {
+  const int done = count - count % 4;
+  LaneTally lanes(tally);
+  for (int x = 0; x < done; x += 4) {
+    const SourceHsv4 p = SourceFour(t, in + x);
+    lanes.Add(p.value, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(p.value), _mm256_set1_pd(4.0))), tally);
+    StoreHsv4(out + x, {p.hue, p.saturation, p.value});
   }
+  lanes.MergeInto(tally);
   return done;
 }
 
@@ -258,9 +320,8 @@ int WideMapRow(const WideChainTables& t, const THsvF* in, THsvF* out, int count,
   const int done = count - count % 4;
   __m128 lanes = _mm_set1_ps(top);
   for (int x = 0; x < done; x += 4) {
-    const THsvF* p = in + x;
-    const __m128 sat = _mm_setr_ps(p[0].S, p[1].S, p[2].S, p[3].S);
-    const __m128 val = _mm_setr_ps(p[0].V, p[1].V, p[2].V, p[3].V);
+    const HsvLanes p = LoadHsv4(in + x);
+    const __m128 sat = p.s, val = p.v;
     const __m128 s2 =
         Lookup4(t.saturation, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(sat), _mm256_set1_pd(1020.0))));
     __m128 v2 = Lookup4(t.value, ToneTableIndex4(_mm256_mul_pd(_mm256_cvtps_pd(val), _mm256_set1_pd(4.0))));
@@ -268,10 +329,7 @@ int WideMapRow(const WideChainTables& t, const THsvF* in, THsvF* out, int count,
     lanes = _mm_max_ps(v2, lanes);
     if (!out) continue;
     if (t.clampValue) v2 = ClampIntoValueRange4(v2);
-    alignas(16) float ss[4], vv[4];
-    _mm_store_ps(ss, s2);
-    _mm_store_ps(vv, v2);
-    for (int i = 0; i < 4; ++i) out[x + i] = {p[i].H, ss[i], vv[i]};
+    StoreHsv4(out + x, {p.h, s2, v2});
   }
   MergeTop(lanes, top);
   return done;
@@ -281,7 +339,8 @@ int WideRenderRow(const THsvF* in, Color32* out, int count) {
   const int done = count - count % 4;
   for (int x = 0; x < done; x += 4) {
     const THsvF* p = in + x;
-    const __m128 hue = _mm_setr_ps(p[0].H, p[1].H, p[2].H, p[3].H);
+    const HsvLanes lanes = LoadHsv4(p);
+    const __m128 hue = lanes.h;
     // A hue of 1 or more, or none, takes HsvToRgb's own way.
     if (_mm_movemask_ps(_mm_cmplt_ps(hue, _mm_set1_ps(1.0f))) != 0xF) {
       for (int i = 0; i < 4; ++i) {
@@ -291,9 +350,7 @@ int WideRenderRow(const THsvF* in, Color32* out, int count) {
       }
       continue;
     }
-    const __m128 sat = _mm_setr_ps(p[0].S, p[1].S, p[2].S, p[3].S);
-    const __m128 val = _mm_setr_ps(p[0].V, p[1].V, p[2].V, p[3].V);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), HsvToColour4(hue, sat, val));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), HsvToColour4(hue, lanes.s, lanes.v));
   }
   return done;
 }
@@ -307,6 +364,7 @@ int WideChainRow(const WideChainTables&, const Color32*, Color32*, int, SourceTa
 int WideChainTopRow(const WideChainTables&, const Color32*, int, float&) { return 0; }
 int WideMapRow(const WideChainTables&, const THsvF*, THsvF*, int, float&) { return 0; }
 int WideRenderRow(const THsvF*, Color32*, int) { return 0; }
+int WideSourceRow(const WideChainTables&, const Color32*, THsvF*, int, SourceTally&) { return 0; }
 
 #endif
 

@@ -5,6 +5,7 @@
 #include "engine/filters/filters.h"
 #include "engine/pixel_loop.h"
 #include "engine/round_half_even.h"
+#include "engine/tone/tone_chain_wide.h"
 #include "engine/tone/tone_table_steps.h"
 #include "engine/vector_state.h"
 
@@ -51,7 +52,7 @@ void Engine::BuildToneTables(float lowestV, float highestV) {
 }
 
 void Engine::MapThroughTables() {
-  ResultHsv.Resize(SourceHsv.Width(), SourceHsv.Height());
+  ResultHsv.ResizeForOverwrite(SourceHsv.Width(), SourceHsv.Height());
   MapThroughTables(SourceHsv, ResultHsv);
 }
 
@@ -59,12 +60,18 @@ void Engine::MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const {
   const int w = in.Width(), h = in.Height();
   const ToneTable& vl = ValueLut;
   const ToneTable& sl = SaturationLut;
-  // Pixel by pixel, so `out` may be `in`.
+  const bool wide = WideChainAvailable();
+  WideChainTables tables;
+  tables.value = vl.data();
+  tables.saturation = sl.data();
+  // Pixel by pixel (or four by four), so `out` may be `in`.
 #pragma omp parallel for schedule(dynamic, 16)
   for (int y = 0; y < h; ++y) {
     const THsvF* from = in.Row(y);
     THsvF* to = out.Row(y);
-    for (int x = 0; x < w; ++x) to[x] = MapPixelThroughTables(from[x], vl, sl);
+    float top = 0.0f;  // not wanted here
+    for (int x = wide ? WideMapRow(tables, from, to, w, top) : 0; x < w; ++x)
+      to[x] = MapPixelThroughTables(from[x], vl, sl);
   }
 }
 

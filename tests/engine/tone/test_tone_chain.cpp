@@ -2,7 +2,10 @@
 
 #include "tests/engine/tone/all_colours.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/row_bands.h"
 #include "engine/tone/render_pixel.h"
+#include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
 #include "tests/engine/scoped_band_pixels.h"
 
@@ -442,6 +446,89 @@ TEST(WideRenderRow, SameBytesAsTheRenderPixelByPixel) {
   for (int i = 0; i < done; ++i)
     ASSERT_EQ(wide[i], RenderPixel(plain, row[i], 0.0f))
         << "H " << row[i].H << " S " << row[i].S << " V " << row[i].V;
+}
+
+}  // namespace
+}  // namespace plenvu
+
+namespace plenvu {
+namespace {
+
+bool SameBits(const THsvF& a, const THsvF& b) {
+  return std::bit_cast<std::array<std::uint32_t, 3>>(a) == std::bit_cast<std::array<std::uint32_t, 3>>(b);
+}
+
+// The source stage's four-pixel row against SourcePixel, which the plane
+// path and the chain once shared: every colour under each setting the row
+// takes (and with the last pixels of a row left to the one-pixel loop).
+TEST(WideSourceRow, EveryColourAsSourcePixelGivesIt) {
+  if (!WideChainAvailable()) GTEST_SKIP() << "no AVX2";
+  const Bitmap32 all = AllColours();
+  const struct {
+    const char* name;
+    std::function<void(Engine&)> apply;
+  } settings[] = {
+      {"neutral", [](Engine&) {}},
+      {"mid points", [](Engine& e) { e.Params.MidR = 110, e.Params.MidG = 200, e.Params.MidB = 140; }},
+      {"white balance", [](Engine& e) { e.WbGainR = 1.21f, e.WbGainG = 0.0f, e.WbGainB = 1.63f; }},
+      {"white balance respecting the sky, mid point", [](Engine& e) {
+         e.WbGainR = 0.7f, e.WbGainG = 1.1f, e.WbGainB = 2.5f;
+         e.Controls.sbSzanNieb = true;
+         e.Params.MidB = 100;
+       }},
+  };
+  for (const auto& s : settings) {
+    Engine e;
+    s.apply(e);
+    const SourcePlan plan = MakeSourcePlan(e);
+    ASSERT_TRUE(WideSourceFits(plan)) << s.name;
+    const WideChainTables tables = WideSourceTables(plan);
+    SourceTally wide, plain;
+    std::vector<THsvF> row(std::size_t(all.Width()));
+    for (int y = 0; y < all.Height(); ++y) {
+      const int w = all.Width() - y % 4;  // rows of every length modulo 4
+      const Color32* in = all.Scanline(y);
+      const int done = WideSourceRow(tables, in, row.data(), w, wide);
+      ASSERT_EQ(done, w - w % 4);
+      for (int x = done; x < w; ++x) wide.Add((row[x] = SourcePixel(plan, in[x])).V);
+      for (int x = 0; x < w; ++x) {
+        const THsvF p = SourcePixel(plan, in[x]);
+        plain.Add(p.V);
+        ASSERT_TRUE(SameBits(row[x], p)) << s.name << " colour " << std::hex << in[x];
+      }
+    }
+    EXPECT_EQ(wide.bins, plain.bins) << s.name;
+    EXPECT_EQ(wide.maxV, plain.maxV) << s.name;
+    EXPECT_EQ(wide.minV, plain.minV) << s.name;
+  }
+}
+
+// The tone stage's table mapping four at a time against the pixel one, on
+// what the source stage and the effects can leave: values and saturations
+// outside their ranges, between table steps, on the half steps, infinities,
+// NaN and -0.
+TEST(WideMapRow, SamePixelsAsTheTablesOneByOne) {
+  if (!WideChainAvailable()) GTEST_SKIP() << "no AVX2";
+  Engine e;
+  e.Params.Brightness = 20, e.Params.Contrast = 1.3f, e.Params.Saturation = 1.4f, e.Params.Gamma = 0.8f;
+  e.BuildToneTables();
+  const float odd[] = {0.0f, -0.0f, 0.125f, 0.375f, 0.5f, 1.0f, 127.375f, 254.875f, 255.0f, 255.125f, 300.0f,
+                       -4.0f, NAN, INFINITY, -INFINITY};
+  TmatrixHSV plane(std::size(odd) * std::size(odd) + 1001, 1);
+  std::size_t i = 0;
+  for (float s : odd)
+    for (float v : odd) plane.Data()[i++] = {0.5f, s / 255.0f, v};
+  unsigned state = 5;
+  for (; i < plane.Size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    plane.Data()[i] = {-1.0f, float(state >> 8) / float(1u << 24), float(state % 102000) / 400.0f};
+  }
+  e.SourceHsv = plane;
+  e.MapThroughTables();
+  const TmatrixHSV& actual = e.ResultHsv;
+  for (std::size_t j = 0; j < plane.Size(); ++j)
+    ASSERT_TRUE(SameBits(actual.Data()[j], MapPixelThroughTables(plane.Data()[j], e.ValueLut, e.SaturationLut)))
+        << "S " << plane.Data()[j].S << " V " << plane.Data()[j].V;
 }
 
 }  // namespace
