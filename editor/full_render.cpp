@@ -246,6 +246,24 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
 
   if (options.atOutputSize) options.atOutputSize();
 
+  if (bandsWanted && engine.AnyToneAdjustmentActive() && engine.TonesRenderFromOnePlane()) {
+    // The tone steps need the whole plane; its render is written as it is
+    // made, a band of rows at a time, and no result exists beside the plane.
+    Bitmap32* ours = current == &work[0] ? &work[0] : current == &work[1] ? &work[1] : nullptr;
+    for (Bitmap32& spare : work)
+      if (&spare != ours) spare = Bitmap32();
+    progress(250, ToneStepCaption(engine.Params).c_str());
+    BandPicture out;
+    out.width = current->Width();
+    out.height = current->Height();
+    out.bandRows = kSaveBandRows;
+    const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(*current, ours);
+    out.produce = [&](int y0, int count, Color32* rows) { toneRows->Render(y0, y0 + count, rows, out.width); };
+    write(nullptr, out);
+    toneRows->Finish();
+    return;
+  }
+
   // The result is made in place when a work bitmap holds the picture; the
   // photo itself is not ours to change. The tone stages write every pixel
   // opaque; without them the geometry's transparent fill is made opaque,

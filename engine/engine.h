@@ -89,6 +89,32 @@ class ToneChainBands {
   std::unique_ptr<ToneChainPlan> plan_;
 };
 
+// RenderTones' render from its one float plane, handed on a band of rows at
+// a time for a writer that takes rows in order: no full-size result beside
+// the plane, and the edge terms made from the source a band at a time. The
+// planes go with it. Made by Engine::StartToneRenderBands.
+class ToneRenderBands {
+ public:
+  ~ToneRenderBands();
+  ToneRenderBands(const ToneRenderBands&) = delete;
+  ToneRenderBands& operator=(const ToneRenderBands&) = delete;
+
+  // Rows y0..y1-1 of the result into `rows`, one after another `stride`
+  // pixels apart; bands top to bottom, each following the last. `rows` may
+  // be the source's own rows y0..y1-1: the edges read the rows as they were.
+  void Render(int y0, int y1, Color32* rows, std::ptrdiff_t stride);
+  // After the last band: the means of a picture a window shows, as
+  // RenderTones ends.
+  void Finish();
+
+ private:
+  friend class Engine;
+  struct Rows;
+  ToneRenderBands(Engine& engine, std::unique_ptr<Rows> rows);
+  Engine& engine_;
+  std::unique_ptr<Rows> rows_;
+};
+
 class Engine {
  public:
   explicit Engine(EngineHost* host = nullptr);
@@ -211,6 +237,15 @@ class Engine {
   // preview's would only take memory the picture needs. `result` may be
   // `source`.
   void RenderTones(const Bitmap32& source, Bitmap32& result);
+  // RenderTones goes through one float plane of the picture: a step needs
+  // more than the pixel itself, and no render lock keeps the planes.
+  bool TonesRenderFromOnePlane() const;
+  // RenderTones up to its render, which the bands then make: the same
+  // pixels, tables, histogram, range and host calls. Only while
+  // TonesRenderFromOnePlane() holds. `source` is
+  // read until the last band where an edge term is set; `spare`, when given,
+  // is `source` and is freed as soon as nothing reads it.
+  std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source, Bitmap32* spare);
 
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
   // plane into EdgePlane.
@@ -235,6 +270,7 @@ class Engine {
 
  private:
   friend class ToneChainBands;
+  friend class ToneRenderBands;
   // The chain's tables and captions for a w x h picture; `source` is counted
   // first when a step reads the picture's counts and no whole was counted.
   // `counted`: the histogram and range are those of the picture already.
@@ -258,15 +294,12 @@ class Engine {
   // The pixel count the equalization divides by.
   double CountedPixels(double own) const { return Whole.pixels > 0 ? Whole.pixels : own; }
   SkyPart skyPart_;
-  // Rows y0..y1-1 of the render; when `haveEdges` and an edge term is set,
-  // `edgeRow(y, scratch)` gives the edge plane's row y, from where it lies or
-  // copied into the `scratch` row. Counts the means into `means` when given.
-  void RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
-                     const std::function<const float*(int, float*)>& edgeRow, MeanCounter* means);
-  // The source stage's edge plane of `source` under `plan`, made a band of rows
-  // at a time from the rows as they were: sink(y0, y1, rows y0..y1-1 one after another).
-  template <class Sink>
-  void EdgeBands(const Bitmap32& source, const SourcePlan& plan, Sink&& sink) const;
+  // Rows y0..y1-1 of the render into `out`, one after another `stride`
+  // pixels apart; `edges`, when given, holds the edge plane's rows y0..y1-1
+  // the same way, `width` apart, for the edge terms. Counts the means into
+  // `means` when given.
+  void RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
+                     MeanCounter* means);
   void ShowMeans(const MeanCounter& means);
   // A step caption of the tone stages, through the host.
   void ShowCaption(int width, const char* text);
