@@ -20,6 +20,7 @@
 namespace plenvu {
 
 struct SourcePlan;
+struct ValueOnlyPlane;
 struct WbGains;
 
 // 1021 entries: index i stands for V = i/4 or for S = i/1020.
@@ -277,6 +278,11 @@ class Engine {
   std::unique_ptr<ToneChainPlan> PlanToneChain(const Bitmap32* source, int w, int h, bool counted = false);
   // The source stage under `plan` into `hsv` and, when given, `rgb`, with the histogram and range.
   void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
+  // The same into a plane of V alone.
+  void ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values);
+  // Every tone step after the tables changes V alone, from V and S: no pixel
+  // effect, no sky, no HDR. The steps then run on a plane of V.
+  bool ToneStepsChangeValueAlone() const;
   // `out` may be `in`.
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;
   // The tone stage after the tables: effects, filters, sky, histogram.
@@ -316,6 +322,9 @@ class Engine {
   // under the same corrections gives the same planes, so the stage is skipped.
   std::unique_ptr<struct SourceStageMemo> sourceMemo_;
   HdrContrastMemo hdrMemo_;
+  // Set while RenderTones' steps run on a plane of V: they and the render
+  // read it in place of ResultHsv.
+  std::unique_ptr<ValueOnlyPlane> valueOnly_;
 };
 
 }  // namespace plenvu

@@ -21,10 +21,13 @@ float DetailWeight(DetailButton weighting, float s) {
   return 1.0f;
 }
 
-}  // namespace
+float& ValueOf(THsvF& px) { return px.V; }
+float& ValueOf(float& v) { return v; }
 
-void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailButton weighting,
-                   bool kuwahara) {
+// `saturations(y, px, s)` gives row y's S, from its pixels `px` or into `s`.
+template <class Plane, class Saturations>
+void Detail(Plane& plane, const Saturations& saturations, float amount, float centreWeight, DetailButton weighting,
+            bool kuwahara) {
   if (!(amount > 0) || plane.Empty()) return;
   const int w = plane.Width(), h = plane.Height();
   const RowConvolution kernel(SymmetricKernel3x3(-3.0f, -2.0f, centreWeight), w);
@@ -37,8 +40,8 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
   std::vector<float> smoothed(kuwahara ? std::size_t(w) * bandRows : 0);
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
-      const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+      auto* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) v[x] = ValueOf(px[x]);
     });
     // Convolution rows c0..c1-1, the ones the band's rows read.
     const int c0 = std::max(0, y0 - reach), c1 = std::min(h, y1 + reach);
@@ -48,22 +51,48 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
       const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
       kernel.Floats(rows, convRow(y));
     }
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
-    for (int y = y0; y < y1; ++y) {
-      const float* c = convRow(y);
-      if (kuwahara) {
-        const float* rows[5] = {convRow(y - 2), convRow(y - 1), convRow(y), convRow(y + 1), convRow(y + 2)};
-        float* s = smoothed.data() + std::size_t(y - y0) * w;
-        KuwaharaRow(rows, w, s);
-        c = s;
-      }
-      THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) {
-        const double wgt = double(amount) * DetailWeight(weighting, px[x].S);
-        px[x].V = float(px[x].V + (c[x] - double(px[x].V)) * wgt);
+#pragma omp parallel if (WorthThreads(std::int64_t(w) * (y1 - y0)))
+    {
+      std::vector<float> saturation(weighting == DetailButton::sb_fg ? 0 : w);
+#pragma omp for schedule(static)
+      for (int y = y0; y < y1; ++y) {
+        const float* c = convRow(y);
+        if (kuwahara) {
+          const float* rows[5] = {convRow(y - 2), convRow(y - 1), convRow(y), convRow(y + 1), convRow(y + 2)};
+          float* s = smoothed.data() + std::size_t(y - y0) * w;
+          KuwaharaRow(rows, w, s);
+          c = s;
+        }
+        auto* px = plane.Row(y);
+        const float* sat = saturation.empty() ? nullptr : saturations(y, px, saturation.data());
+        for (int x = 0; x < w; ++x) {
+          const double wgt = double(amount) * (sat ? DetailWeight(weighting, sat[x]) : 1.0f);
+          float& v = ValueOf(px[x]);
+          v = float(v + (c[x] - double(v)) * wgt);
+        }
       }
     }
   });
+}
+
+}  // namespace
+
+void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailButton weighting,
+                   bool kuwahara) {
+  const auto saturations = [w = plane.Width()](int, const THsvF* px, float* s) {
+    for (int x = 0; x < w; ++x) s[x] = px[x].S;
+    return s;
+  };
+  Detail(plane, saturations, amount, centreWeight, weighting, kuwahara);
+}
+
+void DetailFilterV(TMatrix& values, const std::function<void(int y, float* s)>& saturationRow, float amount,
+                   float centreWeight, DetailButton weighting, bool kuwahara) {
+  const auto saturations = [&](int y, const float*, float* s) {
+    saturationRow(y, s);
+    return s;
+  };
+  Detail(values, saturations, amount, centreWeight, weighting, kuwahara);
 }
 
 }  // namespace plenvu

@@ -6,7 +6,13 @@
 
 namespace plenvu {
 
-void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
+namespace {
+
+float& ValueOf(THsvF& px) { return px.V; }
+float& ValueOf(float& v) { return v; }
+
+template <class Plane>
+void Sharpen(Plane& plane, std::uint8_t amount) {
   if (amount == 0 || plane.Empty()) return;
   const double darker = 6.0 * amount / 100.0, lighter = 3.0 * amount / 100.0;
   const int w = plane.Width(), h = plane.Height();
@@ -17,25 +23,30 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
   std::vector<float> smoothed(std::size_t(w) * BandRows(w, h));
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
-      const THsvF* px = plane.Row(y);
-      for (int x = 0; x < w; ++x) v[x] = px[x].V;
+      auto* px = plane.Row(y);
+      for (int x = 0; x < w; ++x) v[x] = ValueOf(px[x]);
     });
 #pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
     for (int y = y0; y < y1; ++y) {
       const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
       float* s = smoothed.data() + std::size_t(y - y0) * w;
       smooth.Floats(rows, s);
-      THsvF* px = plane.Row(y);
+      auto* px = plane.Row(y);
       for (int x = 0; x < w; ++x) {
-        const double v = px[x].V;
+        const double v = ValueOf(px[x]);
         const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
         // Limited at black as well as at white: below 0 a pixel's own hue is
         // its darkest channel, and the colour filters and edge darkening after
         // this would lift it to the complementary colour instead of grey.
-        px[x].V = float(Limit255(moved));
+        ValueOf(px[x]) = float(Limit255(moved));
       }
     }
   });
 }
+
+}  // namespace
+
+void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) { Sharpen(plane, amount); }
+void SharpenValue(TMatrix& values, std::uint8_t amount) { Sharpen(values, amount); }
 
 }  // namespace plenvu

@@ -10,6 +10,7 @@
 #include "engine/filters/gaussian.h"
 #include "engine/row_bands.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/tone/value_plane.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -119,16 +120,34 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
   // One plane of the picture: the source stage's, mapped in place. No RGB
   // plane and no edge plane beside it: the edges are made from the source
   // as the render reaches them.
-  ConvertSource(source, r.plan, SourceHsv, nullptr);
-  UseWholeCounts();
-  if (edges)
-    r.edges.emplace(source, r.plan);
-  else if (spare)
-    *spare = Bitmap32();  // not read again
-  BuildToneTables();
-  ResultHsv = std::move(SourceHsv);
-  SourceHsv = TmatrixHSV();
-  MapThroughTables(ResultHsv, ResultHsv);
+  if (ToneStepsChangeValueAlone()) {
+    // V alone: H and S are made again from the source where they are read.
+    valueOnly_ = std::make_unique<ValueOnlyPlane>();
+    valueOnly_->source = &source;
+    valueOnly_->plan = r.plan;
+    ConvertSourceValues(source, r.plan, valueOnly_->values);
+    UseWholeCounts();
+    if (edges) r.edges.emplace(source, r.plan);
+    BuildToneTables();
+    TMatrix& values = valueOnly_->values;
+    const ToneTable& lut = ValueLut;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < values.Height(); ++y) {
+      float* v = values.Row(y);
+      for (int x = 0; x < values.Width(); ++x) v[x] = lut[ValueIndex(v[x])];
+    }
+  } else {
+    ConvertSource(source, r.plan, SourceHsv, nullptr);
+    UseWholeCounts();
+    if (edges)
+      r.edges.emplace(source, r.plan);
+    else if (spare)
+      *spare = Bitmap32();  // not read again
+    BuildToneTables();
+    ResultHsv = std::move(SourceHsv);
+    SourceHsv = TmatrixHSV();
+    MapThroughTables(ResultHsv, ResultHsv);
+  }
   ApplyToneSteps();
   BlurPlane = TMatrix();
   if (!host_->FullResolution()) r.means.emplace();
@@ -142,8 +161,8 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
     return;
   }
   const bool inPlace = &result == &source;
+  const int w = source.Width(), h = source.Height();
   const std::unique_ptr<ToneRenderBands> bands = StartToneRenderBands(source, inPlace ? &result : nullptr);
-  const int w = ResultHsv.Width(), h = ResultHsv.Height();
   // In place the rows go over the source's, which the edges have read by then.
   if (result.Width() != w || result.Height() != h) result.SetSizeForOverwrite(w, h);
   const int step = bands->rows_->edges ? kEdgeRenderRows : std::max(h, 1);
@@ -152,6 +171,7 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
 }
 
 void Engine::DropPlanes() {
+  valueOnly_.reset();
   SourceRgb = TmatrixRGB();
   SourceHsv = TmatrixHSV();
   ResultHsv = TmatrixHSV();

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/tone/render_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
+#include "engine/tone/value_plane.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -23,7 +24,9 @@ void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
 
 void Engine::RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
                            MeanCounter* means) {
-  const int w = ResultHsv.Width();
+  // A plane of V alone gives each row's pixels made again from the source.
+  const ValueOnlyPlane* valueOnly = valueOnly_.get();
+  const int w = valueOnly ? valueOnly->values.Width() : ResultHsv.Width();
   const RenderPlan plan = MakeRenderPlan(Params, edges != nullptr);
   // Without the edge terms the edge plane is not read at all.
   const bool readEdges = plan.edgeValue || plan.edgeDarken;
@@ -31,12 +34,15 @@ void Engine::RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, 
   const bool wide = !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
                     WideChainAvailable();
   PerThread<std::optional<MeanCounter>> locals(means ? std::optional(MeanCounter()) : std::nullopt);
+  PerThread<std::vector<THsvF>> pixelRows(valueOnly ? std::size_t(w) : 0);
 #pragma omp parallel
   {
     std::optional<MeanCounter>& local = locals.Mine();
+    std::vector<THsvF>& pixels = pixelRows.Mine();
 #pragma omp for schedule(dynamic, 16)
     for (int y = y0; y < y1; ++y) {
-      const THsvF* in = ResultHsv.Row(y);
+      const THsvF* in = valueOnly ? pixels.data() : ResultHsv.Row(y);
+      if (valueOnly) valueOnly->Pixels(y, SaturationLut, pixels.data());
       const float* edge = readEdges ? edges + std::size_t(y - y0) * w : nullptr;
       Color32* row = out + std::ptrdiff_t(y - y0) * stride;
       for (int x = wide ? WideRenderRow(in, row, w) : 0; x < w; ++x)

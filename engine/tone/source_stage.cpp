@@ -97,37 +97,56 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   memo.valid = true;
 }
 
-void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb) {
-  const int w = bitmap.Width(), h = bitmap.Height();
-  if (rgb) rgb->Resize(w, h);
-  hsv.Resize(w, h);
-  SourceTally total;
-  if (bitmap.Empty()) {
-    total.StoreIn(*this);
-    return;
-  }
+namespace {
 
-  // Every pixel is independent; the histogram and the range are merged from
-  // per-thread copies, so the result does not depend on the thread count.
+// The source stage of every pixel of `bitmap`, each handed to store(y, x,
+// pixel), with the histogram and range. Every pixel is independent; the
+// histogram and the range are merged from per-thread copies, so the result
+// does not depend on the thread count.
+template <class Store>
+SourceTally ConvertPixels(const Bitmap32& bitmap, const SourcePlan& plan, const Store& store) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  SourceTally total;
 #pragma omp parallel
   {
     SourceTally local;
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
       const Color32* in = bitmap.Scanline(y);
-      THsvF* out = hsv.Row(y);
-      TRgbF* outRgb = rgb ? rgb->Row(y) : nullptr;
       for (int x = 0; x < w; ++x) {
         const THsvF o = SourcePixel(plan, in[x]);
-        out[x] = o;
+        store(y, x, o);
         local.Add(o.V);
-        if (outRgb) HsvToRgb(o.H, o.S, o.V, outRgb[x].R, outRgb[x].G, outRgb[x].B);
       }
     }
 #pragma omp critical(plenvu_source_merge)
     local.MergeInto(total);
   }
-  total.StoreIn(*this);
+  return total;
+}
+
+}  // namespace
+
+void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (rgb) rgb->Resize(w, h);
+  hsv.Resize(w, h);
+  if (bitmap.Empty()) {
+    SourceTally().StoreIn(*this);
+    return;
+  }
+  ConvertPixels(bitmap, plan, [&](int y, int x, const THsvF& o) {
+    hsv.Row(y)[x] = o;
+    if (rgb) {
+      TRgbF& c = rgb->Row(y)[x];
+      HsvToRgb(o.H, o.S, o.V, c.R, c.G, c.B);
+    }
+  }).StoreIn(*this);
+}
+
+void Engine::ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values) {
+  values.Resize(bitmap.Width(), bitmap.Height());
+  ConvertPixels(bitmap, plan, [&](int y, int x, const THsvF& o) { values.Row(y)[x] = o.V; }).StoreIn(*this);
 }
 
 void Engine::ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre) {

@@ -349,6 +349,9 @@ Bitmap32 PhotoLike(int w, int h) {
   return b;
 }
 
+// Steps that change V alone run on a plane of V, with H and S made again
+// from the source; the others on the plane of H, S and V. Either way the
+// pixels, tables and host calls of the three stages, in place or not.
 TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
   const Setting kFilters[] = {
       {"sharpening", [](Engine& e) { e.Params.SharpenAmount = 70; }},
@@ -360,6 +363,18 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
        }},
       {"HDR", [](Engine& e) { e.Params.Hdr = 2.2f; }},
       {"edges", [](Engine& e) { e.Params.EdgeDarken = 0.6f, e.Params.EdgeValueDarken = 0.5f; }},
+      {"counts, levels and log correction under detail weighted by saturation", [](Engine& e) {
+         Everyday(e);
+         SourceCorrections(e);
+         e.Params.Equalization = 0.6f;
+         e.Controls.Setter_Rmin.value = 20;
+         e.Params.LevelsMid = 100;
+         e.Params.LogCorrection = 140;
+         e.Params.DetailAmount = 0.7f;
+         e.Controls.detail = DetailButton::sb_fgE10b;
+         e.Params.SharpenAmount = 20;
+         e.Params.EdgeValueDarken = 0.4f;
+       }},
       {"everything with effects and sky", [](Engine& e) {
          Everyday(e);
          e.Params.Hdr = 1.2f;
@@ -382,7 +397,8 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
   };
   const Run runs[] = {{kFilters[0], false, true}, {kFilters[1], false, true}, {kFilters[2], false, true},
                       {kFilters[3], false, true}, {kFilters[3], true, true},  {kFilters[4], false, true},
-                      {kFilters[4], true, true},  {kFilters[5], false, true}, {kFilters[5], true, false}};
+                      {kFilters[4], true, true},  {kFilters[5], false, true}, {kFilters[5], true, true},
+                      {kFilters[5], true, false}, {kFilters[6], false, true}, {kFilters[6], true, false}};
   for (const auto& [setting, inPlace, full] : runs) {
     SCOPED_TRACE(testing::Message() << setting.name << (inPlace ? ", in place" : "")
                                     << (full ? ", full resolution" : ", preview"));
