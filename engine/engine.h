@@ -280,8 +280,9 @@ class Engine {
   void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
   // The same into a plane of V alone.
   void ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values);
-  // Every tone step after the tables changes V alone, from V and S: no pixel
-  // effect, no sky, no HDR. The steps then run on a plane of V.
+  // Every tone step after the tables changes V alone, from V and S, but for
+  // the HDR's raise of S: no pixel effect, no sky. The steps then run on a
+  // plane of V.
   bool ToneStepsChangeValueAlone() const;
   // `out` may be `in`.
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;

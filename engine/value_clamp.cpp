@@ -19,4 +19,15 @@ void ClampValuePlaneWithTop(TmatrixHSV& plane, float top, float limit) {
   for (long i = 0; i < n; ++i) px[i].V = ClampIntoValueRange(px[i].V, limit);
 }
 
+void ClampValuePlane(TMatrix& values, float limit) {
+  float* v = values.Data();
+  const long n = long(values.Size());
+  float top = -1e30f;
+#pragma omp parallel for reduction(max : top) schedule(static)
+  for (long i = 0; i < n; ++i) top = std::max(top, v[i]);
+  if (!(top >= limit)) return;
+#pragma omp parallel for schedule(static)
+  for (long i = 0; i < n; ++i) v[i] = ClampIntoValueRange(v[i], limit);
+}
+
 }  // namespace plenvu

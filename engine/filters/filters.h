@@ -58,5 +58,9 @@ struct HdrContrastMemo {
 // With a memo, reuses and keeps the contrast measure.
 void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host,
                  HdrContrastMemo* memo = nullptr);
+// The same on a plane of V alone, up to where the pass raises S: S becomes
+// min(S * 1.1, 1) wherever V (as the pass leaves it) is above 0.001.
+void HdrTonePass(TMatrix& values, float hdr, TMatrix& blurPlane, EngineHost& host,
+                 HdrContrastMemo* memo = nullptr);
 
 }  // namespace plenvu

@@ -381,8 +381,16 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y) {
   return acc.Mean();
 }
 
-void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
-                        const std::function<void(int, int)>& progress) {
+namespace {
+
+float ValueOf(const THsvF& px) { return px.V; }
+float ValueOf(const float& v) { return v; }
+float& ValueOf(THsvF& px) { return px.V; }
+float& ValueOf(float& v) { return v; }
+
+// LocalContrastPlane of a plane of pixels or of V alone.
+template <class Plane>
+void ContrastPlane(const Plane& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
   const int w = plane.Width(), h = plane.Height();
   out.Resize(w, h);
   if (plane.Empty()) return;
@@ -404,8 +412,8 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
     RememberedThresholds& threshold = rowThresholds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
-      const THsvF* row = plane.Row(y);
-      for (int x = 0; x < w; ++x) line[x] = row[x].V;
+      const auto* row = plane.Row(y);
+      for (int x = 0; x < w; ++x) line[x] = ValueOf(row[x]);
       ext.Build(line.data(), w);
       float* cells = out.Row(y);
       for (int x = 0; x < w; ++x) {
@@ -437,8 +445,8 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
       const int x0 = t * kTileColumns, x1 = std::min(w, x0 + kTileColumns);
       const auto column = [&](int x) { return columns.data() + std::size_t(x - x0) * h; };
       for (int y = 0; y < h; ++y) {
-        const THsvF* row = plane.Row(y);
-        for (int x = x0; x < x1; ++x) column(x)[y] = row[x].V;
+        const auto* row = plane.Row(y);
+        for (int x = x0; x < x1; ++x) column(x)[y] = ValueOf(row[x]);
       }
       for (int x = x0; x < x1; ++x) ext[x - x0].Build(column(x), h);
       // A run of rows at a time: first the row walks' shares, whose stopping
@@ -449,15 +457,15 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
         const auto at = [&](int x, int y) { return std::size_t(y - r0) * kTileColumns + std::size_t(x - x0); };
         for (int y = r0; y < r1; ++y) std::copy(out.Row(y) + x0, out.Row(y) + x1, ends.data() + at(x0, y));
         for (int y = r0; y < r1; ++y) {
-          const THsvF* row = plane.Row(y);
+          const auto* row = plane.Row(y);
           for (int x = x0; x < x1; ++x) {
             std::uint8_t left, right;
             UnpackRowWalks(ends[at(x, y)], left, right);
             WalkSum& acc = shares[at(x, y)];
             acc = WalkSum();
             const double v0 = column(x)[y];
-            AddWalk(left, [&](int d) { return row[x - d].V; }, v0, weights, acc);
-            AddWalk(right, [&](int d) { return row[x + d].V; }, v0, weights, acc);
+            AddWalk(left, [&](int d) { return ValueOf(row[x - d]); }, v0, weights, acc);
+            AddWalk(right, [&](int d) { return ValueOf(row[x + d]); }, v0, weights, acc);
           }
         }
         for (int y = r0; y < r1; ++y) {
@@ -479,23 +487,21 @@ void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out,
   tilesDone.Finish(tiles);
 }
 
-namespace {
-
-bool SameValues(const TmatrixHSV& plane, const HdrContrastMemo& memo) {
+template <class Plane>
+bool SameValues(const Plane& plane, const HdrContrastMemo& memo) {
   if (plane.Width() != memo.width || plane.Height() != memo.height || memo.values.size() != plane.Size())
     return false;
   // Bit for bit: a NaN or a -0 must count as a change like any other.
-  const THsvF* px = plane.Data();
+  const auto* px = plane.Data();
   const float* v = memo.values.data();
   for (std::size_t i = 0; i < plane.Size(); ++i)
-    if (std::bit_cast<std::uint32_t>(px[i].V) != std::bit_cast<std::uint32_t>(v[i])) return false;
+    if (std::bit_cast<std::uint32_t>(ValueOf(px[i])) != std::bit_cast<std::uint32_t>(v[i])) return false;
   return true;
 }
 
-}  // namespace
-
-void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
-  if (!(hdr > 0) || plane.Empty()) return;
+// HdrTonePass up to its clamp of V, on a plane of pixels or of V alone.
+template <class Plane>
+void HdrValuePass(Plane& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
   const int w = plane.Width(), h = plane.Height();
   // The gauge counts each column once per pass, two passes.
   struct Progress {
@@ -514,7 +520,7 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
     host.ProgressStep(w);
     ClearUpperVectorState();
   } else {
-    LocalContrastPlane(plane, contrast, [&](int done, int total) {
+    ContrastPlane(plane, contrast, [&](int done, int total) {
       host.ProgressStep(int(std::int64_t(w) * done / total));
     });
     if (memo) {
@@ -522,7 +528,7 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
       // must not leave new values beside an old measure.
       memo->width = memo->height = 0;
       memo->values.resize(plane.Size());
-      for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = plane.Data()[i].V;
+      for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = ValueOf(plane.Data()[i]);
       memo->contrast = contrast;
       memo->width = w, memo->height = h;
     }
@@ -536,11 +542,11 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
 #pragma omp for schedule(static)
     for (int y = 0; y < h; ++y) {
       float* e = contrast.Row(y);
-      const THsvF* px = plane.Row(y);
+      const auto* px = plane.Row(y);
       for (int x = 0; x < w; ++x) {
         const double c = e[x];
         e[x] = c < 0   ? float(c * amount)
-               : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
+               : c > 0 ? float(double(weight(ValueOf(px[x]))) * c * amount * 3.0)
                        : 0.0f;
       }
     }
@@ -562,10 +568,11 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
         const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
         float* f = contrast.Row(y);
         smooth.Floats(rows, f);
-        THsvF* px = plane.Row(y);
+        auto* px = plane.Row(y);
         for (int x = 0; x < w; ++x) {
-          const double bump = powerBump(px[x].V);
-          px[x].V = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
+          float& v = ValueOf(px[x]);
+          const double bump = powerBump(v);
+          v = float(double(v) + double(f[x]) * 18.0 * (bump * bump));
         }
       }
     }
@@ -574,13 +581,29 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   host.ProgressStep(2 * w);
   ClearUpperVectorState();
   ClampValuePlane(plane, 255.0f);
+}
 
-#pragma omp parallel for schedule(static) if (threads)
+}  // namespace
+
+void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
+  ContrastPlane(plane, out, progress);
+}
+
+void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
+  if (!(hdr > 0) || plane.Empty()) return;
+  HdrValuePass(plane, hdr, blurPlane, host, memo);
+  const int w = plane.Width(), h = plane.Height();
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * h))
   for (int y = 0; y < h; ++y) {
     THsvF* px = plane.Row(y);
     for (int x = 0; x < w; ++x)
       if (px[x].V > 0.001f) px[x].S = std::min(float(double(px[x].S) * 1.1), 1.0f);
   }
+}
+
+void HdrTonePass(TMatrix& values, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
+  if (!(hdr > 0) || values.Empty()) return;
+  HdrValuePass(values, hdr, blurPlane, host, memo);
 }
 
 }  // namespace plenvu

@@ -122,9 +122,7 @@ void Engine::ApplyLogCorrection() {
     ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = LogCorrectedValue(lut, px.V); });
 }
 
-bool Engine::ToneStepsChangeValueAlone() const {
-  return !AnyPixelEffectActive() && !Params.SkyOn && !(Params.Hdr > 0.0f);
-}
+bool Engine::ToneStepsChangeValueAlone() const { return !AnyPixelEffectActive() && !Params.SkyOn; }
 
 void Engine::ApplyToneStage() {
   ClearUpperVectorState();
@@ -141,7 +139,7 @@ void Engine::ShowCaption(int width, const char* text) {
 
 void Engine::ApplyToneSteps() {
   const TAdjustParams& p = Params;
-  // On a plane of V alone there are no pixel effects, no HDR and no sky.
+  // On a plane of V alone there are no pixel effects and no sky.
   ValueOnlyPlane* valueOnly = valueOnly_.get();
   if (!valueOnly) ApplyPixelEffects();
   if (p.DetailAmount > 0.0f) {
@@ -165,7 +163,13 @@ void Engine::ApplyToneSteps() {
     ShowCaption(127, "HDR...");
     // The preview keeps the contrast measure for the next step; a full-size
     // picture has no memory to spare for it.
-    HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, host_->FullResolution() ? nullptr : &hdrMemo_);
+    HdrContrastMemo* memo = host_->FullResolution() ? nullptr : &hdrMemo_;
+    if (valueOnly) {
+      HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
+      valueOnly->MarkRaised();
+    } else {
+      HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, memo);
+    }
   }
   if (p.SharpenAmount != 0) {
     ShowCaption(110, "ostrzenie...");

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
 #include "engine/planes.h"
@@ -7,27 +11,55 @@
 
 namespace plenvu {
 
-// The tone stage of a picture whose steps after the tables change V alone:
-// a plane of V beside the source, and each pixel's H and S made again from
-// its source pixel wherever they are read, as the plane of H, S and V would
-// hold them. A third of that plane's memory.
+// The tone stage of a picture whose steps after the tables change V alone
+// (and S only as HDR raises it): a plane of V beside the source, and each
+// pixel's H and S made again from its source pixel wherever they are read,
+// as the plane of H, S and V would hold them. A third of that plane's memory.
 struct ValueOnlyPlane {
   const Bitmap32* source = nullptr;
   SourcePlan plan;
   TMatrix values;
 
-  // Row y's S after the saturation table.
+  // One bit a pixel, rows of whole words: set where the HDR pass raised S.
+  std::vector<std::uint64_t> raised;
+
+  int Words() const { return (values.Width() + 63) / 64; }
+  // After the HDR pass, whose V it reads: where it raised S.
+  void MarkRaised() {
+    const int w = values.Width(), h = values.Height(), words = Words();
+    raised.assign(std::size_t(words) * h, 0);
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y) {
+      const float* v = values.Row(y);
+      std::uint64_t* bits = raised.data() + std::size_t(y) * words;
+      for (int x = 0; x < w; ++x)
+        if (v[x] > 0.001f) bits[x >> 6] |= std::uint64_t(1) << (x & 63);
+    }
+  }
+  // Pixel (x, y)'s S from its source pixel's.
+  float Saturation(const ToneTable& saturation, const THsvF& source, int x, const std::uint64_t* bits) const {
+    const float s = saturation[SaturationIndex(source.S)];
+    if (bits && (bits[x >> 6] >> (x & 63) & 1)) return std::min(float(double(s) * 1.1), 1.0f);
+    return s;
+  }
+  const std::uint64_t* RaisedRow(int y) const {
+    return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
+  }
+
+  // Row y's S as the steps so far leave it.
   void Saturations(int y, const ToneTable& saturation, float* s) const {
     const Color32* in = source->Scanline(y);
-    for (int x = 0, w = source->Width(); x < w; ++x) s[x] = saturation[SaturationIndex(SourcePixel(plan, in[x]).S)];
+    const std::uint64_t* bits = RaisedRow(y);
+    for (int x = 0, w = source->Width(); x < w; ++x) s[x] = Saturation(saturation, SourcePixel(plan, in[x]), x, bits);
   }
   // Row y's pixels as the steps leave them.
   void Pixels(int y, const ToneTable& saturation, THsvF* out) const {
     const Color32* in = source->Scanline(y);
     const float* v = values.Row(y);
+    const std::uint64_t* bits = RaisedRow(y);
     for (int x = 0, w = source->Width(); x < w; ++x) {
       const THsvF o = SourcePixel(plan, in[x]);
-      out[x] = {o.H, saturation[SaturationIndex(o.S)], v[x]};
+      out[x] = {o.H, Saturation(saturation, o, x, bits), v[x]};
     }
   }
 };

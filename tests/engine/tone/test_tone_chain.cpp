@@ -363,7 +363,7 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
        }},
       {"HDR", [](Engine& e) { e.Params.Hdr = 2.2f; }},
       {"edges", [](Engine& e) { e.Params.EdgeDarken = 0.6f, e.Params.EdgeValueDarken = 0.5f; }},
-      {"counts, levels and log correction under detail weighted by saturation", [](Engine& e) {
+      {"counts, levels and log correction, detail weighted by saturation, HDR and sharpening", [](Engine& e) {
          Everyday(e);
          SourceCorrections(e);
          e.Params.Equalization = 0.6f;
@@ -372,6 +372,7 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
          e.Params.LogCorrection = 140;
          e.Params.DetailAmount = 0.7f;
          e.Controls.detail = DetailButton::sb_fgE10b;
+         e.Params.Hdr = 1.3f;
          e.Params.SharpenAmount = 20;
          e.Params.EdgeValueDarken = 0.4f;
        }},
