@@ -85,8 +85,14 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   // rows as the writer comes to it, and the picture is never whole.
   const bool tones = engine.AnyToneAdjustmentActive();
   const bool cropped = CropIsSet(options.crop, options.viewWidth, options.viewHeight);
+  // Tones whose steps need the picture's plane: the geometry is made band by
+  // band into one bitmap, with no second one for a step's middle picture, and
+  // made again so where a tone step frees it. Not under a crop whose tones
+  // read the whole picture's counts.
+  const bool planeTones = tones && engine.TonesRenderFromOnePlane();
   const bool bands = bandsWanted && !ScalesOutput(options.longerSide) &&
-                     (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneChainNeedsWholePicture()));
+                     (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneChainNeedsWholePicture()) ||
+                      (planeTones && !(cropped && engine.ToneReadsPictureCounts())));
   std::size_t banded = kGeometryOrder.size();  // the step made in bands, if any
   std::size_t windowed = kGeometryOrder.size();  // the step before it, made a window of rows at a time
   if (bands)
@@ -174,7 +180,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     const int partWidth = part.right - part.left + 1;
     if (options.atOutputSize) options.atOutputSize();
     std::unique_ptr<ToneChainBands> toneBands;
-    if (tones) {
+    if (tones && !planeTones) {
       progress(250, ToneStepCaption(engine.Params).c_str());
       toneBands = engine.StartToneChainBands(partWidth, part.bottom - part.top + 1);
     }
@@ -215,6 +221,32 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
         tonesOf(from, to);
       }
     };
+    if (planeTones) {
+      const auto makeGeometry = [&](Bitmap32& into) {
+        try {
+          into = MakeWhole(out);
+        } catch (const BandMakingFailed& failed) {
+          failed.Rethrow();
+        }
+      };
+      Bitmap32 geometry;
+      makeGeometry(geometry);
+      // The sky lies over the whole picture, as the preview shows it.
+      engine.SkyFrame = {part.left, part.top, w, h};
+      progress(250, ToneStepCaption(engine.Params).c_str());
+      const std::unique_ptr<ToneRenderBands> toneRows =
+          engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry); });
+      BandPicture rendered;
+      rendered.width = out.width;
+      rendered.height = out.height;
+      rendered.bandRows = kSaveBandRows;
+      rendered.produce = [&](int y0, int count, Color32* rows) {
+        toneRows->Render(y0, y0 + count, rows, rendered.width);
+      };
+      write(nullptr, rendered);
+      toneRows->Finish();
+      return;
+    }
     write(nullptr, out);
     if (toneBands) toneBands->Finish();
     return;

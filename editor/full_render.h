@@ -40,9 +40,10 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
 // the last geometric step and the tones make each band of rows as the writer
 // comes to it, and no full-size result exists. Where a tone step needs the
 // whole picture's plane (filters, edges, sky), the geometry is made whole
-// and the plane's render is handed on band by band, with no result beside
-// the plane; otherwise the result is made whole first. The same pixels
-// either way. The context's flag stays set until `write` returns.
+// band by band (and again after a step that borrowed its memory) and the
+// plane's render is handed on band by band, with no result beside the
+// plane; otherwise the result is made whole first. The same pixels either
+// way. The context's flag stays set until `write` returns.
 void RenderFullResolutionInBands(const Bitmap32& full, Engine& engine, GeometryContext& ctx,
                                  const ProjectionFrame& frame, const FullRenderOptions& options,
                                  const std::function<void(const BandPicture&)>& write);

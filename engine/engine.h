@@ -245,8 +245,11 @@ class Engine {
   // pixels, tables, histogram, range and host calls. Only while
   // TonesRenderFromOnePlane() holds. `source` is
   // read until the last band where an edge term is set; `spare`, when given,
-  // is `source` and is freed as soon as nothing reads it.
-  std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source, Bitmap32* spare);
+  // is `source` and is freed as soon as nothing reads it. With `remake`
+  // as well, `spare` may be freed while a step needs its memory more, and
+  // remake() then makes it again as it was.
+  std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
+                                                        std::function<void()> remake = {});
 
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
   // plane into EdgePlane.

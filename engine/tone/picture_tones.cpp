@@ -106,7 +106,8 @@ void ToneRenderBands::Finish() {
 
 bool Engine::TonesRenderFromOnePlane() const { return !ToneChainWorksPerPixel() && !host_->RenderLocked(); }
 
-std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& source, Bitmap32* spare) {
+std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
+                                                              std::function<void()> remake) {
   ClearUpperVectorState();
   const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
   // The preview's planes and memos go: a full-size picture needs the memory
@@ -125,6 +126,10 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
     valueOnly_ = std::make_unique<ValueOnlyPlane>();
     valueOnly_->source = &source;
     valueOnly_->plan = r.plan;
+    if (spare && remake) {
+      valueOnly_->spare = spare;
+      valueOnly_->remake = std::move(remake);
+    }
     ConvertSourceValues(source, r.plan, valueOnly_->values);
     UseWholeCounts();
     if (edges) r.edges.emplace(source, r.plan);

@@ -165,8 +165,16 @@ void Engine::ApplyToneSteps() {
     // picture has no memory to spare for it.
     HdrContrastMemo* memo = host_->FullResolution() ? nullptr : &hdrMemo_;
     if (valueOnly) {
+      // The pass reads V alone: where the picture can be made again, its
+      // memory goes to the contrast measure meanwhile.
+      const bool remake = valueOnly->spare != nullptr;
+      if (remake) *valueOnly->spare = Bitmap32();
       HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
       valueOnly->MarkRaised();
+      if (remake) {
+        BlurPlane = TMatrix();
+        valueOnly->remake();
+      }
     } else {
       HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, memo);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/bitmap32.h"
@@ -19,6 +20,10 @@ struct ValueOnlyPlane {
   const Bitmap32* source = nullptr;
   SourcePlan plan;
   TMatrix values;
+  // Set: `source` itself, which may be freed while a step needs its memory
+  // more, and `remake` makes it again as it was.
+  Bitmap32* spare = nullptr;
+  std::function<void()> remake;
 
   // One bit a pixel, rows of whole words: set where the HDR pass raised S.
   std::vector<std::uint64_t> raised;

@@ -544,6 +544,22 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
       {"detail", [](E e, G, F) { e.Params.DetailAmount = 0.6f; }},
       {"detail smoothed", [](E e, G, F) { e.Params.DetailAmount = 0.6f, e.Controls.sbKowahar = true; }},
       {"HDR", [](E e, G, F) { e.Params.Hdr = 1.8f; }},
+      {"HDR and sharpening after rotation and projection",
+       [](E e, G, F) {
+         e.Params.RotationDeg = -2.5f;
+         e.Params.ProjectionY = 7;
+         e.Params.Hdr = 1.2f;
+         e.Params.SharpenAmount = 50;
+         e.Params.EdgeValueDarken = 0.3f;
+       }},
+      {"HDR after both projections, cropped",
+       [](E e, G, F) {
+         e.Params.ProjectionX = -8;
+         e.Params.ProjectionY = 5;
+         e.Params.Hdr = 1.5f;
+         e.Params.DetailAmount = 0.4f;
+       },
+       {10, 6, 120, 90}},
       {"edges", [](E e, G, F) { e.Params.EdgeDarken = 0.6f; }},
       {"edges in value, rotated", [](E e, G, F) { e.Params.EdgeValueDarken = 0.5f, e.Params.RotationDeg = -3; }},
       {"sky", [&](E e, G, F) { sky(e); }},
