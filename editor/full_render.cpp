@@ -85,11 +85,11 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   // rows as the writer comes to it, and the picture is never whole.
   const bool tones = engine.AnyToneAdjustmentActive();
   const bool cropped = CropIsSet(options.crop, options.viewWidth, options.viewHeight);
-  // Tones whose steps need the picture's plane: the geometry is made band by
-  // band into one bitmap, with no second one for a step's middle picture, and
-  // made again so where a tone step frees it. Not under a crop whose tones
-  // read the whole picture's counts.
-  const bool planeTones = tones && engine.TonesRenderFromOnePlane();
+  // Tones whose steps run on a plane of V beside the picture: the geometry
+  // is made band by band into one bitmap, with no second one for a step's
+  // middle picture, and made again so where a tone step frees it. Not under
+  // a crop whose tones read the whole picture's counts.
+  const bool planeTones = tones && engine.TonesRenderFromOnePlane() && engine.ToneStepsChangeValueAlone();
   const bool bands = bandsWanted && !ScalesOutput(options.longerSide) &&
                      (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneChainNeedsWholePicture()) ||
                       (planeTones && !(cropped && engine.ToneReadsPictureCounts())));
@@ -231,8 +231,6 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       };
       Bitmap32 geometry;
       makeGeometry(geometry);
-      // The sky lies over the whole picture, as the preview shows it.
-      engine.SkyFrame = {part.left, part.top, w, h};
       progress(250, ToneStepCaption(engine.Params).c_str());
       const std::unique_ptr<ToneRenderBands> toneRows =
           engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry); });

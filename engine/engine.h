@@ -241,6 +241,11 @@ class Engine {
   // RenderTones goes through one float plane of the picture: a step needs
   // more than the pixel itself, and no render lock keeps the planes.
   bool TonesRenderFromOnePlane() const;
+  // Every tone step after the tables changes V alone, from V and S, but for
+  // the HDR's raise of S: no pixel effect, no sky. RenderTones' steps then
+  // run on a plane of V beside the picture, whose H and S are made again
+  // from its pixels.
+  bool ToneStepsChangeValueAlone() const;
   // RenderTones up to its render, which the bands then make: the same
   // pixels, tables, histogram, range and host calls. Only while
   // TonesRenderFromOnePlane() holds. `source` is
@@ -283,10 +288,7 @@ class Engine {
   void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
   // The same into a plane of V alone.
   void ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values);
-  // Every tone step after the tables changes V alone, from V and S, but for
-  // the HDR's raise of S: no pixel effect, no sky. The steps then run on a
-  // plane of V.
-  bool ToneStepsChangeValueAlone() const;
+
   // `out` may be `in`.
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;
   // The tone stage after the tables: effects, filters, sky, histogram.
