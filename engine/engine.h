@@ -241,8 +241,8 @@ class Engine {
   // RenderTones goes through one float plane of the picture: a step needs
   // more than the pixel itself, and no render lock keeps the planes.
   bool TonesRenderFromOnePlane() const;
-  // Every tone step after the tables changes V alone, from V and S, but for
-  // the HDR's raise of S: no pixel effect, no sky. RenderTones' steps then
+  // Every tone step after the tables changes V alone, but for the HDR's
+  // raise of S: no pixel effect that changes H or S, no sky. RenderTones' steps then
   // run on a plane of V beside the picture, whose H and S are made again
   // from its pixels.
   bool ToneStepsChangeValueAlone() const;

@@ -20,12 +20,18 @@ void ClampValuePlaneWithTop(TmatrixHSV& plane, float top, float limit) {
 }
 
 void ClampValuePlane(TMatrix& values, float limit) {
-  float* v = values.Data();
+  const float* v = values.Data();
   const long n = long(values.Size());
   float top = -1e30f;
 #pragma omp parallel for reduction(max : top) schedule(static)
   for (long i = 0; i < n; ++i) top = std::max(top, v[i]);
+  ClampValuePlaneWithTop(values, top, limit);
+}
+
+void ClampValuePlaneWithTop(TMatrix& values, float top, float limit) {
   if (!(top >= limit)) return;
+  float* v = values.Data();
+  const long n = long(values.Size());
 #pragma omp parallel for schedule(static)
   for (long i = 0; i < n; ++i) v[i] = ClampIntoValueRange(v[i], limit);
 }

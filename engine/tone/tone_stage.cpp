@@ -122,7 +122,13 @@ void Engine::ApplyLogCorrection() {
     ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = LogCorrectedValue(lut, px.V); });
 }
 
-bool Engine::ToneStepsChangeValueAlone() const { return !AnyPixelEffectActive() && !Params.SkyOn; }
+bool Engine::ToneStepsChangeValueAlone() const {
+  const TAdjustParams& p = Params;
+  // The pixel effects that change H or S, and the sky, need the plane of all three.
+  const bool hueOrSaturation = p.SaturationByValue != 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f ||
+                               p.SaturationG != 1.0f || p.SaturationB != 1.0f;
+  return !hueOrSaturation && !p.SkyOn;
+}
 
 void Engine::ApplyToneStage() {
   ClearUpperVectorState();
@@ -139,9 +145,8 @@ void Engine::ShowCaption(int width, const char* text) {
 
 void Engine::ApplyToneSteps() {
   const TAdjustParams& p = Params;
-  // On a plane of V alone there are no pixel effects and no sky.
   ValueOnlyPlane* valueOnly = valueOnly_.get();
-  if (!valueOnly) ApplyPixelEffects();
+  ApplyPixelEffects();
   if (p.DetailAmount > 0.0f) {
     if (valueOnly)
       DetailFilterV(

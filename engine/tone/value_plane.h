@@ -7,8 +7,10 @@
 
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
+#include "engine/parallel.h"
 #include "engine/planes.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/value_clamp.h"
 
 namespace plenvu {
 
@@ -68,5 +70,28 @@ struct ValueOnlyPlane {
     }
   }
 };
+
+// ForEachPixel, or with `clamp` ForEachPixelThenClamp, of the plane of H, S
+// and V, on a plane of V alone, for a step that changes V alone: `fn(pixel,
+// x, y)` sees the pixel as that plane would hold it.
+template <class Fn>
+void ForEachPixelOfValues(ValueOnlyPlane& plane, const ToneTable& saturation, bool clamp, Fn&& fn) {
+  TMatrix& values = plane.values;
+  const int w = values.Width(), h = values.Height();
+  float top = -1e30f;
+  PerThread<std::vector<THsvF>> rows{std::size_t(w)};
+#pragma omp parallel for schedule(dynamic, 16) reduction(max : top)
+  for (int y = 0; y < h; ++y) {
+    THsvF* row = rows.Mine().data();
+    plane.Pixels(y, saturation, row);
+    float* v = values.Row(y);
+    for (int x = 0; x < w; ++x) {
+      fn(row[x], x, y);
+      v[x] = row[x].V;
+      top = std::max(top, v[x]);
+    }
+  }
+  if (clamp) ClampValuePlaneWithTop(values, top);
+}
 
 }  // namespace plenvu

@@ -376,6 +376,21 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
          e.Params.SharpenAmount = 20;
          e.Params.EdgeValueDarken = 0.4f;
        }},
+      {"the pixel effects that change V alone, detail and sharpening", [](Engine& e) {
+         Everyday(e);
+         e.Params.NeonHue = 0.4f;
+         e.Params.NeonIntensity = 0.6f;
+         e.Params.ValueBySaturation = 0.2f;
+         e.Params.ValueByGreen = 0.3f;
+         e.Params.ValueByHue = 0.2f;
+         e.Params.GammaBySaturation = 1.4f;
+         e.Params.GammaByGreen = 1.2f;
+         e.Params.GreyLift = 0.5f;
+         e.Params.Hdri = 0.7f;
+         e.Params.DetailAmount = 0.3f;
+         e.Controls.detail = DetailButton::sb_fgL10;
+         e.Params.SharpenAmount = 40;
+       }},
       {"everything with effects and sky", [](Engine& e) {
          Everyday(e);
          e.Params.Hdr = 1.2f;
@@ -399,7 +414,8 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
   const Run runs[] = {{kFilters[0], false, true}, {kFilters[1], false, true}, {kFilters[2], false, true},
                       {kFilters[3], false, true}, {kFilters[3], true, true},  {kFilters[4], false, true},
                       {kFilters[4], true, true},  {kFilters[5], false, true}, {kFilters[5], true, true},
-                      {kFilters[5], true, false}, {kFilters[6], false, true}, {kFilters[6], true, false}};
+                      {kFilters[5], true, false}, {kFilters[6], false, true}, {kFilters[6], true, false},
+                      {kFilters[7], false, true}, {kFilters[7], true, true},  {kFilters[7], true, false}};
   for (const auto& [setting, inPlace, full] : runs) {
     SCOPED_TRACE(testing::Message() << setting.name << (inPlace ? ", in place" : "")
                                     << (full ? ", full resolution" : ", preview"));
