@@ -286,8 +286,10 @@ class Engine {
   std::unique_ptr<ToneChainPlan> PlanToneChain(const Bitmap32* source, int w, int h, bool counted = false);
   // The source stage under `plan` into `hsv` and, when given, `rgb`, with the histogram and range.
   void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
-  // The same into a plane of V alone.
-  void ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values);
+  // The same into a plane of V alone, each V through `mapped` when given;
+  // the histogram and range are the unmapped V's.
+  void ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values,
+                           const ToneTable* mapped = nullptr);
 
   // `out` may be `in`.
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;

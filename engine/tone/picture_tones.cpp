@@ -130,16 +130,22 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
       valueOnly_->spare = spare;
       valueOnly_->remake = std::move(remake);
     }
-    ConvertSourceValues(source, r.plan, valueOnly_->values);
+    // Tables that read no counts are built first, and each V goes through
+    // them as it is converted: no second sweep over the plane.
+    const bool tablesFirst = !ToneTablesNeedLevelsRange() && Params.LevelsMid == 128.0f;
+    if (tablesFirst) BuildToneTables();
+    ConvertSourceValues(source, r.plan, valueOnly_->values, tablesFirst ? &ValueLut : nullptr);
     UseWholeCounts();
     if (edges) r.edges.emplace(source, r.plan);
-    BuildToneTables();
-    TMatrix& values = valueOnly_->values;
-    const ToneTable& lut = ValueLut;
+    if (!tablesFirst) {
+      BuildToneTables();
+      TMatrix& values = valueOnly_->values;
+      const ToneTable& lut = ValueLut;
 #pragma omp parallel for schedule(static)
-    for (int y = 0; y < values.Height(); ++y) {
-      float* v = values.Row(y);
-      for (int x = 0; x < values.Width(); ++x) v[x] = lut[ValueIndex(v[x])];
+      for (int y = 0; y < values.Height(); ++y) {
+        float* v = values.Row(y);
+        for (int x = 0; x < values.Width(); ++x) v[x] = lut[ValueIndex(v[x])];
+      }
     }
   } else {
     ConvertSource(source, r.plan, SourceHsv, nullptr);

@@ -144,9 +144,15 @@ void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, Tmatr
   }).StoreIn(*this);
 }
 
-void Engine::ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values) {
+void Engine::ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values,
+                                 const ToneTable* mapped) {
   values.Resize(bitmap.Width(), bitmap.Height());
-  ConvertPixels(bitmap, plan, [&](int y, int x, const THsvF& o) { values.Row(y)[x] = o.V; }).StoreIn(*this);
+  if (mapped)
+    ConvertPixels(bitmap, plan, [&](int y, int x, const THsvF& o) {
+      values.Row(y)[x] = (*mapped)[ValueIndex(o.V)];
+    }).StoreIn(*this);
+  else
+    ConvertPixels(bitmap, plan, [&](int y, int x, const THsvF& o) { values.Row(y)[x] = o.V; }).StoreIn(*this);
 }
 
 void Engine::ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre) {
