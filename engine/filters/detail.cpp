@@ -21,9 +21,6 @@ float DetailWeight(DetailButton weighting, float s) {
   return 1.0f;
 }
 
-float& ValueOf(THsvF& px) { return px.V; }
-float& ValueOf(float& v) { return v; }
-
 // `saturations(y, px, s)` gives row y's S, from its pixels `px` or into `s`.
 template <class Plane, class Saturations>
 void Detail(Plane& plane, const Saturations& saturations, float amount, float centreWeight, DetailButton weighting,

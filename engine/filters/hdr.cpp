@@ -383,11 +383,6 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y) {
 
 namespace {
 
-float ValueOf(const THsvF& px) { return px.V; }
-float ValueOf(const float& v) { return v; }
-float& ValueOf(THsvF& px) { return px.V; }
-float& ValueOf(float& v) { return v; }
-
 // LocalContrastPlane of a plane of pixels or of V alone.
 template <class Plane>
 void ContrastPlane(const Plane& plane, TMatrix& out, const std::function<void(int, int)>& progress) {

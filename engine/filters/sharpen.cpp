@@ -8,9 +8,6 @@ namespace plenvu {
 
 namespace {
 
-float& ValueOf(THsvF& px) { return px.V; }
-float& ValueOf(float& v) { return v; }
-
 template <class Plane>
 void Sharpen(Plane& plane, std::uint8_t amount) {
   if (amount == 0 || plane.Empty()) return;
