@@ -85,8 +85,14 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   // rows as the writer comes to it, and the picture is never whole.
   const bool tones = engine.AnyToneAdjustmentActive();
   const bool cropped = CropIsSet(options.crop, options.viewWidth, options.viewHeight);
+  // Tones whose steps run on a plane of V beside the picture: the geometry
+  // is made band by band into one bitmap, with no second one for a step's
+  // middle picture, and made again so where a tone step frees it. Not under
+  // a crop whose tones read the whole picture's counts.
+  const bool planeTones = tones && engine.TonesRenderFromOnePlane() && engine.ToneStepsChangeValueAlone();
   const bool bands = bandsWanted && !ScalesOutput(options.longerSide) &&
-                     (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneChainNeedsWholePicture()));
+                     (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneChainNeedsWholePicture()) ||
+                      (planeTones && !(cropped && engine.ToneReadsPictureCounts())));
   std::size_t banded = kGeometryOrder.size();  // the step made in bands, if any
   std::size_t windowed = kGeometryOrder.size();  // the step before it, made a window of rows at a time
   if (bands)
@@ -174,7 +180,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     const int partWidth = part.right - part.left + 1;
     if (options.atOutputSize) options.atOutputSize();
     std::unique_ptr<ToneChainBands> toneBands;
-    if (tones) {
+    if (tones && !planeTones) {
       progress(250, ToneStepCaption(engine.Params).c_str());
       toneBands = engine.StartToneChainBands(partWidth, part.bottom - part.top + 1);
     }
@@ -215,6 +221,30 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
         tonesOf(from, to);
       }
     };
+    if (planeTones) {
+      const auto makeGeometry = [&](Bitmap32& into) {
+        try {
+          into = MakeWhole(out);
+        } catch (const BandMakingFailed& failed) {
+          failed.Rethrow();
+        }
+      };
+      Bitmap32 geometry;
+      makeGeometry(geometry);
+      progress(250, ToneStepCaption(engine.Params).c_str());
+      const std::unique_ptr<ToneRenderBands> toneRows =
+          engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry); });
+      BandPicture rendered;
+      rendered.width = out.width;
+      rendered.height = out.height;
+      rendered.bandRows = kSaveBandRows;
+      rendered.produce = [&](int y0, int count, Color32* rows) {
+        toneRows->Render(y0, y0 + count, rows, rendered.width);
+      };
+      write(nullptr, rendered);
+      toneRows->Finish();
+      return;
+    }
     write(nullptr, out);
     if (toneBands) toneBands->Finish();
     return;
@@ -245,6 +275,24 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
                      int(std::nearbyint(wholeWidth * sx)), int(std::nearbyint(wholeHeight * sy))};
 
   if (options.atOutputSize) options.atOutputSize();
+
+  if (bandsWanted && engine.AnyToneAdjustmentActive() && engine.TonesRenderFromOnePlane()) {
+    // The tone steps need the whole plane; its render is written as it is
+    // made, a band of rows at a time, and no result exists beside the plane.
+    Bitmap32* ours = current == &work[0] ? &work[0] : current == &work[1] ? &work[1] : nullptr;
+    for (Bitmap32& spare : work)
+      if (&spare != ours) spare = Bitmap32();
+    progress(250, ToneStepCaption(engine.Params).c_str());
+    BandPicture out;
+    out.width = current->Width();
+    out.height = current->Height();
+    out.bandRows = kSaveBandRows;
+    const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(*current, ours);
+    out.produce = [&](int y0, int count, Color32* rows) { toneRows->Render(y0, y0 + count, rows, out.width); };
+    write(nullptr, out);
+    toneRows->Finish();
+    return;
+  }
 
   // The result is made in place when a work bitmap holds the picture; the
   // photo itself is not ours to change. The tone stages write every pixel

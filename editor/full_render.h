@@ -38,9 +38,12 @@ Bitmap32 RenderFullResolution(const Bitmap32& full, Engine& engine, GeometryCont
 // rows in order: where every step after the geometry works row by row (no
 // scaling, a tone chain that needs no counts of the whole picture)
 // the last geometric step and the tones make each band of rows as the writer
-// comes to it, and no full-size result exists; otherwise the result is made
-// whole first. The same pixels either way. The context's flag stays set
-// until `write` returns.
+// comes to it, and no full-size result exists. Where a tone step needs the
+// whole picture's plane (filters, edges, sky), the geometry is made whole
+// band by band (and again after a step that borrowed its memory) and the
+// plane's render is handed on band by band, with no result beside the
+// plane; otherwise the result is made whole first. The same pixels either
+// way. The context's flag stays set until `write` returns.
 void RenderFullResolutionInBands(const Bitmap32& full, Engine& engine, GeometryContext& ctx,
                                  const ProjectionFrame& frame, const FullRenderOptions& options,
                                  const std::function<void(const BandPicture&)>& write);

@@ -2,6 +2,7 @@
 
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_table_steps.h"
+#include "engine/tone/value_plane.h"
 
 namespace plenvu {
 

@@ -20,6 +20,7 @@
 namespace plenvu {
 
 struct SourcePlan;
+struct ValueOnlyPlane;
 struct WbGains;
 
 // 1021 entries: index i stands for V = i/4 or for S = i/1020.
@@ -87,6 +88,32 @@ class ToneChainBands {
   ToneChainBands(Engine& engine, std::unique_ptr<ToneChainPlan> plan);
   Engine& engine_;
   std::unique_ptr<ToneChainPlan> plan_;
+};
+
+// RenderTones' render from its one float plane, handed on a band of rows at
+// a time for a writer that takes rows in order: no full-size result beside
+// the plane, and the edge terms made from the source a band at a time. The
+// planes go with it. Made by Engine::StartToneRenderBands.
+class ToneRenderBands {
+ public:
+  ~ToneRenderBands();
+  ToneRenderBands(const ToneRenderBands&) = delete;
+  ToneRenderBands& operator=(const ToneRenderBands&) = delete;
+
+  // Rows y0..y1-1 of the result into `rows`, one after another `stride`
+  // pixels apart; bands top to bottom, each following the last. `rows` may
+  // be the source's own rows y0..y1-1: the edges read the rows as they were.
+  void Render(int y0, int y1, Color32* rows, std::ptrdiff_t stride);
+  // After the last band: the means of a picture a window shows, as
+  // RenderTones ends.
+  void Finish();
+
+ private:
+  friend class Engine;
+  struct Rows;
+  ToneRenderBands(Engine& engine, std::unique_ptr<Rows> rows);
+  Engine& engine_;
+  std::unique_ptr<Rows> rows_;
 };
 
 class Engine {
@@ -211,6 +238,23 @@ class Engine {
   // preview's would only take memory the picture needs. `result` may be
   // `source`.
   void RenderTones(const Bitmap32& source, Bitmap32& result);
+  // RenderTones goes through one float plane of the picture: a step needs
+  // more than the pixel itself, and no render lock keeps the planes.
+  bool TonesRenderFromOnePlane() const;
+  // Every tone step after the tables changes V alone, but for the HDR's
+  // raise of S: no pixel effect that changes H or S, no sky. RenderTones' steps then
+  // run on a plane of V beside the picture, whose H and S are made again
+  // from its pixels.
+  bool ToneStepsChangeValueAlone() const;
+  // RenderTones up to its render, which the bands then make: the same
+  // pixels, tables, histogram, range and host calls. Only while
+  // TonesRenderFromOnePlane() holds. `source` is
+  // read until the last band where an edge term is set; `spare`, when given,
+  // is `source` and is freed as soon as nothing reads it. With `remake`
+  // as well, `spare` may be freed while a step needs its memory more, and
+  // remake() then makes it again as it was.
+  std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
+                                                        std::function<void()> remake = {});
 
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
   // plane into EdgePlane.
@@ -235,12 +279,18 @@ class Engine {
 
  private:
   friend class ToneChainBands;
+  friend class ToneRenderBands;
   // The chain's tables and captions for a w x h picture; `source` is counted
   // first when a step reads the picture's counts and no whole was counted.
   // `counted`: the histogram and range are those of the picture already.
   std::unique_ptr<ToneChainPlan> PlanToneChain(const Bitmap32* source, int w, int h, bool counted = false);
   // The source stage under `plan` into `hsv` and, when given, `rgb`, with the histogram and range.
   void ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb);
+  // The same into a plane of V alone, each V through `mapped` when given;
+  // the histogram and range are the unmapped V's.
+  void ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values,
+                           const ToneTable* mapped = nullptr);
+
   // `out` may be `in`.
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;
   // The tone stage after the tables: effects, filters, sky, histogram.
@@ -258,15 +308,12 @@ class Engine {
   // The pixel count the equalization divides by.
   double CountedPixels(double own) const { return Whole.pixels > 0 ? Whole.pixels : own; }
   SkyPart skyPart_;
-  // Rows y0..y1-1 of the render; when `haveEdges` and an edge term is set,
-  // `edgeRow(y, scratch)` gives the edge plane's row y, from where it lies or
-  // copied into the `scratch` row. Counts the means into `means` when given.
-  void RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
-                     const std::function<const float*(int, float*)>& edgeRow, MeanCounter* means);
-  // The source stage's edge plane of `source` under `plan`, made a band of rows
-  // at a time from the rows as they were: sink(y0, y1, rows y0..y1-1 one after another).
-  template <class Sink>
-  void EdgeBands(const Bitmap32& source, const SourcePlan& plan, Sink&& sink) const;
+  // Rows y0..y1-1 of the render into `out`, one after another `stride`
+  // pixels apart; `edges`, when given, holds the edge plane's rows y0..y1-1
+  // the same way, `width` apart, for the edge terms. Counts the means into
+  // `means` when given.
+  void RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
+                     MeanCounter* means);
   void ShowMeans(const MeanCounter& means);
   // A step caption of the tone stages, through the host.
   void ShowCaption(int width, const char* text);
@@ -283,6 +330,9 @@ class Engine {
   // under the same corrections gives the same planes, so the stage is skipped.
   std::unique_ptr<struct SourceStageMemo> sourceMemo_;
   HdrContrastMemo hdrMemo_;
+  // Set while RenderTones' steps run on a plane of V: they and the render
+  // read it in place of ResultHsv.
+  std::unique_ptr<ValueOnlyPlane> valueOnly_;
 };
 
 }  // namespace plenvu

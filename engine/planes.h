@@ -18,6 +18,13 @@ struct THsvF {
   float H = 0, S = 0, V = 0;
 };
 
+// The V of a pixel, or a plane's cell when the plane holds V alone: a step
+// on V is written once for both kinds of plane.
+inline float ValueOf(const THsvF& px) { return px.V; }
+inline float ValueOf(const float& v) { return v; }
+inline float& ValueOf(THsvF& px) { return px.V; }
+inline float& ValueOf(float& v) { return v; }
+
 // A contiguous width x height plane, row-major like Bitmap32. Indexing is
 // (x, y): column first, as the maths is written.
 template <class T>

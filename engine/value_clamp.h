@@ -21,6 +21,9 @@ inline float ClampIntoValueRange(float v, float limit) {
 void ClampValuePlane(TmatrixHSV& plane, float limit = 255.0f);
 // The second half of ClampValuePlane, for a plane whose highest V is `top`.
 void ClampValuePlaneWithTop(TmatrixHSV& plane, float top, float limit = 255.0f);
+// The two on a plane of V alone.
+void ClampValuePlane(TMatrix& values, float limit = 255.0f);
+void ClampValuePlaneWithTop(TMatrix& values, float top, float limit = 255.0f);
 
 // `fn(pixel, x, y)` on every pixel, then ClampValuePlane, with the highest V
 // found in the same sweep: a step that may push V past 255 costs one pass

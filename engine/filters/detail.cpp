@@ -29,10 +29,10 @@ float DetailWeight(DetailButton weighting, float s, RememberedLogDown* logDown) 
   return 1.0f;
 }
 
-}  // namespace
-
-void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailButton weighting,
-                   bool kuwahara) {
+// `saturations(y, px, s)` gives row y's S, from its pixels `px` or into `s`.
+template <class Plane, class Saturations>
+void Detail(Plane& plane, const Saturations& saturations, float amount, float centreWeight, DetailButton weighting,
+            bool kuwahara) {
   if (!(amount > 0) || plane.Empty()) return;
   const int w = plane.Width(), h = plane.Height();
   const RowConvolution kernel(SymmetricKernel3x3(-3.0f, -2.0f, centreWeight), w);
@@ -46,13 +46,16 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
   const bool logWeights = weighting == DetailButton::sb_fgE10b;
   PerThread<std::optional<RememberedLogDown>> logCurves;
   if (logWeights) logCurves = PerThread<std::optional<RememberedLogDown>>(std::in_place);
+  // Each thread's row of S, for a weighting that reads it.
+  const bool weighted = weighting != DetailButton::sb_fg;
+  PerThread<std::vector<float>> saturationRows(std::size_t(weighted ? w : 0));
   const bool wideRows = WideFilterRows();
   // Without a weighting every pixel moves by `amount`: four at a time.
   const bool wide = weighting == DetailButton::sb_fg && wideRows;
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
-      const THsvF* px = plane.Row(y);
-      for (int x = wideRows ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = px[x].V;
+      const auto* px = plane.Row(y);
+      for (int x = wideRows ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = ValueOf(px[x]);
     });
     // Convolution rows c0..c1-1, the ones the band's rows read.
     const int c0 = std::max(0, y0 - reach), c1 = std::min(h, y1 + reach);
@@ -70,10 +73,12 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
         KuwaharaRow(rows, w, s);
         c = s;
       }
-      THsvF* px = plane.Row(y);
+      auto* px = plane.Row(y);
+      const float* sat = weighted ? saturations(y, px, saturationRows.Mine().data()) : nullptr;
       for (int x = wide ? WideDetailRow(before.Row(y), c, double(amount), px, w) : 0; x < w; ++x) {
-        const double wgt = double(amount) * DetailWeight(weighting, px[x].S, logDown);
-        px[x].V = float(px[x].V + (c[x] - double(px[x].V)) * wgt);
+        const double wgt = double(amount) * (sat ? DetailWeight(weighting, sat[x], logDown) : 1.0f);
+        float& v = ValueOf(px[x]);
+        v = float(v + (c[x] - double(v)) * wgt);
       }
     };
     // Rows in pairs as threads come free: on a busy machine a thread that
@@ -92,6 +97,26 @@ void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailBu
 #pragma omp parallel for schedule(dynamic, 2) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
     for (int y = y0; y < y1; ++y) blend(y);
   });
+}
+
+}  // namespace
+
+void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailButton weighting,
+                   bool kuwahara) {
+  const auto saturations = [w = plane.Width()](int, const THsvF* px, float* s) {
+    for (int x = 0; x < w; ++x) s[x] = px[x].S;
+    return s;
+  };
+  Detail(plane, saturations, amount, centreWeight, weighting, kuwahara);
+}
+
+void DetailFilterV(TMatrix& values, const std::function<void(int y, float* s)>& saturationRow, float amount,
+                   float centreWeight, DetailButton weighting, bool kuwahara) {
+  const auto saturations = [&](int y, const float*, float* s) {
+    saturationRow(y, s);
+    return s;
+  };
+  Detail(values, saturations, amount, centreWeight, weighting, kuwahara);
 }
 
 }  // namespace plenvu

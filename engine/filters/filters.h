@@ -22,12 +22,18 @@ void KuwaharaRow(const float* const* rows, int width, float* out);
 // Moves V away from its smoothed neighbourhood by `amount` percent (six
 // times for darker, three times for lighter pixels), limited to 0..255.
 void SharpenValue(TmatrixHSV& plane, std::uint8_t amount);
+// The same on a plane of V alone.
+void SharpenValue(TMatrix& values, std::uint8_t amount);
 
 // High-pass detail filter on V: blend towards a 3 x 3 kernel (corners -3,
 // edges -2, centre `centreWeight`), optionally Kuwahara-smoothed, weighted by
 // `amount` and the saturation curve the detail buttons choose.
 void DetailFilterV(TmatrixHSV& plane, float amount, float centreWeight, DetailButton weighting,
                    bool kuwahara);
+// The same on a plane of V alone, whose row y's S `saturationRow(y, s)`
+// writes to `s` (asked only for the weightings that read S).
+void DetailFilterV(TMatrix& values, const std::function<void(int y, float* s)>& saturationRow, float amount,
+                   float centreWeight, DetailButton weighting, bool kuwahara);
 
 // The HDR contrast measure of one pixel, walking the plane one step at a
 // time as far as it takes. The reference for LocalContrastPlane.
@@ -53,6 +59,10 @@ struct HdrContrastMemo {
 // receives the smoothed contrast. Shows the "HDR: " progress through `host`.
 // With a memo, reuses and keeps the contrast measure.
 void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host,
+                 HdrContrastMemo* memo = nullptr);
+// The same on a plane of V alone, up to where the pass raises S: S becomes
+// min(S * 1.1, 1) wherever V (as the pass leaves it) is above 0.001.
+void HdrTonePass(TMatrix& values, float hdr, TMatrix& blurPlane, EngineHost& host,
                  HdrContrastMemo* memo = nullptr);
 
 }  // namespace plenvu

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "engine/filters/filters.h"
@@ -442,10 +443,6 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y) {
 
 namespace {
 
-// V of a cell of either kind of plane the contrast is measured on.
-inline float ValueOf(const THsvF& cell) { return cell.V; }
-inline float ValueOf(float value) { return value; }
-
 template <class Cell>
 void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
   const int w = plane.Width(), h = plane.Height();
@@ -566,20 +563,23 @@ namespace {
 // S of a pixel the HDR pass leaves above black.
 inline float SaturationRaised(float s) { return std::min(float(double(s) * 1.1), 1.0f); }
 
-bool SameValues(const TmatrixHSV& plane, const HdrContrastMemo& memo) {
+template <class Cell>
+bool SameValues(const Plane<Cell>& plane, const HdrContrastMemo& memo) {
   if (plane.Width() != memo.width || plane.Height() != memo.height || memo.values.size() != plane.Size())
     return false;
   // Bit for bit: a NaN or a -0 must count as a change like any other.
-  const THsvF* px = plane.Data();
+  const Cell* px = plane.Data();
   const float* v = memo.values.data();
   for (std::size_t i = 0; i < plane.Size(); ++i)
-    if (std::bit_cast<std::uint32_t>(px[i].V) != std::bit_cast<std::uint32_t>(v[i])) return false;
+    if (std::bit_cast<std::uint32_t>(ValueOf(px[i])) != std::bit_cast<std::uint32_t>(v[i])) return false;
   return true;
 }
 
-}  // namespace
-
-void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
+// The pass on a plane of pixels, or of V alone, where S is left to the
+// caller: it is raised wherever V comes out above 0.001.
+template <class Cell>
+void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
+  constexpr bool pixels = std::is_same_v<Cell, THsvF>;
   if (!(hdr > 0) || plane.Empty()) return;
   const int w = plane.Width(), h = plane.Height();
   // The gauge counts each column once per pass, two passes.
@@ -599,7 +599,7 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
     host.ProgressStep(w);
     ClearUpperVectorState();
   } else {
-    LocalContrastPlane(plane, contrast, [&](int done, int total) {
+    LocalContrastOf(plane, contrast, [&](int done, int total) {
       host.ProgressStep(int(std::int64_t(w) * done / total));
     });
     if (memo) {
@@ -607,7 +607,7 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
       // must not leave new values beside an old measure.
       memo->width = memo->height = 0;
       memo->values.resize(plane.Size());
-      for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = plane.Data()[i].V;
+      for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = ValueOf(plane.Data()[i]);
       memo->contrast = contrast;
       memo->width = w, memo->height = h;
     }
@@ -624,11 +624,11 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   PerThread<RememberedCurve<WeightPowerBumpQuick>> powerBumps;
   const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirrored>& weight) {
     const float* e = contrast.Row(y);
-    const THsvF* px = plane.Row(y);
+    const Cell* px = plane.Row(y);
     for (int x = 0; x < w; ++x) {
       const double c = e[x];
       row[x] = c < 0   ? float(c * amount)
-               : c > 0 ? float(double(weight(px[x].V)) * c * amount * 3.0)
+               : c > 0 ? float(double(weight(ValueOf(px[x]))) * c * amount * 3.0)
                        : 0.0f;
     }
   };
@@ -665,13 +665,14 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
         if (y + 1 < y1) weighRow(y + 1, below, weight);
         float* f = contrast.Row(y);
         smooth.Floats(rows, f);
-        THsvF* px = plane.Row(y);
+        Cell* px = plane.Row(y);
         for (int x = 0; x < w; ++x) {
-          const double bump = powerBump(px[x].V);
-          const float v = float(double(px[x].V) + double(f[x]) * 18.0 * (bump * bump));
-          px[x].V = v;
+          const double bump = powerBump(ValueOf(px[x]));
+          const float v = float(double(ValueOf(px[x])) + double(f[x]) * 18.0 * (bump * bump));
+          ValueOf(px[x]) = v;
           top = std::max(top, v);
-          if (v > 0.001f) px[x].S = SaturationRaised(px[x].S);
+          if constexpr (pixels)
+            if (v > 0.001f) px[x].S = SaturationRaised(px[x].S);
         }
         above = here;
         here = below;
@@ -688,13 +689,24 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
   if (top >= 255.0f) {
 #pragma omp parallel for schedule(static) if (threads)
     for (int y = 0; y < h; ++y) {
-      THsvF* px = plane.Row(y);
+      Cell* px = plane.Row(y);
       for (int x = 0; x < w; ++x) {
-        if (!(px[x].V > 0.001f)) px[x].S = SaturationRaised(px[x].S);
-        px[x].V = ClampIntoValueRange(px[x].V, 255.0f);
+        if constexpr (pixels)
+          if (!(px[x].V > 0.001f)) px[x].S = SaturationRaised(px[x].S);
+        ValueOf(px[x]) = ClampIntoValueRange(ValueOf(px[x]), 255.0f);
       }
     }
   }
+}
+
+}  // namespace
+
+void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
+  HdrPass(plane, hdr, blurPlane, host, memo);
+}
+
+void HdrTonePass(TMatrix& values, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
+  HdrPass(values, hdr, blurPlane, host, memo);
 }
 
 }  // namespace plenvu

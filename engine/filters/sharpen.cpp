@@ -7,7 +7,10 @@
 
 namespace plenvu {
 
-void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
+namespace {
+
+template <class Plane>
+void Sharpen(Plane& plane, std::uint8_t amount) {
   if (amount == 0 || plane.Empty()) return;
   const double darker = 6.0 * amount / 100.0, lighter = 3.0 * amount / 100.0;
   const int w = plane.Width(), h = plane.Height();
@@ -19,8 +22,8 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
   const bool wide = WideFilterRows();
   ForEachBand(w, h, [&](int y0, int y1) {
     before.Advance(y0, y1, [&](int y, float* v) {
-      const THsvF* px = plane.Row(y);
-      for (int x = wide ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = px[x].V;
+      const auto* px = plane.Row(y);
+      for (int x = wide ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = ValueOf(px[x]);
     });
     // Rows in pairs as threads come free: on a busy machine a thread that
     // loses its core holds the band back by two rows, not by its share.
@@ -29,17 +32,22 @@ void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) {
       const float* rows[3] = {before.Row(y - 1), before.Row(y), before.Row(y + 1)};
       float* s = smoothed.data() + std::size_t(y - y0) * w;
       smooth.Floats(rows, s);
-      THsvF* px = plane.Row(y);
+      auto* px = plane.Row(y);
       for (int x = wide ? WideSharpenRow(rows[1], s, darker, lighter, px, w) : 0; x < w; ++x) {
-        const double v = px[x].V;
+        const double v = ValueOf(px[x]);
         const double moved = v - (s[x] - v) * (v <= s[x] ? darker : lighter);
         // Limited at black as well as at white: below 0 a pixel's own hue is
         // its darkest channel, and the colour filters and edge darkening after
         // this would lift it to the complementary colour instead of grey.
-        px[x].V = float(Limit255(moved));
+        ValueOf(px[x]) = float(Limit255(moved));
       }
     }
   });
 }
+
+}  // namespace
+
+void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) { Sharpen(plane, amount); }
+void SharpenValue(TMatrix& values, std::uint8_t amount) { Sharpen(values, amount); }
 
 }  // namespace plenvu

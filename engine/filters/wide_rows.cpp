@@ -1,5 +1,7 @@
 #include "engine/filters/wide_rows.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PLENVU_WIDE_FILTER_ROWS 1
 #include <immintrin.h>
@@ -36,6 +38,7 @@ inline __m256d Load4(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); 
 
 // Four results into the V of four consecutive pixels.
 inline void StoreValues(__m256d v, THsvF* px) { StoreValue4(px, _mm256_cvtpd_ps(v)); }
+inline void StoreValues(__m256d v, float* values) { _mm_storeu_ps(values, _mm256_cvtpd_ps(v)); }
 
 }  // namespace
 
@@ -91,7 +94,10 @@ int WideConvolution3RgbRow(const double (&k)[3][3], double divisor, const TRgbF*
   return x;
 }
 
-int WideSharpenRow(const float* v, const float* s, double darker, double lighter, THsvF* px, int width) {
+namespace {
+
+template <class Out>
+int SharpenRow(const float* v, const float* s, double darker, double lighter, Out* px, int width) {
   const __m256d dark = _mm256_set1_pd(darker), light = _mm256_set1_pd(lighter);
   int x = 0;
   for (; x + 4 <= width; x += 4) {
@@ -103,7 +109,8 @@ int WideSharpenRow(const float* v, const float* s, double darker, double lighter
   return x;
 }
 
-int WideDetailRow(const float* v, const float* c, double weight, THsvF* px, int width) {
+template <class Out>
+int DetailRow(const float* v, const float* c, double weight, Out* px, int width) {
   const __m256d wgt = _mm256_set1_pd(weight);
   int x = 0;
   for (; x + 4 <= width; x += 4) {
@@ -111,6 +118,21 @@ int WideDetailRow(const float* v, const float* c, double weight, THsvF* px, int 
     StoreValues(_mm256_add_pd(value, _mm256_mul_pd(_mm256_sub_pd(Load4(c + x), value), wgt)), px + x);
   }
   return x;
+}
+
+}  // namespace
+
+int WideSharpenRow(const float* v, const float* s, double darker, double lighter, THsvF* px, int width) {
+  return SharpenRow(v, s, darker, lighter, px, width);
+}
+int WideSharpenRow(const float* v, const float* s, double darker, double lighter, float* values, int width) {
+  return SharpenRow(v, s, darker, lighter, values, width);
+}
+int WideDetailRow(const float* v, const float* c, double weight, THsvF* px, int width) {
+  return DetailRow(v, c, weight, px, width);
+}
+int WideDetailRow(const float* v, const float* c, double weight, float* values, int width) {
+  return DetailRow(v, c, weight, values, width);
 }
 
 #pragma GCC pop_options
@@ -126,8 +148,15 @@ int WideConvolution3RgbRow(const double (&)[3][3], double, const TRgbF*, const T
   return 1;
 }
 int WideSharpenRow(const float*, const float*, double, double, THsvF*, int) { return 0; }
+int WideSharpenRow(const float*, const float*, double, double, float*, int) { return 0; }
 int WideDetailRow(const float*, const float*, double, THsvF*, int) { return 0; }
+int WideDetailRow(const float*, const float*, double, float*, int) { return 0; }
 
 #endif
+
+int WideValuesOf(const float* values, float* v, int width) {
+  std::copy_n(values, width, v);
+  return width;
+}
 
 }  // namespace plenvu

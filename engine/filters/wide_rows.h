@@ -13,6 +13,8 @@ bool WideFilterRows();
 
 // The V of pixels [0, returned) of a row into `v`.
 int WideValuesOf(const THsvF* px, float* v, int width);
+// A plane of V alone is its own row of values: all of them.
+int WideValuesOf(const float* values, float* v, int width);
 
 // Cells [1, returned) of one row of a 3 x 3 convolution, `k` indexed
 // (column, row) as a TKernel, each cell limited to 0..255 after `divisor`:
@@ -30,9 +32,11 @@ int WideConvolution3RgbRow(const double (&k)[3][3], double divisor, const TRgbF*
 // `s` by `darker` or `lighter`, limited to 0..255, as SharpenValue does; `v`
 // holds the row's V as it was.
 int WideSharpenRow(const float* v, const float* s, double darker, double lighter, THsvF* px, int width);
+int WideSharpenRow(const float* v, const float* s, double darker, double lighter, float* values, int width);
 
 // Pixels [0, returned) of a detail-filtered row at one weight for all:
 // V + (c - V) * weight, as DetailFilterV does; `v` holds the row's V.
 int WideDetailRow(const float* v, const float* c, double weight, THsvF* px, int width);
+int WideDetailRow(const float* v, const float* c, double weight, float* values, int width);
 
 }  // namespace plenvu

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "engine/filters/gaussian.h"
 #include "engine/row_bands.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/tone/value_plane.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -30,75 +33,156 @@ void Engine::RenderTonesKeepingPlanes(const Bitmap32& source, Bitmap32& result) 
   RenderHsvToBitmap(result);
 }
 
+namespace {
+
+// The source stage's edge plane of a picture, made a band of rows at a time
+// from the picture's rows as they are when the band is asked for: the rows
+// a band reads are kept from the source before the band is written, so the
+// render may write its result over the source's rows. Bands top to bottom.
+class EdgeRows {
+ public:
+  EdgeRows(const Bitmap32& source, const SourcePlan& plan)
+      : source_(source), plan_(plan), laplacian_(SymmetricKernel3x3(-1.0f, -1.0f, 9.0f), source.Width()),
+        rgb_(source.Width(), source.Height(), 1) {}
+
+  // Rows y0..y1-1, one after another; valid until the next call.
+  const float* Make(int y0, int y1) {
+    const int w = source_.Width(), h = source_.Height();
+    edges_.resize(std::size_t(w) * (y1 - y0));
+    // The halo holds a filter band's rows at most: a longer band goes in several.
+    const int step = BandRows(w, h);
+    for (int s0 = y0; s0 < y1; s0 += step) {
+      const int s1 = std::min(y1, s0 + step);
+      rgb_.Advance(s0, s1, [&](int y, TRgbF* row) {
+        const Color32* in = source_.Scanline(y);
+        for (int x = 0; x < w; ++x) {
+          const THsvF o = SourcePixel(plan_, in[x]);
+          HsvToRgb(o.H, o.S, o.V, row[x].R, row[x].G, row[x].B);
+        }
+      });
+#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (s1 - s0)))
+      for (int y = s0; y < s1; ++y) {
+        const TRgbF* rows[3] = {rgb_.Row(y - 1), rgb_.Row(y), rgb_.Row(y + 1)};
+        laplacian_.Rgb(rows, edges_.data() + std::size_t(y - y0) * w);
+      }
+    }
+    return edges_.data();
+  }
+
+ private:
+  const Bitmap32& source_;
+  const SourcePlan& plan_;
+  const RowConvolution laplacian_;
+  RowHalo<TRgbF> rgb_;
+  std::vector<float> edges_;
+};
+
+// Rows a whole render makes at a time when it makes edges: their scratch
+// stays small beside the picture.
+constexpr int kEdgeRenderRows = 256;
+
+}  // namespace
+
+struct ToneRenderBands::Rows {
+  SourcePlan plan;
+  std::optional<EdgeRows> edges;
+  std::optional<MeanCounter> means;
+};
+
+ToneRenderBands::ToneRenderBands(Engine& engine, std::unique_ptr<Rows> rows)
+    : engine_(engine), rows_(std::move(rows)) {}
+
+ToneRenderBands::~ToneRenderBands() { engine_.DropPlanes(); }
+
+void ToneRenderBands::Render(int y0, int y1, Color32* rows, std::ptrdiff_t stride) {
+  if (y0 >= y1) return;
+  MeanCounter* means = rows_->means ? &*rows_->means : nullptr;
+  engine_.RenderHsvRows(y0, y1, rows, stride, rows_->edges ? rows_->edges->Make(y0, y1) : nullptr, means);
+}
+
+void ToneRenderBands::Finish() {
+  if (rows_->means) engine_.ShowMeans(*rows_->means);
+}
+
+bool Engine::TonesRenderFromOnePlane() const { return !ToneChainWorksPerPixel() && !host_->RenderLocked(); }
+
+std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
+                                                              std::function<void()> remake) {
+  ClearUpperVectorState();
+  const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
+  // The preview's planes and memos go: a full-size picture needs the memory
+  // more, and the next preview render makes them again. So do the picture's
+  // planes, however the render ends: the bands drop them.
+  DropPlanes();
+  auto rows = std::make_unique<ToneRenderBands::Rows>();
+  rows->plan = MakeSourcePlan(*this);
+  std::unique_ptr<ToneRenderBands> bands(new ToneRenderBands(*this, std::move(rows)));
+  ToneRenderBands::Rows& r = *bands->rows_;
+  // One plane of the picture: the source stage's, mapped in place. No RGB
+  // plane and no edge plane beside it: the edges are made from the source
+  // as the render reaches them.
+  if (ToneStepsChangeValueAlone()) {
+    // V alone: H and S are made again from the source where they are read.
+    valueOnly_ = std::make_unique<ValueOnlyPlane>();
+    valueOnly_->source = &source;
+    valueOnly_->plan = r.plan;
+    if (spare && remake) {
+      valueOnly_->spare = spare;
+      valueOnly_->remake = std::move(remake);
+    }
+    // Tables that read no counts are built first, and each V goes through
+    // them as it is converted: no second sweep over the plane.
+    const bool tablesFirst = !ToneTablesNeedLevelsRange() && Params.LevelsMid == 128.0f;
+    if (tablesFirst) BuildToneTables();
+    ConvertSourceValues(source, r.plan, valueOnly_->values, tablesFirst ? &ValueLut : nullptr);
+    UseWholeCounts();
+    if (edges) r.edges.emplace(source, r.plan);
+    if (!tablesFirst) {
+      BuildToneTables();
+      TMatrix& values = valueOnly_->values;
+      const ToneTable& lut = ValueLut;
+#pragma omp parallel for schedule(static)
+      for (int y = 0; y < values.Height(); ++y) {
+        float* v = values.Row(y);
+        for (int x = 0; x < values.Width(); ++x) v[x] = lut[ValueIndex(v[x])];
+      }
+    }
+  } else {
+    ConvertSource(source, r.plan, SourceHsv, nullptr);
+    UseWholeCounts();
+    if (edges)
+      r.edges.emplace(source, r.plan);
+    else if (spare)
+      *spare = Bitmap32();  // not read again
+    BuildToneTables();
+    ResultHsv = std::move(SourceHsv);
+    SourceHsv = TmatrixHSV();
+    MapThroughTables(ResultHsv, ResultHsv);
+  }
+  ApplyToneSteps();
+  BlurPlane = TMatrix();
+  if (!host_->FullResolution()) r.means.emplace();
+  return bands;
+}
+
 void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
   ClearUpperVectorState();
-  if (ToneChainWorksPerPixel() || host_->RenderLocked()) {
+  if (!TonesRenderFromOnePlane()) {
     RenderTonesKeepingPlanes(source, result);
     return;
   }
-  const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
   const bool inPlace = &result == &source;
-  // The preview's planes and memos go: a full-size picture needs the memory
-  // more, and the next preview render makes them again. So do the picture's
-  // planes, however the render ends.
-  DropPlanes();
-  struct DropAtEnd {
-    Engine& e;
-    ~DropAtEnd() { e.DropPlanes(); }
-  } dropAtEnd{*this};
-  // One plane of the picture: the source stage's, mapped in place. No RGB
-  // plane and no edge plane beside it.
-  const SourcePlan plan = MakeSourcePlan(*this);
-  ConvertSource(source, plan, SourceHsv, nullptr);
-  UseWholeCounts();
-  const int w = SourceHsv.Width(), h = SourceHsv.Height();
-  if (edges) {
-    if (inPlace) {
-      // The source is read for the last time: the edge plane goes into its
-      // memory, a float in place of each pixel, until the render replaces it.
-      static_assert(sizeof(Color32) == sizeof(float));
-      EdgeBands(source, plan, [&](int y0, int y1, const float* band) {
-        for (int y = y0; y < y1; ++y)
-          std::memcpy(result.Scanline(y), band + std::size_t(y - y0) * w, sizeof(float) * w);
-      });
-    }
-  } else if (inPlace) {
-    result = Bitmap32();  // not read again; made anew by the render
-  }
-  BuildToneTables();
-  ResultHsv = std::move(SourceHsv);
-  SourceHsv = TmatrixHSV();
-  MapThroughTables(ResultHsv, ResultHsv);
-  ApplyToneSteps();
-  BlurPlane = TMatrix();
-
+  const int w = source.Width(), h = source.Height();
+  const std::unique_ptr<ToneRenderBands> bands = StartToneRenderBands(source, inPlace ? &result : nullptr);
+  // In place the rows go over the source's, which the edges have read by then.
   if (result.Width() != w || result.Height() != h) result.SetSizeForOverwrite(w, h);
-  std::optional<MeanCounter> means;
-  if (!host_->FullResolution()) means.emplace();
-  MeanCounter* counter = means ? &*means : nullptr;
-  if (!edges) {
-    RenderHsvRows(result, 0, h, false, {}, counter);
-  } else if (inPlace) {
-    RenderHsvRows(
-        result, 0, h, true,
-        [&](int y, float* edge) {
-          // Copied out: the render writes this row over it.
-          std::memcpy(edge, result.Scanline(y), sizeof(float) * w);
-          return edge;
-        },
-        counter);
-  } else {
-    // The source is not ours to write: its edges are made again, a band of
-    // rows at a time, as the render reaches them.
-    EdgeBands(source, plan, [&](int y0, int y1, const float* band) {
-      RenderHsvRows(
-          result, y0, y1, true, [&](int y, float*) { return band + std::size_t(y - y0) * w; }, counter);
-    });
-  }
-  if (means) ShowMeans(*means);
+  const int step = bands->rows_->edges ? kEdgeRenderRows : std::max(h, 1);
+  for (int y0 = 0; y0 < h; y0 += step) bands->Render(y0, std::min(h, y0 + step), result.Scanline(y0), w);
+  bands->Finish();
 }
 
 void Engine::DropPlanes() {
+  valueOnly_.reset();
   SourceRgb = TmatrixRGB();
   SourceHsv = TmatrixHSV();
   ResultHsv = TmatrixHSV();
@@ -106,29 +190,6 @@ void Engine::DropPlanes() {
   BlurPlane = TMatrix();
   sourceMemo_.reset();
   hdrMemo_ = HdrContrastMemo();
-}
-
-template <class Sink>
-void Engine::EdgeBands(const Bitmap32& source, const SourcePlan& plan, Sink&& sink) const {
-  const int w = source.Width(), h = source.Height();
-  const RowConvolution laplacian(SymmetricKernel3x3(-1.0f, -1.0f, 9.0f), w);
-  RowHalo<TRgbF> rgb(w, h, 1);
-  std::vector<float> edges(std::size_t(w) * BandRows(w, h));
-  ForEachBand(w, h, [&](int y0, int y1) {
-    rgb.Advance(y0, y1, [&](int y, TRgbF* row) {
-      const Color32* in = source.Scanline(y);
-      for (int x = 0; x < w; ++x) {
-        const THsvF o = SourcePixel(plan, in[x]);
-        HsvToRgb(o.H, o.S, o.V, row[x].R, row[x].G, row[x].B);
-      }
-    });
-#pragma omp parallel for schedule(static) if (WorthThreads(std::int64_t(w) * (y1 - y0)))
-    for (int y = y0; y < y1; ++y) {
-      const TRgbF* rows[3] = {rgb.Row(y - 1), rgb.Row(y), rgb.Row(y + 1)};
-      laplacian.Rgb(rows, edges.data() + std::size_t(y - y0) * w);
-    }
-    sink(y0, y1, edges.data());
-  });
 }
 
 }  // namespace plenvu

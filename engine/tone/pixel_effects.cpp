@@ -6,6 +6,7 @@
 #include "engine/pixel_loop.h"
 #include "engine/tone/sky_test.h"
 #include "engine/tone/tone_table_steps.h"
+#include "engine/tone/value_plane.h"
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 
@@ -78,35 +79,45 @@ void Engine::ApplyPixelEffects() {
   const TAdjustParams& p = Params;
   const ToneControls& c = Controls;
   TmatrixHSV& plane = ResultHsv;
+  // On a plane of V alone only the effects that change V alone run (see
+  // ToneStepsChangeValueAlone), on each pixel as the plane of H, S and V
+  // would hold it.
+  ValueOnlyPlane* valueOnly = valueOnly_.get();
+  const auto eachThenClamp = [&](auto&& fn) {
+    if (valueOnly)
+      ForEachPixelOfValues(*valueOnly, SaturationLut, true, fn);
+    else
+      ForEachPixelThenClamp(plane, fn);
+  };
 
   if (p.NeonIntensity > 0.0f) {
     const double hue = p.NeonHue, strength = p.NeonIntensity;
-    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
+    eachThenClamp([&](THsvF& px, int, int) {
       const float d = float(std::fabs(hue - px.H) * 255.0);  // grey (H = -1) lies far off
       px.V = float(double(px.V) * (double(WeightLogDown(d)) * strength + 1.0));
     });
   }
   if (p.ValueBySaturation != 0.0f) {
     const double k = p.ValueBySaturation;
-    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) { px.V = ValueBySaturation(px.V, px.S, k); });
+    eachThenClamp([&](THsvF& px, int, int) { px.V = ValueBySaturation(px.V, px.S, k); });
   }
   // The step guarded by ValueByHue repeats the value-by-green factor.
   const auto valueByGreen = [&](THsvF& px, int, int) {
     px.V = float(((1.0 - double(GreenOf(px)) / 255.0) * p.ValueByGreen + 1.0) * px.V);
   };
   if (p.ValueByGreen != 0.0f) {
-    ForEachPixelThenClamp(plane, valueByGreen);
+    eachThenClamp(valueByGreen);
   }
   if (p.ValueByHue != 0.0f) {
-    ForEachPixelThenClamp(plane, valueByGreen);
+    eachThenClamp(valueByGreen);
   }
   if (p.GammaBySaturation > 1.0f) {
     const double k = double(p.GammaBySaturation) - 1.0;
-    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
+    eachThenClamp([&](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
   }
   if (p.GammaByGreen > 1.0f) {
     const double k = double(p.GammaByGreen) - 1.0;
-    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
+    eachThenClamp([&](THsvF& px, int, int) {
       px.V = GammaValue(px.V, (1.0 - double(GreenOf(px)) / 255.0) * k + 1.0);
     });
   }
@@ -120,13 +131,17 @@ void Engine::ApplyPixelEffects() {
   }
   if (p.GreyLift > 0.0f) {
     const double lift = p.GreyLift;
-    ForEachPixel(plane, [&](THsvF& px, int, int) {
+    const auto greyLift = [&](THsvF& px, int, int) {
       float r, g, b;
       HsvToRgb(px.H, px.S, px.V, r, g, b);
       const double m = std::max(r, std::max(g, b)), n = std::min(r, std::min(g, b));
       const double a = (1.0 - (m - n) / 255.0) * lift;
       px.V = float(std::min((double(WeightSigmoidDown(px.V)) * a + 1.0) * px.V, 255.0));
-    });
+    };
+    if (valueOnly)
+      ForEachPixelOfValues(*valueOnly, SaturationLut, false, greyLift);
+    else
+      ForEachPixel(plane, greyLift);
   }
   if (p.Sun > 1.0f) {
     const double sun = p.Sun;
@@ -156,7 +171,7 @@ void Engine::ApplyPixelEffects() {
     const double greenDivisor = std::max(greenW, 0.02);
     const float threshold = p.SkyThreshold;
     const bool onSky = c.csN, onGround = c.csZ, ratio = c.hdri == HdriButton::cs1;
-    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
+    eachThenClamp([&](THsvF& px, int, int) {
       float r, g, b;
       const float v0 = px.V;
       HsvToRgb(px.H, px.S, v0, r, g, b);

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/tone/render_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
+#include "engine/tone/value_plane.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -17,34 +18,36 @@ void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
   // The mean read-outs of a preview are counted in the same pass.
   std::optional<MeanCounter> means;
   if (!host_->FullResolution()) means.emplace();
-  RenderHsvRows(
-      bitmap, 0, h, haveEdges, [&](int y, float*) { return EdgePlane.Row(y); }, means ? &*means : nullptr);
+  RenderHsvRows(0, h, bitmap.Scanline(0), w, haveEdges ? EdgePlane.Row(0) : nullptr, means ? &*means : nullptr);
   if (means) ShowMeans(*means);
 }
 
-void Engine::RenderHsvRows(Bitmap32& bitmap, int y0, int y1, bool haveEdges,
-                           const std::function<const float*(int, float*)>& edgeRow, MeanCounter* means) {
-  const int w = ResultHsv.Width();
-  const RenderPlan plan = MakeRenderPlan(Params, haveEdges);
+void Engine::RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
+                           MeanCounter* means) {
+  // A plane of V alone gives each row's pixels made again from the source.
+  const ValueOnlyPlane* valueOnly = valueOnly_.get();
+  const int w = valueOnly ? valueOnly->values.Width() : ResultHsv.Width();
+  const RenderPlan plan = MakeRenderPlan(Params, edges != nullptr);
   // Without the edge terms the edge plane is not read at all.
   const bool readEdges = plan.edgeValue || plan.edgeDarken;
   // The everyday plan, HSV to bytes alone, goes four pixels at a time.
   const bool wide = !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
                     WideChainAvailable();
   PerThread<std::optional<MeanCounter>> locals(means ? std::optional(MeanCounter()) : std::nullopt);
-  PerThread<std::vector<float>> scratches(readEdges ? std::size_t(w) : 0);
+  PerThread<std::vector<THsvF>> pixelRows(valueOnly ? std::size_t(w) : 0);
 #pragma omp parallel
   {
     std::optional<MeanCounter>& local = locals.Mine();
-    std::vector<float>& scratch = scratches.Mine();
+    std::vector<THsvF>& pixels = pixelRows.Mine();
 #pragma omp for schedule(dynamic, 16)
     for (int y = y0; y < y1; ++y) {
-      const THsvF* in = ResultHsv.Row(y);
-      const float* edges = readEdges ? edgeRow(y, scratch.data()) : nullptr;
-      Color32* out = bitmap.Scanline(y);
-      for (int x = wide ? WideRenderRow(in, out, w) : 0; x < w; ++x)
-        out[x] = RenderPixel(plan, in[x], edges ? edges[x] : 0.0f);
-      if (local) local->AddRow(out, w);
+      const THsvF* in = valueOnly ? pixels.data() : ResultHsv.Row(y);
+      if (valueOnly) valueOnly->Pixels(y, SaturationLut, pixels.data());
+      const float* edge = readEdges ? edges + std::size_t(y - y0) * w : nullptr;
+      Color32* row = out + std::ptrdiff_t(y - y0) * stride;
+      for (int x = wide ? WideRenderRow(in, row, w) : 0; x < w; ++x)
+        row[x] = RenderPixel(plan, in[x], edge ? edge[x] : 0.0f);
+      if (local) local->AddRow(row, w);
     }
     if (means) {
 #pragma omp critical(plenvu_render_means_merge)

@@ -2,11 +2,13 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/colour/colour_convert.h"
 #include "engine/colour/colour_temperature.h"
 #include "engine/engine.h"
 #include "engine/filters/gaussian.h"
+#include "engine/parallel.h"
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
 #include "engine/vector_state.h"
@@ -98,40 +100,78 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
   memo.valid = true;
 }
 
-void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb) {
-  const int w = bitmap.Width(), h = bitmap.Height();
-  if (rgb) rgb->ResizeForOverwrite(w, h);
-  hsv.ResizeForOverwrite(w, h);
-  SourceTally total;
-  if (bitmap.Empty()) {
-    total.StoreIn(*this);
-    return;
-  }
+namespace {
 
+// The source stage of every row of `bitmap`, written to rowOut(y) (a row of
+// the plane, or a thread's own row) and then handed to done(y, row), with
+// the histogram and range. Every pixel is independent; the histogram and the
+// range are merged from per-thread copies, so the result does not depend on
+// the thread count.
+template <class RowOut, class Done>
+SourceTally ConvertRows(const Bitmap32& bitmap, const SourcePlan& plan, const RowOut& rowOut, const Done& done) {
+  const int w = bitmap.Width(), h = bitmap.Height();
   // The everyday corrections go four pixels at a time.
   const bool wide = WideSourceFits(plan);
   const WideChainTables tables = wide ? WideSourceTables(plan) : WideChainTables();
-  // Every pixel is independent; the histogram and the range are merged from
-  // per-thread copies, so the result does not depend on the thread count.
+  SourceTally total;
 #pragma omp parallel
   {
     SourceTally local;
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
       const Color32* in = bitmap.Scanline(y);
-      THsvF* out = hsv.Row(y);
+      THsvF* out = rowOut(y);
       for (int x = wide ? WideSourceRow(tables, in, out, w, local) : 0; x < w; ++x) {
         out[x] = SourcePixel(plan, in[x]);
         local.Add(out[x].V);
       }
-      if (!rgb) continue;
-      TRgbF* outRgb = rgb->Row(y);
-      for (int x = 0; x < w; ++x) HsvToRgb(out[x].H, out[x].S, out[x].V, outRgb[x].R, outRgb[x].G, outRgb[x].B);
+      done(y, out);
     }
 #pragma omp critical(plenvu_source_merge)
     local.MergeInto(total);
   }
-  total.StoreIn(*this);
+  return total;
+}
+
+}  // namespace
+
+void Engine::ConvertSource(const Bitmap32& bitmap, const SourcePlan& plan, TmatrixHSV& hsv, TmatrixRGB* rgb) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (rgb) rgb->ResizeForOverwrite(w, h);
+  hsv.ResizeForOverwrite(w, h);
+  if (bitmap.Empty()) {
+    SourceTally().StoreIn(*this);
+    return;
+  }
+  ConvertRows(
+      bitmap, plan, [&](int y) { return hsv.Row(y); },
+      [&](int y, const THsvF* out) {
+        if (!rgb) return;
+        TRgbF* outRgb = rgb->Row(y);
+        for (int x = 0; x < w; ++x) HsvToRgb(out[x].H, out[x].S, out[x].V, outRgb[x].R, outRgb[x].G, outRgb[x].B);
+      })
+      .StoreIn(*this);
+}
+
+void Engine::ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values,
+                                 const ToneTable* mapped) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  values.ResizeForOverwrite(w, h);
+  if (bitmap.Empty()) {
+    SourceTally().StoreIn(*this);
+    return;
+  }
+  PerThread<std::vector<THsvF>> rows(static_cast<std::size_t>(w));
+  ConvertRows(
+      bitmap, plan, [&](int) { return rows.Mine().data(); },
+      [&](int y, const THsvF* out) {
+        float* v = values.Row(y);
+        if (mapped)
+          for (int x = 0; x < w; ++x) v[x] = (*mapped)[ValueIndex(out[x].V)];
+        else
+          for (int x = 0; x < w; ++x) v[x] = out[x].V;
+      })
+      .StoreIn(*this);
 }
 
 void Engine::ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre) {

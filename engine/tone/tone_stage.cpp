@@ -7,9 +7,23 @@
 #include "engine/round_half_even.h"
 #include "engine/tone/tone_chain_wide.h"
 #include "engine/tone/tone_table_steps.h"
+#include "engine/tone/value_plane.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
+
+namespace {
+
+// v = fn(v) on every value of the plane.
+template <class Fn>
+void MapValues(TMatrix& values, Fn&& fn) {
+  float* v = values.Data();
+  const long n = long(values.Size());
+#pragma omp parallel for schedule(static)
+  for (long i = 0; i < n; ++i) v[i] = fn(v[i]);
+}
+
+}  // namespace
 
 bool Engine::ToneTablesNeedLevelsRange() const {
   return Controls.Setter_Rmax.Moved() || Controls.Setter_Rmin.Moved();
@@ -21,13 +35,17 @@ void Engine::BuildToneTables() {
     lo = Whole.minV;
     hi = Whole.maxV;
   } else if (ToneTablesNeedLevelsRange()) {
-    const THsvF* px = SourceHsv.Data();
-    const long n = long(SourceHsv.Size());
+    const auto range = [&](const auto* px, long n, auto value) {
 #pragma omp parallel for reduction(min : lo) reduction(max : hi) schedule(static)
-    for (long i = 0; i < n; ++i) {
-      lo = std::min(lo, px[i].V);
-      hi = std::max(hi, px[i].V);
-    }
+      for (long i = 0; i < n; ++i) {
+        lo = std::min(lo, value(px[i]));
+        hi = std::max(hi, value(px[i]));
+      }
+    };
+    if (valueOnly_)
+      range(valueOnly_->values.Data(), long(valueOnly_->values.Size()), [](float v) { return v; });
+    else
+      range(SourceHsv.Data(), long(SourceHsv.Size()), [](const THsvF& px) { return px.V; });
   }
   BuildToneTables(lo, hi);
 }
@@ -90,6 +108,13 @@ ToneTable Engine::EqualizationTable(double pixelCount) const {
 }
 
 void Engine::EqualizeHistogram() {
+  if (valueOnly_) {
+    TMatrix& values = valueOnly_->values;
+    if (values.Size() == 0) return;
+    const ToneTable e = EqualizationTable(CountedPixels(double(values.Size())));
+    MapValues(values, [&](float v) { return EqualizedValue(e, v); });
+    return;
+  }
   if (ResultHsv.Size() == 0) return;
   const ToneTable e = EqualizationTable(CountedPixels(double(ResultHsv.Size())));
   ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = EqualizedValue(e, px.V); });
@@ -98,7 +123,18 @@ void Engine::EqualizeHistogram() {
 void Engine::ApplyLogCorrection() {
   BuildLogCorrectionTable(ValueLut, Params.LogCorrection);
   const ToneTable& lut = ValueLut;
-  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = LogCorrectedValue(lut, px.V); });
+  if (valueOnly_)
+    MapValues(valueOnly_->values, [&](float v) { return LogCorrectedValue(lut, v); });
+  else
+    ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = LogCorrectedValue(lut, px.V); });
+}
+
+bool Engine::ToneStepsChangeValueAlone() const {
+  const TAdjustParams& p = Params;
+  // The pixel effects that change H or S, and the sky, need the plane of all three.
+  const bool hueOrSaturation = p.SaturationByValue != 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f ||
+                               p.SaturationG != 1.0f || p.SaturationB != 1.0f;
+  return !hueOrSaturation && !p.SkyOn;
 }
 
 void Engine::ApplyToneStage() {
@@ -116,9 +152,16 @@ void Engine::ShowCaption(int width, const char* text) {
 
 void Engine::ApplyToneSteps() {
   const TAdjustParams& p = Params;
+  ValueOnlyPlane* valueOnly = valueOnly_.get();
   ApplyPixelEffects();
-  if (p.DetailAmount > 0.0f)
-    DetailFilterV(ResultHsv, p.DetailAmount, p.DetailCentreWeight, Controls.detail, Controls.sbKowahar);
+  if (p.DetailAmount > 0.0f) {
+    if (valueOnly)
+      DetailFilterV(
+          valueOnly->values, [&](int y, float* s) { valueOnly->Saturations(y, SaturationLut, s); }, p.DetailAmount,
+          p.DetailCentreWeight, Controls.detail, Controls.sbKowahar);
+    else
+      DetailFilterV(ResultHsv, p.DetailAmount, p.DetailCentreWeight, Controls.detail, Controls.sbKowahar);
+  }
   if (p.Equalization > 0.0f) {
     ShowCaption(175, "histogram...");
     EqualizeHistogram();
@@ -132,11 +175,28 @@ void Engine::ApplyToneSteps() {
     ShowCaption(127, "HDR...");
     // The preview keeps the contrast measure for the next step; a full-size
     // picture has no memory to spare for it.
-    HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, host_->FullResolution() ? nullptr : &hdrMemo_);
+    HdrContrastMemo* memo = host_->FullResolution() ? nullptr : &hdrMemo_;
+    if (valueOnly) {
+      // The pass reads V alone: where the picture can be made again, its
+      // memory goes to the contrast measure meanwhile.
+      const bool remake = valueOnly->spare != nullptr;
+      if (remake) *valueOnly->spare = Bitmap32();
+      HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
+      valueOnly->MarkRaised();
+      if (remake) {
+        BlurPlane = TMatrix();
+        valueOnly->remake();
+      }
+    } else {
+      HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, memo);
+    }
   }
   if (p.SharpenAmount != 0) {
     ShowCaption(110, "ostrzenie...");
-    SharpenValue(ResultHsv, p.SharpenAmount);
+    if (valueOnly)
+      SharpenValue(valueOnly->values, p.SharpenAmount);
+    else
+      SharpenValue(ResultHsv, p.SharpenAmount);
   }
   if (p.SkyOn) ApplySky();
   host_->RedrawHistogram();

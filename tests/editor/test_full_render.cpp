@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "editor/full_render.h"
+#include "editor/image_io/image_files.h"
 #include "editor/steering/frame_window.h"
 #include "engine/geometry/geometry_stage.h"
 #include "engine/resample.h"
 #include "engine/tone/sky_presets.h"
+#include "tests/editor/image_io/test_image_io_fixtures.h"
+#include "tests/engine/scoped_band_pixels.h"
 
 namespace plenvu {
 namespace {
@@ -369,6 +372,49 @@ struct BandedCase {
   const char* name;
   std::function<void(Engine&, GeometryContext&, ProjectionFrame&)> set;
   IntRect crop{-1, -1, 150, 100};  // none
+  int longerSide = 0;              // 100 or more: scaled to it
+};
+
+// The preview the cases are set on; the photo is four times its size.
+constexpr int kPreviewWidth = 150, kPreviewHeight = 100;
+
+struct Rendered {
+  Bitmap32 picture;
+  int bands = 0;  // written band by band: how many bands, else 0
+};
+
+// A case set on its own engine and preview, rendered whole or handed to
+// `write` (by default: made whole from what it is handed) as a writer takes it.
+struct CaseRender {
+  Host host;
+  GeometryContext ctx;
+  Engine engine{&host};
+  ProjectionFrame frame;
+  FullRenderOptions options;
+
+  explicit CaseRender(const BandedCase& c) {
+    ctx.PreviewWidth = kPreviewWidth;
+    ctx.PreviewHeight = kPreviewHeight;
+    ctx.FPreviewToFullScale = 4.0f;
+    host.ctx = &ctx;
+    frame.Reset(kPreviewWidth, kPreviewHeight);
+    c.set(engine, ctx, frame);
+    options.crop = c.crop;
+    options.viewWidth = kPreviewWidth;
+    options.viewHeight = kPreviewHeight;
+    options.longerSide = c.longerSide;
+  }
+  Bitmap32 Whole(const Bitmap32& photo) { return RenderFullResolution(photo, engine, ctx, frame, options); }
+  Rendered Banded(const Bitmap32& photo, const std::function<Bitmap32(const BandPicture&)>& write = {}) {
+    Rendered out;
+    RenderFullResolutionInBands(photo, engine, ctx, frame, options, [&](const BandPicture& picture) {
+      EXPECT_TRUE(ctx.FFullResolution);
+      out.picture = write ? write(picture) : picture.whole ? *picture.whole : MakeWhole(picture);
+      out.bands = picture.whole ? 0 : (picture.height + picture.bandRows - 1) / picture.bandRows;
+    });
+    EXPECT_FALSE(ctx.FFullResolution);
+    return out;
+  }
 };
 
 // The picture written band by band as it is made is the picture made whole,
@@ -376,7 +422,6 @@ struct BandedCase {
 // made a window of rows at a time), with and without tones, with a crop,
 // and where the render cannot band (counts of the whole).
 TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
-  const int pw = 150, ph = 100;
   const BandedCase cases[] = {
       {"nothing", [](Engine&, GeometryContext&, ProjectionFrame&) {}},
       {"tones only", [](Engine& e, GeometryContext&, ProjectionFrame&) { e.Params.Brightness = 12; }},
@@ -447,40 +492,138 @@ TEST(FullRenderInBands, WritesThePictureTheWholeRenderMakes) {
          e.Params.Equalization = 0.5f;
        }},
   };
-  const Bitmap32 photo = NoisyRamp(pw * 4, ph * 4 + 3);
+  const Bitmap32 photo = NoisyRamp(kPreviewWidth * 4, kPreviewHeight * 4 + 3);
   for (const BandedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto render = [&](bool banded) {
-      Host host;
-      GeometryContext ctx;
-      ctx.PreviewWidth = pw;
-      ctx.PreviewHeight = ph;
-      ctx.FPreviewToFullScale = 4.0f;
-      host.ctx = &ctx;
-      Engine engine(&host);
-      ProjectionFrame frame;
-      frame.Reset(pw, ph);
-      c.set(engine, ctx, frame);
-      FullRenderOptions options;
-      options.crop = c.crop;
-      options.viewWidth = pw;
-      options.viewHeight = ph;
-      if (!banded) return RenderFullResolution(photo, engine, ctx, frame, options);
-      Bitmap32 written;
-      int bandsMade = 0;
-      RenderFullResolutionInBands(photo, engine, ctx, frame, options, [&](const BandPicture& picture) {
-        EXPECT_TRUE(ctx.FFullResolution);
-        written = picture.whole ? *picture.whole : MakeWhole(picture);
-        bandsMade = picture.whole ? 0 : (picture.height + picture.bandRows - 1) / picture.bandRows;
-      });
-      EXPECT_FALSE(ctx.FFullResolution);
-      EXPECT_EQ(bandsMade > 1, std::string(c.name) != "levels read the whole");
-      return written;
-    };
-    const Bitmap32 whole = render(false);
+    const Bitmap32 whole = CaseRender(c).Whole(photo);
     ASSERT_FALSE(whole.Empty());
-    EXPECT_TRUE(render(true) == whole);
+    const Rendered written = CaseRender(c).Banded(photo);
+    EXPECT_EQ(written.bands > 1, std::string(c.name) != "levels read the whole");
+    EXPECT_TRUE(written.picture == whole);
   }
+}
+
+
+// Tones whose steps read a pixel's neighbours, its place or the whole plane
+// (sharpening, detail, Kuwahara, HDR, edges, sky, the pixel effects) are
+// written from their plane a band of rows at a time as well, each step alone
+// and all together, under the geometry, a crop, the counts of the whole and
+// a scaling: the pixels of the render made whole. Small filter bands: the
+// edges' rows cross the writer's bands.
+TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
+  const ScopedBandPixels filterBands(kPreviewWidth * 4 * 10);
+  using E = Engine&;
+  using G = GeometryContext&;
+  using F = ProjectionFrame&;
+  const auto sky = [](E e) {
+    e.Params.SkyOn = true;
+    e.Params.SkyThreshold = 10;
+    e.Params.SkyShift = 300;
+    e.Controls.skyPanel = 2;
+  };
+  const auto everything = [&](E e, G, F f) {
+    e.Params.RotationDeg = 2.0f;
+    e.Params.ProjectionY = 6;
+    f.TL = {5, 4};
+    e.Params.Brightness = 8;
+    e.Params.Gamma = 1.1f;
+    e.Params.SharpenAmount = 60;
+    e.Params.DetailAmount = 0.5f;
+    e.Controls.sbKowahar = true;
+    e.Params.Hdr = 1.4f;
+    e.Params.EdgeDarken = 0.4f;
+    e.Params.EdgeValueDarken = 0.3f;
+    e.Params.NeonHue = 0.3f;
+    e.Params.NeonIntensity = 0.5f;
+    e.Controls.Setter_nI = 127;
+    e.Params.Equalization = 0.4f;
+    sky(e);
+  };
+  const BandedCase cases[] = {
+      {"sharpening", [](E e, G, F) { e.Params.SharpenAmount = 70; }},
+      {"detail", [](E e, G, F) { e.Params.DetailAmount = 0.6f; }},
+      {"detail smoothed", [](E e, G, F) { e.Params.DetailAmount = 0.6f, e.Controls.sbKowahar = true; }},
+      {"HDR", [](E e, G, F) { e.Params.Hdr = 1.8f; }},
+      {"HDR and sharpening after rotation and projection",
+       [](E e, G, F) {
+         e.Params.RotationDeg = -2.5f;
+         e.Params.ProjectionY = 7;
+         e.Params.Hdr = 1.2f;
+         e.Params.SharpenAmount = 50;
+         e.Params.EdgeValueDarken = 0.3f;
+       }},
+      {"HDR after both projections, cropped",
+       [](E e, G, F) {
+         e.Params.ProjectionX = -8;
+         e.Params.ProjectionY = 5;
+         e.Params.Hdr = 1.5f;
+         e.Params.DetailAmount = 0.4f;
+       },
+       {10, 6, 120, 90}},
+      {"edges", [](E e, G, F) { e.Params.EdgeDarken = 0.6f; }},
+      {"edges in value, rotated", [](E e, G, F) { e.Params.EdgeValueDarken = 0.5f, e.Params.RotationDeg = -3; }},
+      {"sky", [&](E e, G, F) { sky(e); }},
+      {"neon",
+       [](E e, G, F) {
+         e.Params.NeonHue = 0.3f;
+         e.Params.NeonIntensity = 0.5f;
+         e.Controls.Setter_nI = 127;
+       }},
+      {"equalization under sharpening", [](E e, G, F) { e.Params.Equalization = 0.7f, e.Params.SharpenAmount = 40; }},
+      {"levels under HDR",
+       [](E e, G, F) {
+         e.Controls.Setter_Rmin.value = 25;
+         e.Params.LevelsMid = 110;
+         e.Params.Hdr = 1.0f;
+       }},
+      {"everything", everything},
+      {"everything under a crop", everything, {14, 9, 131, 88}},
+      {"edges under a crop at the edges", [](E e, G, F) { e.Params.EdgeDarken = 0.5f; }, {0, 0, 149, 60}},
+      {"everything scaled", everything, {-1, -1, 150, 100}, 333},
+  };
+  const Bitmap32 photo = NoisyRamp(kPreviewWidth * 4, kPreviewHeight * 4 + 3);
+  for (const BandedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bitmap32 whole = CaseRender(c).Whole(photo);
+    ASSERT_FALSE(whole.Empty());
+    const Rendered written = CaseRender(c).Banded(photo);
+    EXPECT_GT(written.bands, 1);
+    EXPECT_TRUE(written.picture == whole);
+  }
+}
+
+// A band of filtered rows whose making runs out of memory fails the save
+// with that failure and leaves the old file as it was; the engine drops its
+// planes, and its next save writes the whole render's pixels.
+TEST(FullRenderInBands, AFilteredBandThatFailsLeavesTheOldFile) {
+  testing::TempDir dir;
+  const std::string target = dir / "keep.jpg";
+  const std::vector<std::uint8_t> old = {0xFF, 0xD8, 0xFF, 1, 2, 3};
+  testing::WriteAll(target, old);
+  const BandedCase c{"HDR and edges", [](Engine& e, GeometryContext&, ProjectionFrame&) {
+                       e.Params.Hdr = 1.5f;
+                       e.Params.EdgeDarken = 0.5f;
+                       e.Params.RotationDeg = 1.5f;
+                     }};
+  const Bitmap32 photo = NoisyRamp(kPreviewWidth * 4, kPreviewHeight * 4 + 3);
+  CaseRender render(c);
+  for (const int failing : {0, 2}) {
+    SCOPED_TRACE(failing);
+    const auto shortOfMemory = [&](const BandPicture& picture) {
+      BandPicture failingBand = picture;
+      failingBand.produce = [&](int y0, int count, Color32* rows) {
+        if (y0 / picture.bandRows == failing) throw std::bad_alloc();
+        picture.produce(y0, count, rows);
+      };
+      SaveImageFile(target, failingBand, SourceExif{}, ExifSettings{});
+      return Bitmap32();
+    };
+    EXPECT_THROW(render.Banded(photo, shortOfMemory), std::bad_alloc);
+    EXPECT_EQ(testing::ReadAll(target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_TRUE(render.engine.ResultHsv.Empty());
+  }
+  EXPECT_TRUE(render.Banded(photo).picture == CaseRender(c).Whole(photo));
 }
 
 }  // namespace

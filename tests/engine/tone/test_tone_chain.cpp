@@ -353,6 +353,9 @@ Bitmap32 PhotoLike(int w, int h) {
   return b;
 }
 
+// Steps that change V alone run on a plane of V, with H and S made again
+// from the source; the others on the plane of H, S and V. Either way the
+// pixels, tables and host calls of the three stages, in place or not.
 TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
   const Setting kFilters[] = {
       {"sharpening", [](Engine& e) { e.Params.SharpenAmount = 70; }},
@@ -364,6 +367,34 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
        }},
       {"HDR", [](Engine& e) { e.Params.Hdr = 2.2f; }},
       {"edges", [](Engine& e) { e.Params.EdgeDarken = 0.6f, e.Params.EdgeValueDarken = 0.5f; }},
+      {"counts, levels and log correction, detail weighted by saturation, HDR and sharpening", [](Engine& e) {
+         Everyday(e);
+         SourceCorrections(e);
+         e.Params.Equalization = 0.6f;
+         e.Controls.Setter_Rmin.value = 20;
+         e.Params.LevelsMid = 100;
+         e.Params.LogCorrection = 140;
+         e.Params.DetailAmount = 0.7f;
+         e.Controls.detail = DetailButton::sb_fgE10b;
+         e.Params.Hdr = 1.3f;
+         e.Params.SharpenAmount = 20;
+         e.Params.EdgeValueDarken = 0.4f;
+       }},
+      {"the pixel effects that change V alone, detail and sharpening", [](Engine& e) {
+         Everyday(e);
+         e.Params.NeonHue = 0.4f;
+         e.Params.NeonIntensity = 0.6f;
+         e.Params.ValueBySaturation = 0.2f;
+         e.Params.ValueByGreen = 0.3f;
+         e.Params.ValueByHue = 0.2f;
+         e.Params.GammaBySaturation = 1.4f;
+         e.Params.GammaByGreen = 1.2f;
+         e.Params.GreyLift = 0.5f;
+         e.Params.Hdri = 0.7f;
+         e.Params.DetailAmount = 0.3f;
+         e.Controls.detail = DetailButton::sb_fgL10;
+         e.Params.SharpenAmount = 40;
+       }},
       {"everything with effects and sky", [](Engine& e) {
          Everyday(e);
          e.Params.Hdr = 1.2f;
@@ -386,7 +417,9 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
   };
   const Run runs[] = {{kFilters[0], false, true}, {kFilters[1], false, true}, {kFilters[2], false, true},
                       {kFilters[3], false, true}, {kFilters[3], true, true},  {kFilters[4], false, true},
-                      {kFilters[4], true, true},  {kFilters[5], false, true}, {kFilters[5], true, false}};
+                      {kFilters[4], true, true},  {kFilters[5], false, true}, {kFilters[5], true, true},
+                      {kFilters[5], true, false}, {kFilters[6], false, true}, {kFilters[6], true, false},
+                      {kFilters[7], false, true}, {kFilters[7], true, true},  {kFilters[7], true, false}};
   for (const auto& [setting, inPlace, full] : runs) {
     SCOPED_TRACE(testing::Message() << setting.name << (inPlace ? ", in place" : "")
                                     << (full ? ", full resolution" : ", preview"));

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/bitmap32.h"
+#include "engine/engine.h"
+#include "engine/parallel.h"
+#include "engine/planes.h"
+#include "engine/tone/source_pixel.h"
+#include "engine/value_clamp.h"
+
+namespace plenvu {
+
+// The tone stage of a picture whose steps after the tables change V alone
+// (and S only as HDR raises it): a plane of V beside the source, and each
+// pixel's H and S made again from its source pixel wherever they are read,
+// as the plane of H, S and V would hold them. A third of that plane's memory.
+struct ValueOnlyPlane {
+  const Bitmap32* source = nullptr;
+  SourcePlan plan;
+  TMatrix values;
+  // Set: `source` itself, which may be freed while a step needs its memory
+  // more, and `remake` makes it again as it was.
+  Bitmap32* spare = nullptr;
+  std::function<void()> remake;
+
+  // One bit a pixel, rows of whole words: set where the HDR pass raised S.
+  std::vector<std::uint64_t> raised;
+
+  int Words() const { return (values.Width() + 63) / 64; }
+  // After the HDR pass, whose V it reads: where it raised S.
+  void MarkRaised() {
+    const int w = values.Width(), h = values.Height(), words = Words();
+    raised.assign(std::size_t(words) * h, 0);
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y) {
+      const float* v = values.Row(y);
+      std::uint64_t* bits = raised.data() + std::size_t(y) * words;
+      for (int x = 0; x < w; ++x)
+        if (v[x] > 0.001f) bits[x >> 6] |= std::uint64_t(1) << (x & 63);
+    }
+  }
+  // Pixel (x, y)'s S from its source pixel's.
+  float Saturation(const ToneTable& saturation, const THsvF& source, int x, const std::uint64_t* bits) const {
+    const float s = saturation[SaturationIndex(source.S)];
+    if (bits && (bits[x >> 6] >> (x & 63) & 1)) return std::min(float(double(s) * 1.1), 1.0f);
+    return s;
+  }
+  const std::uint64_t* RaisedRow(int y) const {
+    return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
+  }
+
+  // Row y's S as the steps so far leave it.
+  void Saturations(int y, const ToneTable& saturation, float* s) const {
+    const Color32* in = source->Scanline(y);
+    const std::uint64_t* bits = RaisedRow(y);
+    for (int x = 0, w = source->Width(); x < w; ++x) s[x] = Saturation(saturation, SourcePixel(plan, in[x]), x, bits);
+  }
+  // Row y's pixels as the steps leave them.
+  void Pixels(int y, const ToneTable& saturation, THsvF* out) const {
+    const Color32* in = source->Scanline(y);
+    const float* v = values.Row(y);
+    const std::uint64_t* bits = RaisedRow(y);
+    for (int x = 0, w = source->Width(); x < w; ++x) {
+      const THsvF o = SourcePixel(plan, in[x]);
+      out[x] = {o.H, Saturation(saturation, o, x, bits), v[x]};
+    }
+  }
+};
+
+// ForEachPixel, or with `clamp` ForEachPixelThenClamp, of the plane of H, S
+// and V, on a plane of V alone, for a step that changes V alone: `fn(pixel,
+// x, y)` sees the pixel as that plane would hold it.
+template <class Fn>
+void ForEachPixelOfValues(ValueOnlyPlane& plane, const ToneTable& saturation, bool clamp, Fn&& fn) {
+  TMatrix& values = plane.values;
+  const int w = values.Width(), h = values.Height();
+  float top = -1e30f;
+  PerThread<std::vector<THsvF>> rows{std::size_t(w)};
+#pragma omp parallel for schedule(dynamic, 16) reduction(max : top)
+  for (int y = 0; y < h; ++y) {
+    THsvF* row = rows.Mine().data();
+    plane.Pixels(y, saturation, row);
+    float* v = values.Row(y);
+    for (int x = 0; x < w; ++x) {
+      fn(row[x], x, y);
+      v[x] = row[x].V;
+      top = std::max(top, v[x]);
+    }
+  }
+  if (clamp) ClampValuePlaneWithTop(values, top);
+}
+
+}  // namespace plenvu
