@@ -34,6 +34,59 @@ inline float WeightLogUpMirrored(float x) {
 inline float WeightLogDownMirrored(float x) { return float(1.0 - double(WeightLogUpMirrored(x))); }
 inline float WeightLogDown(float x) { return float(1.0 - double(WeightLogUp(x))); }
 
+namespace weight_curves_detail {
+
+// For the quick logarithm below: per step c = 1 + i/256 of the mantissa,
+// 1/c rounded and ln(c), the latter made with the library's log (within an
+// ulp).
+struct LogStep {
+  double inverse, log;
+};
+inline const LogStep* LogSteps() {
+  static const auto table = [] {
+    struct {
+      LogStep v[256];
+    } t;
+    for (int i = 0; i < 256; ++i) t.v[i] = {1.0 / (1.0 + i / 256.0), std::log(1.0 + i / 256.0)};
+    return t;
+  }();
+  return table.v;
+}
+
+}  // namespace weight_curves_detail
+
+// 1 / (ln(10) log10(256)), the latter as the curves round it.
+inline const double kLogUpScale = 1.0 / (std::log(10.0) * kLogNormaliser);
+
+// WeightLogUp to the bit for many distinct values at a fraction of the cost
+// of log10: ln(v + 1) as e ln 2 + ln c + ln(1 + r), c = 1 + i/256 the table
+// step at or below the mantissa m and r = (m - c) / c in [0, 2^-8) summed to
+// r^6 (the rest is below 2^-50 of it). Every term is positive, so the sum
+// lies within 1e-15 of the library's log10 relative to the result. When all
+// of 1e-13 around the quick value rounds to one float, that float is the
+// curve's; otherwise (a few in 10^6) and for values no picture holds the
+// curve itself answers.
+inline float WeightLogUpQuick(float x) {
+  if (!(x > 0) || !(x < 1e30f)) return WeightLogUp(x);
+  const double w = double(x) + 1.0;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(w);
+  const int e = int(bits >> 52) - 1023;  // w >= 1: positive and normal
+  const int i = int(bits >> 44) & 0xFF;
+  const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  const weight_curves_detail::LogStep& step = weight_curves_detail::LogSteps()[i];
+  const double r = (m - (1.0 + i / 256.0)) * step.inverse;  // the difference is exact
+  const double r2 = r * r;
+  const double log1pR = r * ((1.0 - r / 2) + r2 * ((1.0 / 3 - r / 4) + r2 * (1.0 / 5 - r / 6)));
+  constexpr double kLn2 = 0.6931471805599453094;
+  const double y = (e * kLn2 + step.log + log1pR) * kLogUpScale;
+  const float low = float(y * (1.0 - 1e-13)), high = float(y * (1.0 + 1e-13));
+  return low == high ? low : WeightLogUp(x);
+}
+inline float WeightLogDownQuick(float x) { return float(1.0 - double(WeightLogUpQuick(x))); }
+inline float WeightLogDownMirroredQuick(float x) {
+  return float(1.0 - double(float(1.0 - double(WeightLogUpQuick(float(255.0 - double(x)))))));
+}
+
 // Runs from 0 at black to 1 at white (1.03731472072755 is 1/tanh(2)).
 inline float WeightSigmoidUp(float x) {
   return float((std::tanh(4.0 * double(x) / 255.0 - 2.0) * 1.03731472072755 + 1.0) / 2.0);

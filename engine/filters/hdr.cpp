@@ -31,7 +31,7 @@ struct Threshold {
   // below `low` or at or above `high` (NaN: never). A float compare per cell
   // in place of a subtraction in double.
   float low, high;
-  explicit Threshold(float v) : Threshold(v, WeightLogDown(v)) {}
+  explicit Threshold(float v) : Threshold(v, WeightLogDownQuick(v)) {}
   // With the curve's value at v already known (a remembered curve's).
   Threshold(float v, float logDown) : v0(v), upper(6.0 + double(logDown)), lower(-0.2 * upper) {
     low = LastOf([&](float c) { return v0 - double(c) > upper; }, float(v0 - upper), false);
@@ -111,7 +111,7 @@ class RememberedThresholds {
     const std::uint32_t key = std::bit_cast<std::uint32_t>(v);
     Slot& s = slots_[(key * 0x9E3779B1u) >> (32 - kBits)];
     if (!s.used || s.key != key) {
-      s.threshold = Threshold(v, logDown_(v));
+      s.threshold = Threshold(v);
       s.key = key, s.used = true;
     }
     return s.threshold;
@@ -125,7 +125,6 @@ class RememberedThresholds {
     Threshold threshold{0.0f, 0.0f};
   };
   std::vector<Slot> slots_;
-  RememberedCurve<WeightLogDown> logDown_;
 };
 
 struct WalkSum {
@@ -620,9 +619,9 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
   // weights and the smoothing see the plane as it came in; the two rows
   // around each run, which other threads write, are weighted beforehand.
   const double amount = hdr;
-  PerThread<RememberedCurve<WeightLogDownMirrored>> weights;
+  PerThread<RememberedCurve<WeightLogDownMirroredQuick>> weights;
   PerThread<RememberedCurve<WeightPowerBumpQuick>> powerBumps;
-  const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirrored>& weight) {
+  const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirroredQuick>& weight) {
     const float* e = contrast.Row(y);
     const Cell* px = plane.Row(y);
     for (int x = 0; x < w; ++x) {
@@ -648,7 +647,7 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
   float top = -1e30f;  // the highest V that comes out, for the clamp
 #pragma omp parallel if (threads) reduction(max : top)
   {
-    RememberedCurve<WeightLogDownMirrored>& weight = weights.Mine();
+    RememberedCurve<WeightLogDownMirroredQuick>& weight = weights.Mine();
     RememberedCurve<WeightPowerBumpQuick>& powerBump = powerBumps.Mine();
     float* const ring = rings.Mine().data();
 #pragma omp for schedule(dynamic, 1)

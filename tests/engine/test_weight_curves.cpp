@@ -78,6 +78,39 @@ TEST(WeightCurves, QuickPowerBumpIsTheCurveToTheBit) {
     expectSame(x);
 }
 
+TEST(WeightCurves, QuickLogCurvesAreTheCurvesToTheBit) {
+  // Every float of 0..256 a prime stride apart, every float of one binade
+  // whole, floats of the whole range far apart, values next to those where
+  // the quick value lies nearest a float's rounding boundary, and the values
+  // no picture should hold. (All 2^32 floats agree as well; too slow to run
+  // here.)
+  const auto expectSame = [](float x) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(WeightLogUpQuick(x)), std::bit_cast<std::uint32_t>(WeightLogUp(x)))
+        << std::hexfloat << x;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(WeightLogDownQuick(x)), std::bit_cast<std::uint32_t>(WeightLogDown(x)))
+        << std::hexfloat << x;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(WeightLogDownMirroredQuick(x)),
+              std::bit_cast<std::uint32_t>(WeightLogDownMirrored(x)))
+        << std::hexfloat << x;
+  };
+  for (std::uint32_t b = 0; b <= std::bit_cast<std::uint32_t>(256.0f); b += 251) expectSame(std::bit_cast<float>(b));
+  for (std::uint32_t b = std::bit_cast<std::uint32_t>(128.0f); b < std::bit_cast<std::uint32_t>(256.0f); b += 3)
+    expectSame(std::bit_cast<float>(b));
+  for (std::uint64_t b = 0; b < (std::uint64_t(1) << 32); b += 65521) expectSame(std::bit_cast<float>(std::uint32_t(b)));
+  for (float x : {0x1.3a7022p-34f, 0x1.74b05cp-23f, 0x1.823facp-13f, 0x1.6d42cep-4f, 0x1.7b7462p+6f, 0x1.4649c8p+7f,
+                  0x1.85ff94p+7f, 0x1.f9c08ap+7f, 0x1.fd2fc2p+7f}) {
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(x);
+    for (std::uint32_t n = b - 4; n <= b + 4; ++n) expectSame(std::bit_cast<float>(n));
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float x : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.0f,
+                  0.0f, std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                  std::numeric_limits<float>::min(), -std::numeric_limits<float>::min(), 1e30f, 0.99999994e30f, 1e38f,
+                  std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 9.0f, 255.0f, 256.0f,
+                  510.0f, -1.0f, -254.0f})
+    expectSame(x);
+}
+
 TEST(WeightCurves, SigmoidStaysInUnitRangeAndRises) {
   float last = -1;
   for (int x = 0; x <= 255; ++x) {
