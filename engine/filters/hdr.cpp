@@ -25,19 +25,22 @@ namespace {
 // far away only counts towards the mean; the steps up to here matter.
 constexpr int kLongestWeightedWalk = 254;
 
-struct Threshold {
-  double v0, upper, lower;
-  // Whether a walk stops at a cell holds exactly when the cell lies at or
-  // below `low` or at or above `high` (NaN: never). A float compare per cell
-  // in place of a subtraction in double.
+// Whether a walk stops at a cell holds exactly when the cell lies at or
+// below `low` or at or above `high` (NaN: never). A float compare per cell in
+// place of a subtraction in double.
+struct StopBounds {
   float low, high;
+  bool Stops(float v) const { return v <= low || v >= high; }
+};
+
+struct Threshold : StopBounds {
+  double v0, upper, lower;
   explicit Threshold(float v) : Threshold(v, WeightLogDownQuick(v)) {}
   // With the curve's value at v already known (a remembered curve's).
   Threshold(float v, float logDown) : v0(v), upper(6.0 + double(logDown)), lower(-0.2 * upper) {
     low = LastOf([&](float c) { return v0 - double(c) > upper; }, float(v0 - upper), false);
     high = LastOf([&](float c) { return v0 - double(c) < lower; }, float(v0 - lower), true);
   }
-  bool Stops(float v) const { return v <= low || v >= high; }
 
  private:
   // v0 - c rounds monotonically in c, so each condition holds on one end of
@@ -102,27 +105,25 @@ struct Threshold {
   }
 };
 
-// Thresholds remembered for the values last asked, like RememberedCurve:
-// one per thread.
+// The stop bounds remembered for the values last asked, like
+// RememberedCurve: one per thread. Only the bounds are kept, so that the
+// slots take a third of the room and more of them stay near at hand; every
+// slot starts out holding 0's.
 class RememberedThresholds {
  public:
-  RememberedThresholds() : slots_(kSlots) {}
-  const Threshold& operator()(float v) {
+  RememberedThresholds() : slots_(kSlots, Slot{0, Threshold(0.0f)}) {}
+  const StopBounds& operator()(float v) {
     const std::uint32_t key = std::bit_cast<std::uint32_t>(v);
     Slot& s = slots_[(key * 0x9E3779B1u) >> (32 - kBits)];
-    if (!s.used || s.key != key) {
-      s.threshold = Threshold(v);
-      s.key = key, s.used = true;
-    }
-    return s.threshold;
+    if (s.key != key) s = {key, Threshold(v)};
+    return s.bounds;
   }
 
  private:
   static constexpr int kBits = 12, kSlots = 1 << kBits;
   struct Slot {
-    std::uint32_t key = 0;
-    bool used = false;
-    Threshold threshold{0.0f, 0.0f};
+    std::uint32_t key;
+    StopBounds bounds;
   };
   std::vector<Slot> slots_;
 };
@@ -151,7 +152,7 @@ struct Extremes {
 // Whether some cell of a set stops the walk: d is monotone in the cell value,
 // so one does exactly when the least or the largest does. An empty set
 // (+inf, -inf) stops nothing whatever the threshold.
-inline bool Stops(const Extremes& e, const Threshold& th) { return e.min <= th.low || e.max >= th.high; }
+inline bool Stops(const Extremes& e, const StopBounds& th) { return e.min <= th.low || e.max >= th.high; }
 
 // Extremes of one line over the cells a walk may visit (1..n-2), the least
 // and the largest of a set side by side so that one read gives both, within
@@ -214,7 +215,7 @@ class LineExtremes {
   // long. When it lies inside one window and touches neither of its ends
   // the answer is for that whole window: a "yes" may then be wrong, a "no"
   // never is.
-  bool RangeStops(int lo, int hi, const Threshold& th) const {
+  bool RangeStops(int lo, int hi, const StopBounds& th) const {
     constexpr int K = kLongestWeightedWalk;
     if (lo == 1) return Stops(Union(before_[std::size_t(hi / K)], winPre_[hi]), th);
     if (hi == last_) return Stops(Union(winSuf_[lo], after_[std::size_t(lo / K)]), th);
@@ -246,7 +247,7 @@ constexpr int kFirstCells = 8;  // looked at before the rest of the near cells
 
 // Bit i set when cell a[i] (i < count, a multiple of 4) stops the walk.
 template <int count>
-inline unsigned NearStops(const float* a, const Threshold& th) {
+inline unsigned NearStops(const float* a, const StopBounds& th) {
   const __m128 low = _mm_set1_ps(th.low), high = _mm_set1_ps(th.high);
   unsigned bits = 0;
   for (int i = 0; i < count; i += 4) {
@@ -262,7 +263,7 @@ inline unsigned NearStops(const float* a, const Threshold& th) {
 // once; the rest of the weighted stretch (up to kLongestWeightedWalk steps)
 // is searched for its first stopping cell only when its extremes say it may
 // hold one; beyond it only whether some cell stops the walk matters.
-inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Threshold& th, const LineExtremes& ext) {
+inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const StopBounds& th, const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
   if (steps > 0) {
@@ -323,7 +324,7 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const Thresho
 // parts of a picture, where walks run long, are mostly such runs.
 template <class Emit>
 inline void WalkLine(const float* a, int n, RememberedThresholds& threshold, const LineExtremes& ext, Emit&& emit) {
-  const Threshold* th = nullptr;
+  const StopBounds* th = nullptr;
   std::uint8_t back = kNoStop, ahead = kNoStop;
   for (int p = 0; p < n; ++p) {
     // Back, kNoStop and kFarStop stay; one step beyond kLongestWeightedWalk
