@@ -28,6 +28,10 @@ void CropInto(const Bitmap32& src, const IntRect& r, Bitmap32& out) {
 // Rows a save makes at a time when it writes them as they are made: enough
 // for every thread to have work, few enough to stay a small part of the picture.
 constexpr int kSaveBandRows = 128;
+// Rows the geometry makes at a time where it is made whole: each band's
+// teams of threads wait at their ends for their slowest thread, which on a
+// busy machine costs more than the few more rows held for a bigger band.
+constexpr int kWholeBandRows = 512;
 
 using WholeOrBands = std::function<void(Bitmap32* whole, const BandPicture& picture)>;
 
@@ -185,7 +189,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       toneBands = engine.StartToneChainBands(partWidth, part.bottom - part.top + 1);
     }
     // With a crop the step writes whole rows here first.
-    std::vector<Color32> wholeRows(cropped ? std::size_t(kSaveBandRows) * w : 0);
+    std::vector<Color32> wholeRows(cropped ? std::size_t(planeTones ? kWholeBandRows : kSaveBandRows) * w : 0);
     BandPicture out;
     out.width = partWidth;
     out.height = part.bottom - part.top + 1;
@@ -222,9 +226,11 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       }
     };
     if (planeTones) {
+      BandPicture whole = out;
+      whole.bandRows = kWholeBandRows;
       const auto makeGeometry = [&](Bitmap32& into) {
         try {
-          into = MakeWhole(out);
+          into = MakeWhole(whole);
         } catch (const BandMakingFailed& failed) {
           failed.Rethrow();
         }
