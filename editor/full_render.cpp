@@ -28,6 +28,11 @@ void CropInto(const Bitmap32& src, const IntRect& r, Bitmap32& out) {
 // Rows a save makes at a time when it writes them as they are made: enough
 // for every thread to have work, few enough to stay a small part of the picture.
 constexpr int kSaveBandRows = 128;
+// Rows the geometry makes at a time where it is made whole: each band's
+// teams of threads wait at their ends for their slowest thread, which on a
+// busy machine costs more than the few more rows held for a bigger band.
+// Made again beside the tone steps' plane, it holds fewer.
+constexpr int kWholeBandRows = 512, kRemadeBandRows = 256;
 
 using WholeOrBands = std::function<void(Bitmap32* whole, const BandPicture& picture)>;
 
@@ -185,7 +190,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       toneBands = engine.StartToneChainBands(partWidth, part.bottom - part.top + 1);
     }
     // With a crop the step writes whole rows here first.
-    std::vector<Color32> wholeRows(cropped ? std::size_t(kSaveBandRows) * w : 0);
+    std::vector<Color32> wholeRows(cropped && !planeTones ? std::size_t(kSaveBandRows) * w : 0);
     BandPicture out;
     out.width = partWidth;
     out.height = part.bottom - part.top + 1;
@@ -222,18 +227,26 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       }
     };
     if (planeTones) {
-      const auto makeGeometry = [&](Bitmap32& into) {
+      const auto makeGeometry = [&](Bitmap32& into, int bandRows) {
+        BandPicture whole = out;
+        whole.bandRows = bandRows;
+        if (cropped) wholeRows.resize(std::size_t(bandRows) * w);
         try {
-          into = MakeWhole(out);
+          into = MakeWhole(whole);
         } catch (const BandMakingFailed& failed) {
           failed.Rethrow();
         }
+        // The rows the bands were made from are not read again until the
+        // geometry is made again: their memory goes to the tone steps.
+        std::vector<Color32>().swap(window);
+        std::vector<Color32>().swap(wholeRows);
+        windowRowsHeld = 0;
       };
       Bitmap32 geometry;
-      makeGeometry(geometry);
+      makeGeometry(geometry, kWholeBandRows);
       progress(250, ToneStepCaption(engine.Params).c_str());
       const std::unique_ptr<ToneRenderBands> toneRows =
-          engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry); });
+          engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry, kRemadeBandRows); });
       BandPicture rendered;
       rendered.width = out.width;
       rendered.height = out.height;

@@ -417,6 +417,29 @@ struct CaseRender {
   }
 };
 
+// HDR, with the steps before and after it, under the geometry steps whose
+// rows read windows of rows, without and with a crop.
+BandedCase HdrAfterRotationAndProjection() {
+  return {"HDR and sharpening after rotation and projection",
+          [](Engine& e, GeometryContext&, ProjectionFrame&) {
+            e.Params.RotationDeg = -2.5f;
+            e.Params.ProjectionY = 7;
+            e.Params.Hdr = 1.2f;
+            e.Params.SharpenAmount = 50;
+            e.Params.EdgeValueDarken = 0.3f;
+          }};
+}
+BandedCase HdrAfterBothProjectionsCropped() {
+  return {"HDR after both projections, cropped",
+          [](Engine& e, GeometryContext&, ProjectionFrame&) {
+            e.Params.ProjectionX = -8;
+            e.Params.ProjectionY = 5;
+            e.Params.Hdr = 1.5f;
+            e.Params.DetailAmount = 0.4f;
+          },
+          {10, 6, 120, 90}};
+}
+
 // The picture written band by band as it is made is the picture made whole,
 // for each geometric step being the one made in bands (and the one before it
 // made a window of rows at a time), with and without tones, with a crop,
@@ -544,22 +567,8 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
       {"detail", [](E e, G, F) { e.Params.DetailAmount = 0.6f; }},
       {"detail smoothed", [](E e, G, F) { e.Params.DetailAmount = 0.6f, e.Controls.sbKowahar = true; }},
       {"HDR", [](E e, G, F) { e.Params.Hdr = 1.8f; }},
-      {"HDR and sharpening after rotation and projection",
-       [](E e, G, F) {
-         e.Params.RotationDeg = -2.5f;
-         e.Params.ProjectionY = 7;
-         e.Params.Hdr = 1.2f;
-         e.Params.SharpenAmount = 50;
-         e.Params.EdgeValueDarken = 0.3f;
-       }},
-      {"HDR after both projections, cropped",
-       [](E e, G, F) {
-         e.Params.ProjectionX = -8;
-         e.Params.ProjectionY = 5;
-         e.Params.Hdr = 1.5f;
-         e.Params.DetailAmount = 0.4f;
-       },
-       {10, 6, 120, 90}},
+      HdrAfterRotationAndProjection(),
+      HdrAfterBothProjectionsCropped(),
       {"edges", [](E e, G, F) { e.Params.EdgeDarken = 0.6f; }},
       {"edges in value, rotated", [](E e, G, F) { e.Params.EdgeValueDarken = 0.5f, e.Params.RotationDeg = -3; }},
       {"sky", [&](E e, G, F) { sky(e); }},
@@ -589,6 +598,26 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
     const Rendered written = CaseRender(c).Banded(photo);
     EXPECT_GT(written.bands, 1);
     EXPECT_TRUE(written.picture == whole);
+  }
+}
+
+// A picture taller than the bands the geometry is made whole in beside the
+// value plane (the first time and again after HDR): its rows cross from one
+// band to the next, under a projection's window and a crop, and the written
+// picture is still the whole render's.
+TEST(FullRenderInBands, FiltersOnATallPictureWriteThePictureTheWholeRenderMakes) {
+  const BandedCase cases[] = {HdrAfterRotationAndProjection(), HdrAfterBothProjectionsCropped()};
+  constexpr float kScale = 12.0f;
+  const Bitmap32 photo = NoisyRamp(int(kPreviewWidth * kScale), int(kPreviewHeight * kScale) + 3);
+  for (const BandedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseRender whole(c), banded(c);
+    whole.ctx.FPreviewToFullScale = banded.ctx.FPreviewToFullScale = kScale;
+    const Bitmap32 expected = whole.Whole(photo);
+    ASSERT_GT(expected.Height(), 512);
+    const Rendered written = banded.Banded(photo);
+    EXPECT_GT(written.bands, 1);
+    EXPECT_TRUE(written.picture == expected);
   }
 }
 
