@@ -17,4 +17,10 @@ void ForEachPixel(Plane<T>& plane, Fn&& fn) {
   }
 }
 
+// v = fn(v) on the V of every cell of a plane of pixels or of V alone.
+template <class T, class Fn>
+void MapEachValue(Plane<T>& plane, Fn&& fn) {
+  ForEachPixel(plane, [&](T& cell, int, int) { ValueOf(cell) = fn(ValueOf(cell)); });
+}
+
 }  // namespace plenvu

@@ -8,6 +8,7 @@
 #include "engine/colour/colour_convert.h"
 #include "engine/engine.h"
 #include "engine/filters/gaussian.h"
+#include "engine/pixel_loop.h"
 #include "engine/row_bands.h"
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/value_plane.h"
@@ -139,13 +140,8 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
     if (edges) r.edges.emplace(source, r.plan);
     if (!tablesFirst) {
       BuildToneTables();
-      TMatrix& values = valueOnly_->values;
       const ToneTable& lut = ValueLut;
-#pragma omp parallel for schedule(static)
-      for (int y = 0; y < values.Height(); ++y) {
-        float* v = values.Row(y);
-        for (int x = 0; x < values.Width(); ++x) v[x] = lut[ValueIndex(v[x])];
-      }
+      MapEachValue(valueOnly_->values, [&](float v) { return lut[ValueIndex(v)]; });
     }
   } else {
     ConvertSource(source, r.plan, SourceHsv, nullptr);

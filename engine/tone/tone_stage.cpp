@@ -12,19 +12,6 @@
 
 namespace plenvu {
 
-namespace {
-
-// v = fn(v) on every value of the plane.
-template <class Fn>
-void MapValues(TMatrix& values, Fn&& fn) {
-  float* v = values.Data();
-  const long n = long(values.Size());
-#pragma omp parallel for schedule(static)
-  for (long i = 0; i < n; ++i) v[i] = fn(v[i]);
-}
-
-}  // namespace
-
 bool Engine::ToneTablesNeedLevelsRange() const {
   return Controls.Setter_Rmax.Moved() || Controls.Setter_Rmin.Moved();
 }
@@ -35,17 +22,19 @@ void Engine::BuildToneTables() {
     lo = Whole.minV;
     hi = Whole.maxV;
   } else if (ToneTablesNeedLevelsRange()) {
-    const auto range = [&](const auto* px, long n, auto value) {
+    const auto range = [&](const auto& plane) {
+      const auto* px = plane.Data();
+      const long n = long(plane.Size());
 #pragma omp parallel for reduction(min : lo) reduction(max : hi) schedule(static)
       for (long i = 0; i < n; ++i) {
-        lo = std::min(lo, value(px[i]));
-        hi = std::max(hi, value(px[i]));
+        lo = std::min(lo, ValueOf(px[i]));
+        hi = std::max(hi, ValueOf(px[i]));
       }
     };
     if (valueOnly_)
-      range(valueOnly_->values.Data(), long(valueOnly_->values.Size()), [](float v) { return v; });
+      range(valueOnly_->values);
     else
-      range(SourceHsv.Data(), long(SourceHsv.Size()), [](const THsvF& px) { return px.V; });
+      range(SourceHsv);
   }
   BuildToneTables(lo, hi);
 }
@@ -108,25 +97,25 @@ ToneTable Engine::EqualizationTable(double pixelCount) const {
 }
 
 void Engine::EqualizeHistogram() {
-  if (valueOnly_) {
-    TMatrix& values = valueOnly_->values;
-    if (values.Size() == 0) return;
-    const ToneTable e = EqualizationTable(CountedPixels(double(values.Size())));
-    MapValues(values, [&](float v) { return EqualizedValue(e, v); });
-    return;
-  }
-  if (ResultHsv.Size() == 0) return;
-  const ToneTable e = EqualizationTable(CountedPixels(double(ResultHsv.Size())));
-  ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = EqualizedValue(e, px.V); });
+  const auto equalize = [&](auto& plane) {
+    if (plane.Size() == 0) return;
+    const ToneTable e = EqualizationTable(CountedPixels(double(plane.Size())));
+    MapEachValue(plane, [&](float v) { return EqualizedValue(e, v); });
+  };
+  if (valueOnly_)
+    equalize(valueOnly_->values);
+  else
+    equalize(ResultHsv);
 }
 
 void Engine::ApplyLogCorrection() {
   BuildLogCorrectionTable(ValueLut, Params.LogCorrection);
   const ToneTable& lut = ValueLut;
+  const auto correct = [&](float v) { return LogCorrectedValue(lut, v); };
   if (valueOnly_)
-    MapValues(valueOnly_->values, [&](float v) { return LogCorrectedValue(lut, v); });
+    MapEachValue(valueOnly_->values, correct);
   else
-    ForEachPixel(ResultHsv, [&](THsvF& px, int, int) { px.V = LogCorrectedValue(lut, px.V); });
+    MapEachValue(ResultHsv, correct);
 }
 
 bool Engine::ToneStepsChangeValueAlone() const {
