@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "engine/filters/filters.h"
 #include "engine/filters/wide_rows.h"
@@ -262,15 +261,19 @@ void KuwaharaRow(const float* const* rows, int width, float* out) {
     return;
   }
 #endif
-  std::vector<ColumnSums> upper(static_cast<std::size_t>(width)), lower(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    upper[x] = Column(rows, 0, x);
-    lower[x] = Column(rows, 2, x);
-  }
-  for (int x = 0; x < width; ++x) {
-    int xs[5];
-    Columns(x, width, xs);
-    out[x] = KuwaharaAt(upper.data(), lower.data(), xs);
+  // A stretch of pixels at a time, from the sums of its columns and the two
+  // either side (clamped into the row), held on the stack: rows are made
+  // inside parallel loops, where nothing may be allocated.
+  constexpr int kStretch = 64;
+  ColumnSums upper[kStretch + 4], lower[kStretch + 4];
+  for (int x0 = 0; x0 < width; x0 += kStretch) {
+    const int x1 = std::min(width, x0 + kStretch);
+    for (int c = x0 - 2; c < x1 + 2; ++c) {
+      const int column = std::clamp(c, 0, width - 1);
+      upper[c - x0 + 2] = Column(rows, 0, column);
+      lower[c - x0 + 2] = Column(rows, 2, column);
+    }
+    for (int x = x0; x < x1; ++x) out[x] = KuwaharaAt(upper + (x - x0), lower + (x - x0), {0, 1, 2, 3, 4});
   }
 }
 

@@ -9,10 +9,12 @@
 #include "engine/engine.h"
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
+#include "engine/filters/wide_rows.h"
 #include "engine/preview_pipeline.h"
 #include "engine/resample.h"
 #include "engine/tone/display_readouts.h"
 #include "tests/engine/geometry/geometry_fixtures.h"
+#include "tests/engine/scoped_band_pixels.h"
 #include "tests/support/allocation_probe.h"
 
 namespace plenvu {
@@ -77,6 +79,15 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
        }},
       {"means", [&] { MeasureMeans(picture); }},
       {"area-average scaling", [&] { ScaleAreaAverage(picture, kW / 3, kH / 3); }},
+      {"detail smoothed, pixel by pixel",
+       [&] {
+         // The rows of processors without the four-pixel steps.
+         const ScopedSetting<bool> narrow(WideFilterRowsAllowed(), false);
+         TmatrixHSV plane(kW, kH);
+         for (int y = 0; y < kH; ++y)
+           for (int x = 0; x < kW; ++x) plane.Row(y)[x] = {0.2f, 0.5f, float(RedOf(picture.Pixel(x, y)))};
+         DetailFilterV(plane, 0.6f, 30.0f, DetailButton::sb_fgE10b, true);
+       }},
       {"Gaussian blur",
        [&] {
          TMatrix plane(kW, kH), out;
