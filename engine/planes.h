@@ -36,9 +36,7 @@ class Plane {
   // New cells are T{}; the ones kept keep their values.
   void Resize(int width, int height) {
     SetSize(width, height);
-    const std::size_t kept = data_.size();
-    data_.resize(CellCount(width_, height_));
-    std::fill(data_.begin() + std::ptrdiff_t(std::min(kept, data_.size())), data_.end(), T{});
+    data_.resize(CellCount(width_, height_), T{});
   }
   // The same size rules, but the cells are left unset: for a writer that
   // sets every one of them.

@@ -27,7 +27,6 @@ void Clamp(Plane& plane, float limit) {
 
 void ClampValuePlane(TmatrixHSV& plane, float limit) { Clamp(plane, limit); }
 void ClampValuePlaneWithTop(TmatrixHSV& plane, float top, float limit) { ClampWithTop(plane, top, limit); }
-void ClampValuePlane(TMatrix& values, float limit) { Clamp(values, limit); }
 void ClampValuePlaneWithTop(TMatrix& values, float top, float limit) { ClampWithTop(values, top, limit); }
 
 }  // namespace plenvu

@@ -21,8 +21,7 @@ inline float ClampIntoValueRange(float v, float limit) {
 void ClampValuePlane(TmatrixHSV& plane, float limit = 255.0f);
 // The second half of ClampValuePlane, for a plane whose highest V is `top`.
 void ClampValuePlaneWithTop(TmatrixHSV& plane, float top, float limit = 255.0f);
-// The two on a plane of V alone.
-void ClampValuePlane(TMatrix& values, float limit = 255.0f);
+// The same on a plane of V alone.
 void ClampValuePlaneWithTop(TMatrix& values, float top, float limit = 255.0f);
 
 // `fn(pixel, x, y)` on every pixel, then ClampValuePlane, with the highest V

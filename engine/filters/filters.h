@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -55,13 +56,16 @@ struct HdrContrastMemo {
   TMatrix contrast;
 };
 
+// S of a pixel the HDR pass leaves above black.
+inline float HdrRaisedSaturation(float s) { return std::min(float(double(s) * 1.1), 1.0f); }
+
 // The HDR local-contrast pass on V (and S) with strength `hdr`; `blurPlane`
 // receives the smoothed contrast. Shows the "HDR: " progress through `host`.
 // With a memo, reuses and keeps the contrast measure.
 void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& host,
                  HdrContrastMemo* memo = nullptr);
 // The same on a plane of V alone, up to where the pass raises S: S becomes
-// min(S * 1.1, 1) wherever V (as the pass leaves it) is above 0.001.
+// HdrRaisedSaturation(S) wherever V (as the pass leaves it) is above 0.001.
 void HdrTonePass(TMatrix& values, float hdr, TMatrix& blurPlane, EngineHost& host,
                  HdrContrastMemo* memo = nullptr);
 

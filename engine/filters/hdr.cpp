@@ -35,9 +35,7 @@ struct StopBounds {
 
 struct Threshold : StopBounds {
   double v0, upper, lower;
-  explicit Threshold(float v) : Threshold(v, WeightLogDownQuick(v)) {}
-  // With the curve's value at v already known (a remembered curve's).
-  Threshold(float v, float logDown) : v0(v), upper(6.0 + double(logDown)), lower(-0.2 * upper) {
+  explicit Threshold(float v) : v0(v), upper(6.0 + double(WeightLogDownQuick(v))), lower(-0.2 * upper) {
     low = LastOf([&](float c) { return v0 - double(c) > upper; }, float(v0 - upper), false);
     high = LastOf([&](float c) { return v0 - double(c) < lower; }, float(v0 - lower), true);
   }
@@ -560,8 +558,6 @@ void LocalContrastPlane(const TMatrix& values, TMatrix& out, const std::function
 
 namespace {
 
-// S of a pixel the HDR pass leaves above black.
-inline float SaturationRaised(float s) { return std::min(float(double(s) * 1.1), 1.0f); }
 
 template <class Cell>
 bool SameValues(const Plane<Cell>& plane, const HdrContrastMemo& memo) {
@@ -672,7 +668,7 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
           ValueOf(px[x]) = v;
           top = std::max(top, v);
           if constexpr (pixels)
-            if (v > 0.001f) px[x].S = SaturationRaised(px[x].S);
+            if (v > 0.001f) px[x].S = HdrRaisedSaturation(px[x].S);
         }
         above = here;
         here = below;
@@ -692,7 +688,7 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
       Cell* px = plane.Row(y);
       for (int x = 0; x < w; ++x) {
         if constexpr (pixels)
-          if (!(px[x].V > 0.001f)) px[x].S = SaturationRaised(px[x].S);
+          if (!(px[x].V > 0.001f)) px[x].S = HdrRaisedSaturation(px[x].S);
         ValueOf(px[x]) = ClampIntoValueRange(ValueOf(px[x]), 255.0f);
       }
     }

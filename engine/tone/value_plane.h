@@ -7,6 +7,7 @@
 
 #include "engine/bitmap32.h"
 #include "engine/engine.h"
+#include "engine/filters/filters.h"
 #include "engine/parallel.h"
 #include "engine/planes.h"
 #include "engine/tone/source_pixel.h"
@@ -46,7 +47,7 @@ struct ValueOnlyPlane {
   // Pixel (x, y)'s S from its source pixel's.
   float Saturation(const ToneTable& saturation, const THsvF& source, int x, const std::uint64_t* bits) const {
     const float s = saturation[SaturationIndex(source.S)];
-    if (bits && (bits[x >> 6] >> (x & 63) & 1)) return std::min(float(double(s) * 1.1), 1.0f);
+    if (bits && (bits[x >> 6] >> (x & 63) & 1)) return HdrRaisedSaturation(s);
     return s;
   }
   const std::uint64_t* RaisedRow(int y) const {
