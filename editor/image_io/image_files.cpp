@@ -118,9 +118,9 @@ Bitmap32 Take(ReadImageFile read, const std::string& path, SourceExif* sourceExi
   if (sourceExif) *sourceExif = SourceExif();
   if (read.readFailure) std::rethrow_exception(read.readFailure);
   // From the bytes decoded: the file may be replaced before the save.
-  if (sourceExif && ImageFileKindOf(path) != ImageFileKind::Tiff) {
+  if (sourceExif) {
     try {
-      *sourceExif = SourceExifOf(read.bytes, path);
+      if (ImageFileKindOf(path) != ImageFileKind::Tiff) *sourceExif = SourceExifOf(read.bytes, path);
     } catch (const std::bad_alloc&) {
       throw ImageFileOutOfMemory(ReadingFailed(path) + ": za mało pamięci");
     }
@@ -140,8 +140,9 @@ ReadImageFile ReadAndDecodeImageFile(const std::string& path, std::stop_token st
     }
   } noRows{rows};
   ReadImageFile read;
-  const ImageFileKind kind = ImageFileKindOf(path);
+  ImageFileKind kind;
   try {
+    kind = ImageFileKindOf(path);  // names its extension in a string: memory may run short already
     // The TIFF reader's failures are its own English boxes.
     if (kind == ImageFileKind::Tiff) {
       read.picture = LoadTiffFile(path);

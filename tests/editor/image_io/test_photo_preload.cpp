@@ -14,6 +14,7 @@
 #include "editor/image_io/png_codec.h"
 #include "engine/resample.h"
 #include "tests/editor/image_io/test_image_io_fixtures.h"
+#include "tests/support/allocation_probe.h"
 
 namespace plenvu {
 namespace {
@@ -223,6 +224,21 @@ TEST(PhotoPreload, AStoppedDecodingEndsEarly) {
     PhotoPreload following(TestData("jolla.jpg"));
     if (following.RowsSize()) following.ReduceAlong(300, 200);
   }
+}
+
+// Memory short from the first allocation on, before the file is even read,
+// is a failure the window reports: reading ahead never throws, so it must
+// not let anything out, and the opening names the photo.
+TEST(PhotoPreload, MemoryShortFromTheStartIsAFailureToReport) {
+  const std::string path = TestData("DSCN0010.jpg");
+  ReadImageFile read;
+  {
+    test::AllocationProbe probe(1, 0, 1);
+    read = ReadAndDecodeImageFile(path);
+  }
+  ASSERT_TRUE(read.readFailure);
+  SourceExif exif;
+  EXPECT_THROW(TakeImageFile(std::move(read), path, exif), ImageFileOutOfMemory);
 }
 
 }  // namespace
