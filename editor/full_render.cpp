@@ -36,6 +36,17 @@ constexpr int kWholeBandRows = 512, kRemadeBandRows = 256;
 
 using WholeOrBands = std::function<void(Bitmap32* whole, const BandPicture& picture)>;
 
+// The render of the tone plane, written a band of rows at a time as it is made.
+void WriteToneBands(ToneRenderBands& toneRows, int width, int height, const WholeOrBands& write) {
+  BandPicture out;
+  out.width = width;
+  out.height = height;
+  out.bandRows = kSaveBandRows;
+  out.produce = [&](int y0, int count, Color32* rows) { toneRows.Render(y0, y0 + count, rows, width); };
+  write(nullptr, out);
+  toneRows.Finish();
+}
+
 // The render; `write` gets the result whole or, with `bandsWanted` and where
 // every step after the geometry works row by row, in bands.
 void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const ProjectionFrame& frame,
@@ -247,15 +258,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       progress(250, ToneStepCaption(engine.Params).c_str());
       const std::unique_ptr<ToneRenderBands> toneRows =
           engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry, kRemadeBandRows); });
-      BandPicture rendered;
-      rendered.width = out.width;
-      rendered.height = out.height;
-      rendered.bandRows = kSaveBandRows;
-      rendered.produce = [&](int y0, int count, Color32* rows) {
-        toneRows->Render(y0, y0 + count, rows, rendered.width);
-      };
-      write(nullptr, rendered);
-      toneRows->Finish();
+      WriteToneBands(*toneRows, out.width, out.height, write);
       return;
     }
     write(nullptr, out);
@@ -296,14 +299,8 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     for (Bitmap32& spare : work)
       if (&spare != ours) spare = Bitmap32();
     progress(250, ToneStepCaption(engine.Params).c_str());
-    BandPicture out;
-    out.width = current->Width();
-    out.height = current->Height();
-    out.bandRows = kSaveBandRows;
     const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(*current, ours);
-    out.produce = [&](int y0, int count, Color32* rows) { toneRows->Render(y0, y0 + count, rows, out.width); };
-    write(nullptr, out);
-    toneRows->Finish();
+    WriteToneBands(*toneRows, current->Width(), current->Height(), write);
     return;
   }
 

@@ -28,7 +28,6 @@ bool Engine::PointWhiteBalanceWithoutGains(const Bitmap32& bitmap, int x, int y,
   SourcePlan plan = MakeSourcePlan(*this);
   plan.whiteBalance = false;
   plan.wbR = plan.wbG = plan.wbB = 1.0f;
-  plan.anyCorrection = plan.beyondWhiteBalance;
   TmatrixRGB block(3, 3);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {

@@ -269,7 +269,6 @@ class Engine {
   void BuildToneTables();   // steps: reset, levels, gammas, contrast ... saturation
   void MapThroughTables();  // SourceHsv -> ResultHsv
   void ApplyPixelEffects(); // neon ... HDRI
-  bool AnyPixelEffectActive() const;
   // The pixel effects the tone chain does not take: all but value by
   // saturation, whose one clamp the chain settles in a first pass.
   bool PixelEffectsBeyondTheToneChain() const;

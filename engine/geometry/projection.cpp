@@ -68,15 +68,6 @@ double StepScale(const GeometryContext& ctx) {
   return ctx.FFullResolution ? double(ctx.FPreviewToFullScale) : 1.0;
 }
 
-// The vertical pass into `vertical`, then the horizontal one from it into
-// `destination`, which may be the source.
-void ApplyBothPasses(GeometryContext& ctx, int projectionX, int projectionY, const Bitmap32& source,
-                     Bitmap32& vertical, Bitmap32& destination) {
-  const double scale = StepScale(ctx);
-  VerticalPass(ctx, projectionY * scale, source)(RowTarget::Whole(vertical));
-  HorizontalPass(ctx, projectionX * scale, vertical)(RowTarget::Whole(destination));
-}
-
 }  // namespace
 
 bool ProjectionActive(const GeometryContext& ctx, int projectionX, int projectionY) {
@@ -98,15 +89,12 @@ void ApplyProjection(GeometryContext& ctx, int projectionX, int projectionY,
 
 PreparedStep PrepareProjectionRows(GeometryContext& ctx, int projectionX, int projectionY, const SourceView& source,
                                Bitmap32* vertical) {
-  const double scale = StepScale(ctx);
-  const double px = projectionX * scale, py = projectionY * scale;
   if (projectionY != 0 && projectionX != 0) {
     vertical->SetSizeForOverwrite(source.width, source.height);
-    VerticalPass(ctx, py, source)(RowTarget::Whole(*vertical));
-    return HorizontalPass(ctx, px, *vertical);
+    PrepareProjectionPass(ctx, projectionX, projectionY, true, source)(RowTarget::Whole(*vertical));
+    return PrepareProjectionPass(ctx, projectionX, projectionY, false, *vertical);
   }
-  if (projectionY != 0) return VerticalPass(ctx, py, source);
-  return HorizontalPass(ctx, px, source);
+  return PrepareProjectionPass(ctx, projectionX, projectionY, projectionY != 0, source);
 }
 
 PreparedStep PrepareProjectionPass(GeometryContext& ctx, int projectionX, int projectionY, bool vertical,
@@ -122,7 +110,8 @@ void ApplyProjectionInPlace(GeometryContext& ctx, int projectionX, int projectio
     spare.SetSizeForOverwrite(picture.Width(), picture.Height());
   if (projectionY != 0 && projectionX != 0) {
     // The picture is read only by the vertical pass, so the horizontal one may overwrite it.
-    ApplyBothPasses(ctx, projectionX, projectionY, picture, spare, picture);
+    PrepareProjectionPass(ctx, projectionX, projectionY, true, picture)(RowTarget::Whole(spare));
+    PrepareProjectionPass(ctx, projectionX, projectionY, false, spare)(RowTarget::Whole(picture));
     return;
   }
   PrepareProjectionRows(ctx, projectionX, projectionY, picture, nullptr)(RowTarget::Whole(spare));

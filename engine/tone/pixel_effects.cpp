@@ -63,10 +63,6 @@ void SunNeutralise(THsvF& p, double sun, bool raiseMidTones) {
 
 }  // namespace
 
-bool Engine::AnyPixelEffectActive() const {
-  return Params.ValueBySaturation != 0.0f || PixelEffectsBeyondTheToneChain();
-}
-
 bool Engine::PixelEffectsBeyondTheToneChain() const {
   const TAdjustParams& p = Params;
   return p.NeonIntensity > 0.0f || p.ValueByGreen != 0.0f ||

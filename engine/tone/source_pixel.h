@@ -16,7 +16,6 @@ namespace plenvu {
 // Everything the source stage's per-pixel work needs, decided once per call.
 struct SourcePlan {
   std::array<std::array<float, 256>, 3> mid;  // 8-bit channel -> float after its mid-point curve
-  bool anyCorrection = false;                 // any step of CorrectChannels before its clamp
   bool beyondWhiteBalance = false;            // any such step but the white balance
   bool whiteBalance = false;
   float wbR = 1, wbG = 1, wbB = 1;
@@ -38,6 +37,8 @@ struct SourcePlan {
   float polarizer = 0;
   float shadowLift = 0;
   bool operator==(const SourcePlan&) const = default;
+  // Any step of CorrectChannels before its clamp.
+  bool AnyCorrection() const { return whiteBalance || beyondWhiteBalance; }
 };
 
 SourcePlan MakeSourcePlan(const Engine& e);
@@ -76,7 +77,7 @@ inline void CorrectChannels(const SourcePlan& plan, TRgbF& px) {
 // channel corrections, HSV and the shadow lift.
 inline THsvF SourcePixel(const SourcePlan& plan, Color32 c) {
   TRgbF px{plan.mid[0][RedOf(c)], plan.mid[1][GreenOf(c)], plan.mid[2][BlueOf(c)]};
-  if (plan.anyCorrection)
+  if (plan.AnyCorrection())
     CorrectChannels(plan, px);
   else
     ClampRgb(px);

@@ -51,7 +51,6 @@ SourcePlan MakeSourcePlan(const Engine& e) {
   plan.shadowLift = p.ShadowLift;
   plan.beyondWhiteBalance = plan.kelvin || plan.gammaR != 1.0f || plan.gammaG != 1.0f || plan.gammaB != 1.0f ||
                             plan.squareBlend || plan.tint || plan.greyFilter || plan.polarizer > 0.0f;
-  plan.anyCorrection = plan.whiteBalance || plan.beyondWhiteBalance;
   return plan;
 }
 

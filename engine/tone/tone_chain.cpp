@@ -23,11 +23,10 @@ struct ToneChainPlan {
   ToneTable value, saturation, equalization, logCorrection;
   RenderPlan render;
   bool tally, equalize, logCorrect;
-  // Value by saturation after the tables, and its whole-picture clamp when
-  // the largest V it gives reaches 255.
-  bool valueBySaturation = false, clampValue = false;
-  double valueBySaturationFactor = 0.0;
   bool wide;  // the everyday case, four pixels at a time
+  // The tables for the four-pixel rows, and value by saturation after the
+  // tables with its whole-picture clamp (when the largest V it gives
+  // reaches 255), which the pixel-by-pixel rows read from here too.
   WideChainTables wideTables;
   SourceTally counted;  // of the bands mapped so far
 };
@@ -63,7 +62,8 @@ SourceTally TallySource(const SourcePlan& plan, const Bitmap32& source) {
 // effect, before its clamp.
 THsvF MappedWithValueEffect(const ToneChainPlan& plan, const THsvF& source) {
   THsvF px = MapPixelThroughTables(source, plan.value, plan.saturation);
-  if (plan.valueBySaturation) px.V = ValueBySaturation(px.V, px.S, plan.valueBySaturationFactor);
+  const WideChainTables& t = plan.wideTables;
+  if (t.valueBySaturation) px.V = ValueBySaturation(px.V, px.S, t.valueBySaturationFactor);
   return px;
 }
 
@@ -94,7 +94,7 @@ void ChainRow(const ToneChainPlan& plan, const Color32* in, Color32* out, int w,
     const THsvF s = SourcePixel(plan.source, in[x]);
     if (count) tally.Add(s.V);
     THsvF px = MappedWithValueEffect(plan, s);
-    if (plan.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
+    if (plan.wideTables.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
     if (equalize) px.V = EqualizedValue(plan.equalization, px.V);
     if (logCorrect) px.V = LogCorrectedValue(plan.logCorrection, px.V);
     out[x] = RenderPixel(render, px, 0.0f);
@@ -181,16 +181,14 @@ std::unique_ptr<ToneChainPlan> Engine::PlanToneChain(const Bitmap32* source, int
     BuildLogCorrectionTable(ValueLut, p.LogCorrection);
     plan.logCorrection = ValueLut;
   }
-  plan.valueBySaturation = p.ValueBySaturation != 0.0f;
-  plan.valueBySaturationFactor = p.ValueBySaturation;
   plan.render = MakeRenderPlan(p, false);
   plan.tally = !countFirst;
   plan.wide = WideChainFits(plan);
   plan.wideTables = WideSourceTables(plan.source);
   plan.wideTables.value = plan.value.data();
   plan.wideTables.saturation = plan.saturation.data();
-  plan.wideTables.valueBySaturation = plan.valueBySaturation;
-  plan.wideTables.valueBySaturationFactor = plan.valueBySaturationFactor;
+  plan.wideTables.valueBySaturation = p.ValueBySaturation != 0.0f;
+  plan.wideTables.valueBySaturationFactor = p.ValueBySaturation;
   plan.wideTables.equalization = plan.equalize ? plan.equalization.data() : nullptr;
   plan.wideTables.logCorrection = plan.logCorrect ? plan.logCorrection.data() : nullptr;
   return planned;
@@ -200,8 +198,7 @@ void Engine::RenderToneChain(const Bitmap32& source, Bitmap32& result) {
   ClearUpperVectorState();
   const int w = source.Width(), h = source.Height();
   const std::unique_ptr<ToneChainPlan> planned = PlanToneChain(&source, w, h);
-  if (planned->valueBySaturation)
-    planned->clampValue = planned->wideTables.clampValue = ValueEffectClamps(*planned, source);
+  if (planned->wideTables.valueBySaturation) planned->wideTables.clampValue = ValueEffectClamps(*planned, source);
   const ToneChainPlan& plan = *planned;
 
   if (&result != &source && (result.Width() != w || result.Height() != h)) result.SetSizeForOverwrite(w, h);
@@ -238,12 +235,12 @@ void Engine::RenderTonesFromSourcePlane(Bitmap32& result) {
     for (int x = wideMap ? WideMapRow(plan.wideTables, in, out, w, top) : 0; x < w; ++x) {
       THsvF px = MappedWithValueEffect(plan, in[x]);
       top = std::max(top, px.V);
-      if (plan.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
+      if (plan.wideTables.clampValue) px.V = ClampIntoValueRange(px.V, 255.0f);
       if (out) out[x] = px;
     }
   };
-  if (plan.valueBySaturation)
-    plan.clampValue = plan.wideTables.clampValue =
+  if (plan.wideTables.valueBySaturation)
+    plan.wideTables.clampValue =
         SomeValueReaches255(h, [&](int y, float& top) { mapRow(SourceHsv.Row(y), nullptr, top); });
 
   if (result.Width() != w || result.Height() != h) result.SetSizeForOverwrite(w, h);
