@@ -444,7 +444,9 @@ namespace {
 template <class Cell>
 void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
   const int w = plane.Width(), h = plane.Height();
-  out.Resize(w, h);
+  // Every cell is written by the row walks below, in parallel: filling it
+  // first on one thread cost a tenth of a full-size HDR save.
+  out.ResizeForOverwrite(w, h);
   if (plane.Empty()) return;
   const float* weights = WalkWeights();
   const int tiles = (w + kTileColumns - 1) / kTileColumns;

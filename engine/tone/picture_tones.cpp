@@ -126,7 +126,7 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
     // V alone: H and S are made again from the source where they are read.
     valueOnly_ = std::make_unique<ValueOnlyPlane>();
     valueOnly_->source = &source;
-    valueOnly_->plan = r.plan;
+    valueOnly_->UsePlan(r.plan);
     if (spare && remake) {
       valueOnly_->spare = spare;
       valueOnly_->remake = std::move(remake);

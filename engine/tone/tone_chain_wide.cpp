@@ -308,6 +308,15 @@ int WideSourceRow(const WideChainTables& t, const Color32* in, THsvF* out, int c
   return done;
 }
 
+int WideSourceRow(const WideChainTables& t, const Color32* in, THsvF* out, int count) {
+  const int done = count - count % 4;
+  for (int x = 0; x < done; x += 4) {
+    const SourceHsv4 p = SourceFour(t, in + x);
+    StoreHsv4(out + x, {p.hue, p.saturation, p.value});
+  }
+  return done;
+}
+
 int WideChainTopRow(const WideChainTables& t, const Color32* in, int count, float& top) {
   const int done = count - count % 4;
   __m128 lanes = _mm_set1_ps(top);
@@ -361,6 +370,7 @@ int WideRenderRow(const THsvF* in, Color32* out, int count) {
 
 bool WideChainAvailable() { return false; }
 int WideChainRow(const WideChainTables&, const Color32*, Color32*, int, SourceTally*) { return 0; }
+int WideSourceRow(const WideChainTables&, const Color32*, THsvF*, int) { return 0; }
 int WideChainTopRow(const WideChainTables&, const Color32*, int, float&) { return 0; }
 int WideMapRow(const WideChainTables&, const THsvF*, THsvF*, int, float&) { return 0; }
 int WideRenderRow(const THsvF*, Color32*, int) { return 0; }

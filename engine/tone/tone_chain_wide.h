@@ -55,6 +55,8 @@ int WideChainRow(const WideChainTables& tables, const Color32* in, Color32* out,
 // as SourcePixel gives them, each tallied as SourceTally::Add tallies it.
 // Returns how many it did.
 int WideSourceRow(const WideChainTables& tables, const Color32* in, THsvF* out, int count, SourceTally& tally);
+// The same pixels, untallied.
+int WideSourceRow(const WideChainTables& tables, const Color32* in, THsvF* out, int count);
 
 // The largest V of pixels [0, count - count % 4) after the tables and the
 // value-by-saturation effect, before any clamp, merged into `top` as

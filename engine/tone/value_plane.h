@@ -11,6 +11,7 @@
 #include "engine/parallel.h"
 #include "engine/planes.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/tone/tone_chain_wide.h"
 #include "engine/value_clamp.h"
 
 namespace plenvu {
@@ -20,8 +21,12 @@ namespace plenvu {
 // pixel's H and S made again from its source pixel wherever they are read,
 // as the plane of H, S and V would hold them. A third of that plane's memory.
 struct ValueOnlyPlane {
+  ValueOnlyPlane() = default;
+  // The four-pixel tables point into the object's own plan.
+  ValueOnlyPlane(const ValueOnlyPlane&) = delete;
+  ValueOnlyPlane& operator=(const ValueOnlyPlane&) = delete;
+
   const Bitmap32* source = nullptr;
-  SourcePlan plan;
   TMatrix values;
   // Set: `source` itself, which may be freed while a step needs its memory
   // more, and `remake` makes it again as it was.
@@ -54,22 +59,45 @@ struct ValueOnlyPlane {
     return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
   }
 
-  // Row y's S as the steps so far leave it.
+  const SourcePlan& Plan() const { return plan_; }
+  void UsePlan(const SourcePlan& plan) {
+    plan_ = plan;
+    wide_ = WideSourceFits(plan_);
+    if (wide_) wideTables_ = WideSourceTables(plan_);
+  }
+
+  // Row y's S as the steps so far leave it. In pieces on the stack: it runs
+  // inside parallel loops, where no allocation may fail.
   void Saturations(int y, const ToneTable& saturation, float* s) const {
-    const Color32* in = source->Scanline(y);
     const std::uint64_t* bits = RaisedRow(y);
-    for (int x = 0, w = source->Width(); x < w; ++x) s[x] = Saturation(saturation, SourcePixel(plan, in[x]), x, bits);
+    THsvF piece[kPiece];
+    for (int x0 = 0, w = source->Width(); x0 < w; x0 += kPiece) {
+      const int n = std::min(kPiece, w - x0);
+      SourceRow(y, x0, n, piece);
+      for (int i = 0; i < n; ++i) s[x0 + i] = Saturation(saturation, piece[i], x0 + i, bits);
+    }
   }
   // Row y's pixels as the steps leave them.
   void Pixels(int y, const ToneTable& saturation, THsvF* out) const {
-    const Color32* in = source->Scanline(y);
     const float* v = values.Row(y);
     const std::uint64_t* bits = RaisedRow(y);
-    for (int x = 0, w = source->Width(); x < w; ++x) {
-      const THsvF o = SourcePixel(plan, in[x]);
-      out[x] = {o.H, Saturation(saturation, o, x, bits), v[x]};
-    }
+    const int w = source->Width();
+    SourceRow(y, 0, w, out);
+    for (int x = 0; x < w; ++x) out[x] = {out[x].H, Saturation(saturation, out[x], x, bits), v[x]};
   }
+
+ private:
+  static constexpr int kPiece = 256;
+
+  // Pixels x0..x0+n-1 of source row y through the source stage.
+  void SourceRow(int y, int x0, int n, THsvF* out) const {
+    const Color32* in = source->Scanline(y) + x0;
+    for (int x = wide_ ? WideSourceRow(wideTables_, in, out, n) : 0; x < n; ++x) out[x] = SourcePixel(plan_, in[x]);
+  }
+
+  SourcePlan plan_;
+  bool wide_ = false;
+  WideChainTables wideTables_;
 };
 
 // ForEachPixel, or with `clamp` ForEachPixelThenClamp, of the plane of H, S

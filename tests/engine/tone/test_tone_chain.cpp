@@ -407,10 +407,12 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
          e.Params.SkyOn = true;
        }},
   };
-  const Bitmap32 src = PhotoLike(300, 61);
+  // Wider than the pieces a row's saturations are made in, and not of whole
+  // groups of four pixels.
+  const Bitmap32 src = PhotoLike(301, 61);
   const Bitmap32 preview = Mixed(40, 30);
   // Small bands: the picture goes through many of them and a short last one.
-  const ScopedBandPixels bands(300 * 6);
+  const ScopedBandPixels bands(301 * 6);
   struct Run {
     const Setting& setting;
     bool inPlace, full;
@@ -521,8 +523,11 @@ TEST(WideSourceRow, EveryColourAsSourcePixelGivesIt) {
     for (int y = 0; y < all.Height(); ++y) {
       const int w = all.Width() - y % 4;  // rows of every length modulo 4
       const Color32* in = all.Scanline(y);
+      std::vector<THsvF> untallied(row.size());
+      ASSERT_EQ(WideSourceRow(tables, in, untallied.data(), w), w - w % 4);
       const int done = WideSourceRow(tables, in, row.data(), w, wide);
       ASSERT_EQ(done, w - w % 4);
+      for (int x = 0; x < done; ++x) ASSERT_TRUE(SameBits(untallied[x], row[x])) << s.name;
       for (int x = done; x < w; ++x) wide.Add((row[x] = SourcePixel(plan, in[x])).V);
       for (int x = 0; x < w; ++x) {
         const THsvF p = SourcePixel(plan, in[x]);
