@@ -12,6 +12,7 @@
 #include "engine/preview_pipeline.h"
 #include "engine/geometry/projection.h"
 #include "engine/resample.h"
+#include "engine/uninitialised_allocator.h"
 #include "framework/scope_exit.h"
 
 namespace plenvu {
@@ -35,6 +36,9 @@ constexpr int kSaveBandRows = 128;
 constexpr int kWholeBandRows = 512, kRemadeBandRows = 256;
 
 using WholeOrBands = std::function<void(Bitmap32* whole, const BandPicture& picture)>;
+
+// Rows held between the steps: each is written whole before it is read.
+using HeldRows = std::vector<Color32, UninitialisedAllocator<Color32>>;
 
 // The render of the tone plane, written a band of rows at a time as it is made.
 void WriteToneBands(ToneRenderBands& toneRows, int width, int height, const WholeOrBands& write) {
@@ -163,13 +167,13 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       stepRows = PrepareGeometryStepRows(kGeometryOrder[banded], ctx, engine.Params, frame, picture, scratch);
     }
     // Rows windowFirst.. of what windowRows makes, one after another.
-    std::vector<Color32> window;
+    HeldRows window;
     int windowFirst = 0, windowRowsHeld = 0;
     const auto readable = [&](int lo, int hi) {
       if (lo > hi) return SourceView(window.data(), w, h, 0);
       const int keepLo = std::max(lo, windowFirst), keepHi = std::min(hi, windowFirst + windowRowsHeld - 1);
       const std::size_t rowsNeeded = std::size_t(hi - lo + 1);
-      std::vector<Color32> next;
+      HeldRows next;
       const bool grow = window.size() < rowsNeeded * w;
       if (grow) next.resize(rowsNeeded * w);
       Color32* into = grow ? next.data() : window.data();
@@ -201,7 +205,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       toneBands = engine.StartToneChainBands(partWidth, part.bottom - part.top + 1);
     }
     // With a crop the step writes whole rows here first.
-    std::vector<Color32> wholeRows(cropped && !planeTones ? std::size_t(kSaveBandRows) * w : 0);
+    HeldRows wholeRows(cropped && !planeTones ? std::size_t(kSaveBandRows) * w : 0);
     BandPicture out;
     out.width = partWidth;
     out.height = part.bottom - part.top + 1;
@@ -249,8 +253,8 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
         }
         // The rows the bands were made from are not read again until the
         // geometry is made again: their memory goes to the tone steps.
-        std::vector<Color32>().swap(window);
-        std::vector<Color32>().swap(wholeRows);
+        HeldRows().swap(window);
+        HeldRows().swap(wholeRows);
         windowRowsHeld = 0;
       };
       Bitmap32 geometry;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/bitmap32.h"
+#include "engine/uninitialised_allocator.h"
 
 namespace plenvu {
 
@@ -69,7 +70,8 @@ class BandPipeline {
   const bool whole_;
   const int bandRows_, bands_;
   std::size_t slotPixels_ = 0;
-  std::vector<Color32> slots_;
+  // Each band is made whole into its slot before it is read.
+  std::vector<Color32, UninitialisedAllocator<Color32>> slots_;
   std::vector<Color32> black_;
   std::mutex mutex_;
   std::condition_variable changed_;
