@@ -107,7 +107,6 @@ void RebuildPreview(TForm1& form, Bitmap32* photo) {
     form.engine.Params.SaveNeeded = true;
     form.Geometry.FRenderLock = false;
     form.RenderPreviewFull();
-    form.Geometry.FRenderLock = true;
   } catch (...) {
     SwapPreviewBuffers(form, buffers);
     if (photo) std::swap(form.FFullSource, *photo);
