@@ -27,8 +27,10 @@ void CropInto(const Bitmap32& src, const IntRect& r, Bitmap32& out) {
 }
 
 // Rows a save makes at a time when it writes them as they are made: enough
-// for every thread to have work, few enough to stay a small part of the picture.
-constexpr int kSaveBandRows = 128;
+// for every thread to have work, few enough to stay a small part of the
+// picture. Each band's teams of threads wait at its end for their slowest
+// one: on a busy machine bands of 128 rows made the plain save a fifth slower.
+constexpr int kSaveBandRows = 256;
 // Rows the geometry makes at a time where it is made whole: each band's
 // teams of threads wait at their ends for their slowest thread, which on a
 // busy machine costs more than the few more rows held for a bigger band.
@@ -41,11 +43,11 @@ using WholeOrBands = std::function<void(Bitmap32* whole, const BandPicture& pict
 using HeldRows = std::vector<Color32, UninitialisedAllocator<Color32>>;
 
 // The render of the tone plane, written a band of rows at a time as it is made.
-void WriteToneBands(ToneRenderBands& toneRows, int width, int height, const WholeOrBands& write) {
+void WriteToneBands(ToneRenderBands& toneRows, int width, int height, int bandRows, const WholeOrBands& write) {
   BandPicture out;
   out.width = width;
   out.height = height;
-  out.bandRows = kSaveBandRows;
+  out.bandRows = bandRows;
   out.produce = [&](int y0, int count, Color32* rows) { toneRows.Render(y0, y0 + count, rows, width); };
   write(nullptr, out);
   toneRows.Finish();
@@ -87,6 +89,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     engine.Whole = {};
   });
   progress(400, "myślę...");
+  const int bandRows = options.bandRows > 0 ? options.bandRows : kSaveBandRows;
 
   // Each step writes into whichever of two work bitmaps it is not reading;
   // the photo itself is only read, never copied.
@@ -205,11 +208,11 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       toneBands = engine.StartToneChainBands(partWidth, part.bottom - part.top + 1);
     }
     // With a crop the step writes whole rows here first.
-    HeldRows wholeRows(cropped && !planeTones ? std::size_t(kSaveBandRows) * w : 0);
+    HeldRows wholeRows(cropped && !planeTones ? std::size_t(bandRows) * w : 0);
     BandPicture out;
     out.width = partWidth;
     out.height = part.bottom - part.top + 1;
-    out.bandRows = kSaveBandRows;
+    out.bandRows = bandRows;
     out.produce = [&](int y0, int count, Color32* rows) {
       // Rows of the whole picture.
       const int from = part.top + y0, to = from + count;
@@ -242,10 +245,10 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       }
     };
     if (planeTones) {
-      const auto makeGeometry = [&](Bitmap32& into, int bandRows) {
+      const auto makeGeometry = [&](Bitmap32& into, int geometryRows) {
         BandPicture whole = out;
-        whole.bandRows = bandRows;
-        if (cropped) wholeRows.resize(std::size_t(bandRows) * w);
+        whole.bandRows = geometryRows;
+        if (cropped) wholeRows.resize(std::size_t(geometryRows) * w);
         try {
           into = MakeWhole(whole);
         } catch (const BandMakingFailed& failed) {
@@ -262,7 +265,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       progress(250, ToneStepCaption(engine.Params).c_str());
       const std::unique_ptr<ToneRenderBands> toneRows =
           engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry, kRemadeBandRows); });
-      WriteToneBands(*toneRows, out.width, out.height, write);
+      WriteToneBands(*toneRows, out.width, out.height, bandRows, write);
       return;
     }
     write(nullptr, out);
@@ -304,7 +307,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       if (&spare != ours) spare = Bitmap32();
     progress(250, ToneStepCaption(engine.Params).c_str());
     const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(*current, ours);
-    WriteToneBands(*toneRows, current->Width(), current->Height(), write);
+    WriteToneBands(*toneRows, current->Width(), current->Height(), bandRows, write);
     return;
   }
 

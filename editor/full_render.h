@@ -24,6 +24,9 @@ struct FullRenderOptions {
   // geometry, the crop and the scaling): from then on a smaller output needs
   // less memory.
   std::function<void()> atOutputSize;
+  // Rows of each band where the render is written as it is made; 0: the
+  // save's own number. Tests choose fewer, to cross many bands on a small picture.
+  int bandRows = 0;
 };
 
 // Applies every correction set on the preview to the full-size photo:

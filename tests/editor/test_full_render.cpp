@@ -403,6 +403,8 @@ struct CaseRender {
     options.viewWidth = kPreviewWidth;
     options.viewHeight = kPreviewHeight;
     options.longerSide = c.longerSide;
+    // Bands a fraction of the save's: these small pictures go through several.
+    options.bandRows = 128;
   }
   Bitmap32 Whole(const Bitmap32& photo) { return RenderFullResolution(photo, engine, ctx, frame, options); }
   Rendered Banded(const Bitmap32& photo, const std::function<Bitmap32(const BandPicture&)>& write = {}) {
