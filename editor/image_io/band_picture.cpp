@@ -68,6 +68,12 @@ void BandPipeline::ReaderDone() noexcept {
   changed_.notify_all();
 }
 
+int BandPipeline::RowsReady() noexcept {
+  if (whole_) return picture_.height;
+  std::lock_guard lock(mutex_);
+  return failure_ ? picture_.height : std::min(picture_.height, made_ * bandRows_);
+}
+
 void BandPipeline::MakerWillRun(bool yes) noexcept {
   std::lock_guard lock(mutex_);
   producing_ = yes;

@@ -51,6 +51,10 @@ class BandPipeline {
   const Color32* Row(int y) noexcept;
   // The reader has read what it will: the maker stops.
   void ReaderDone() noexcept;
+  // Rows from the top that Row gives without waiting: the picture's height
+  // when it is whole or its making failed. A reader that finds rows made far
+  // ahead of it is what holds the maker up.
+  int RowsReady() noexcept;
 
   // Before a reader thread starts that a maker will feed: from then on the
   // reader waits for bands instead of making them.

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "editor/image_io/image_file_error.h"
+#include "editor/image_io/jpeg_encode_bands.h"
 
 namespace plenvu {
 
@@ -26,8 +27,6 @@ namespace {
 // Bitmap32 rows as bytes: 0xAARRGGBB in native order.
 constexpr J_COLOR_SPACE kBitmapColourSpace =
     std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
-constexpr J_COLOR_SPACE kBitmapColourSpaceNoAlpha =
-    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 // Warnings that mean picture data is missing or damaged. libjpeg goes on with
 // grey or smeared blocks after them; the program refuses such a picture instead,
@@ -404,14 +403,7 @@ bool EncodeInto(const BandPicture& picture, BandPipeline& rows, int quality, boo
     InstallStreamDestination(&cinfo, destination);
   else
     jpeg_mem_dest(&cinfo, buffer, size);
-  cinfo.image_width = JDIMENSION(picture.width);
-  cinfo.image_height = JDIMENSION(picture.height);
-  cinfo.input_components = 4;
-  cinfo.in_color_space = kBitmapColourSpaceNoAlpha;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.smoothing_factor = 0;
-  cinfo.write_JFIF_header = jfifHeader ? TRUE : FALSE;
+  SetJpegSaveParameters(&cinfo, picture.width, picture.height, quality, jfifHeader);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     // libjpeg's API takes non-const rows; it only reads them, into its own
@@ -506,17 +498,27 @@ std::vector<std::uint8_t> EncodeJpeg(const BandPicture& picture, int quality, bo
   unsigned long size = 0;
   char message[JMSG_LENGTH_MAX] = {};
   BandPipeline rows(picture);
+  const bool grouped = EncodesInGroups(picture.width, picture.height);
+  std::vector<std::uint8_t> bytes;
+  const JpegByteSink append = [&](std::span<const std::uint8_t> part) noexcept {
+    try {
+      bytes.insert(bytes.end(), part.begin(), part.end());
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
   bool ok = false;
   try {
     ok = EncodeWhileMaking(picture, rows, [&] {
+      if (grouped) return EncodeJpegInGroups(picture, rows, quality, jfifHeader, JpegGroupThreads(), append, message);
       return EncodeInto(picture, rows, quality, jfifHeader, &buffer, &size, nullptr, message);
     });
   } catch (...) {
     std::free(buffer);
     throw;
   }
-  std::vector<std::uint8_t> bytes;
-  if (ok) bytes.assign(buffer, buffer + size);
+  if (ok && !grouped) bytes.assign(buffer, buffer + size);
   std::free(buffer);
   if (!ok) throw ImageFileError(message);
   return bytes;
@@ -533,6 +535,10 @@ EncodedJpeg EncodeJpegAndReduce(const BandPicture& picture, int scaleDenominator
   // the reader starts, so that nothing after that can throw before the join.
   auto destination = std::make_unique<StreamDestination>();
   destination->stream = &stream;
+  const bool grouped = EncodesInGroups(picture.width, picture.height);
+  const JpegByteSink append = [&](std::span<const std::uint8_t> part) {
+    return stream.TryAppend(part.data(), part.size());
+  };
   BandPipeline rows(picture);
   EncodedJpeg result;
   bool reduced = false;
@@ -557,6 +563,7 @@ EncodedJpeg EncodeJpegAndReduce(const BandPicture& picture, int scaleDenominator
   std::exception_ptr makingFailed;
   try {
     ok = EncodeWhileMaking(picture, rows, [&] {
+      if (grouped) return EncodeJpegInGroups(picture, rows, quality, true, JpegGroupThreads(), append, message);
       return EncodeInto(picture, rows, quality, true, nullptr, nullptr, destination.get(), message);
     });
   } catch (...) {

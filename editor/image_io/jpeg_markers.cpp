@@ -22,9 +22,6 @@ bool StartsWith(std::span<const std::uint8_t> data, std::span<const std::uint8_t
 bool IsExif(const JpegSegment& s) { return s.marker == kApp1 && StartsWith(s.payload, kExifSignature); }
 bool IsJfif(const JpegSegment& s) { return s.marker == kApp0 && StartsWith(s.payload, kJfifSignature); }
 
-// Start-of-frame markers: C0..CF but for DHT (C4), JPG (C8) and DAC (CC).
-bool IsStartOfFrame(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
-
 void PutSegment(std::vector<std::uint8_t>& out, std::uint8_t marker, std::span<const std::uint8_t> a,
                 std::span<const std::uint8_t> b = {}) {
   const std::size_t length = 2 + a.size() + b.size();
@@ -34,6 +31,9 @@ void PutSegment(std::vector<std::uint8_t>& out, std::uint8_t marker, std::span<c
 }
 
 }  // namespace
+
+// C0..CF but for DHT (C4), JPG (C8) and DAC (CC).
+bool IsJpegStartOfFrame(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 std::vector<JpegSegment> JpegHeaderSegments(std::span<const std::uint8_t> jpeg) {
   std::vector<JpegSegment> segments;
@@ -56,7 +56,7 @@ std::vector<JpegSegment> JpegHeaderSegments(std::span<const std::uint8_t> jpeg) 
 
 std::optional<JpegFrameSize> JpegFrameSizeOf(std::span<const std::uint8_t> jpeg) {
   for (const JpegSegment& s : JpegHeaderSegments(jpeg))
-    if (IsStartOfFrame(s.marker) && s.payload.size() >= 5)
+    if (IsJpegStartOfFrame(s.marker) && s.payload.size() >= 5)
       return JpegFrameSize{s.payload[3] << 8 | s.payload[4], s.payload[1] << 8 | s.payload[2]};
   return std::nullopt;
 }

@@ -17,6 +17,8 @@ struct JpegSegment {
   std::span<const std::uint8_t> payload;  // after the length field
 };
 std::vector<JpegSegment> JpegHeaderSegments(std::span<const std::uint8_t> jpeg);
+// Whether `marker` starts a frame header, of any coding process.
+bool IsJpegStartOfFrame(std::uint8_t marker);
 
 // The picture's size from its frame header; nullopt when there is none.
 struct JpegFrameSize {
