@@ -1,6 +1,7 @@
 // A large JPEG encoded in groups of rows on several threads: the joined
 // groups are the file libjpeg itself writes for the whole picture with a
-// restart marker after every MCU row.
+// restart marker after every MCU row. djpeg and jpegtran come with
+// libjpeg-turbo-progs, which tools/common.sh installs.
 #include <gtest/gtest.h>
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "editor/image_io/image_files.h"
 #include "editor/image_io/jpeg_codec.h"
 #include "editor/image_io/jpeg_encode_bands.h"
+#include "editor/image_io/jpeg_markers.h"
 #include "support/command_output.h"
 #include "tests/editor/image_io/test_image_io_fixtures.h"
 #include "tests/support/allocation_probe.h"
@@ -309,9 +311,17 @@ TEST(JpegGroups, MemoryShortAnywhereInALargeSaveWritesTheFileOrNone) {
   EXPECT_GE(failed, 1);
 }
 
-// Other readers take the stitched file as the picture it is: djpeg and
+// The coded data after the scan header, to the end.
+std::vector<std::uint8_t> ScanData(const std::vector<std::uint8_t>& jpeg) {
+  const std::vector<JpegSegment> segments = JpegHeaderSegments(jpeg);
+  if (segments.empty() || segments.back().marker != 0xDA) return {};
+  return {jpeg.begin() + std::ptrdiff_t(segments.back().at + segments.back().size), jpeg.end()};
+}
+
+// Other tools take the stitched file as the picture it is: djpeg and
 // ImageMagick without a warning, the pixels of the file without restarts,
-// and exiftool the carried EXIF.
+// exiftool the carried EXIF; and jpegtran, told to put a restart after every
+// MCU row into the file without restarts, writes the very same coded data.
 TEST(JpegGroups, OtherToolsReadALargeSaveAsTheFileWithoutRestarts) {
   PLENVU_REQUIRE_EXIFTOOL();
   TempDir dir;
@@ -320,6 +330,11 @@ TEST(JpegGroups, OtherToolsReadALargeSaveAsTheFileWithoutRestarts) {
   SaveImageFile(saved, Bands(picture, 128), ReadSourceExif(TestData("DSCN0010.jpg")), ExifSettings{true, "", "", "1.0"});
   WriteAll(plain, Libjpeg(picture, kJpegSaveQuality, true, 0));
   ASSERT_GT(RestartMarkers(ReadAll(saved)), 70);
+
+  const std::string restarted = dir / "restarted.jpg";
+  EXPECT_EQ(CommandOutput("jpegtran -restart 1 -copy none -outfile '" + restarted + "' '" + plain + "' 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(ScanData(ReadAll(restarted)), ScanData(ReadAll(saved)));
+  EXPECT_GT(ScanData(ReadAll(saved)).size(), 100000u);
 
   EXPECT_EQ(CommandOutput("djpeg -ppm -outfile /dev/null '" + saved + "' 2>&1; echo $?"), "0\n");
   EXPECT_EQ(CommandOutput("identify -regard-warnings -format '%w %h %Q' '" + saved + "' 2>&1"), "1600 1203 90");
