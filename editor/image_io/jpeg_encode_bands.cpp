@@ -206,13 +206,14 @@ class GroupEncoder {
   char failure_[JMSG_LENGTH_MAX] = {};
 };
 
-// A group goes to a worker when all its rows wait made as this thread comes
-// to it: then the encoder holds the maker up. A maker slower than the encoder
-// keeps the processors for its own threads, which a worker would only slow.
+// A group goes to a worker when a band past it waits made as this thread
+// comes to it: then the encoder holds the maker up. A maker slower than the
+// encoder keeps the processors for its own threads, which a worker would
+// only slow.
 bool GroupEncoder::HandsOff(int group) {
   if (group == groups_ - 1) return false;  // this thread would only wait for the others
   if (picture_.whole) return true;
-  return rows_.RowsReady() >= std::min(picture_.height, (group + 1) * groupRows_);
+  return rows_.RowsReady() >= std::min(picture_.height, (group + 1) * groupRows_ + std::max(1, picture_.bandRows));
 }
 
 // An idle worker, started if none is and there is room for one; null when
