@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/image_io/jpeg_codec.h"
 #include "editor/image_io/jpeg_markers.h"
 
 namespace plenvu {
@@ -37,25 +38,39 @@ constexpr int kMcuRowsPerGroup = 8;
 // and the restart markers would cost more than the threads save.
 constexpr std::int64_t kMinGroupedPixels = 1'500'000;
 
-// libjpeg's error_exit must never return: it leaves through longjmp to the
-// one function that holds the libjpeg object and nothing with a destructor.
-// An encoder's warnings tell nothing of use.
+// libjpeg's error_exit must never return: it leaves through longjmp to
+// WithEncoder, over frames that hold nothing with a destructor. An encoder's
+// warnings tell nothing of use.
 struct EncodeErrors {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
 };
 
-jpeg_error_mgr* InstallEncodeErrors(EncodeErrors& errors) {
+// Runs `use` on a libjpeg encoder of its own; false with `message` set when
+// libjpeg failed. `use` must hold nothing with a destructor.
+template <class Use>
+bool WithEncoder(Use&& use, char* message) {
+  jpeg_compress_struct cinfo;
+  EncodeErrors errors;
   jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = [](j_common_ptr cinfo) {
-    auto* self = reinterpret_cast<EncodeErrors*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, self->message);
+  errors.pub.error_exit = [](j_common_ptr c) {
+    auto* self = reinterpret_cast<EncodeErrors*>(c->err);
+    (*c->err->format_message)(c, self->message);
     std::longjmp(self->jump, 1);
   };
   errors.pub.emit_message = [](j_common_ptr, int) {};
   errors.message[0] = '\0';
-  return &errors.pub;
+  cinfo.err = &errors.pub;
+  if (setjmp(errors.jump)) {
+    std::strcpy(message, errors.message);
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  use(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
 }
 
 // libjpeg's own text for `code`, as its encoder would report it.
@@ -69,30 +84,17 @@ void LibjpegMessage(int code, int parameter, char* message) {
   (*err.format_message)(&common, message);
 }
 
-// The rows of one MCU row with the save's settings. False with `message`
-// set when libjpeg refuses them.
-bool McuRows(int* rows, char* message) {
-  jpeg_compress_struct cinfo;
-  EncodeErrors errors;
-  cinfo.err = InstallEncodeErrors(errors);
-  if (setjmp(errors.jump)) {
-    std::strcpy(message, errors.message);
-    jpeg_destroy_compress(&cinfo);
-    return false;
-  }
-  jpeg_create_compress(&cinfo);
-  SetJpegSaveParameters(&cinfo, 1, 1, 90, true);
+// The rows of a group with the save's settings; 0, with `message` set,
+// when libjpeg refuses them.
+int GroupRows(char* message) {
   int factor = 1;
-  for (int c = 0; c < cinfo.num_components; ++c) factor = std::max(factor, cinfo.comp_info[c].v_samp_factor);
-  jpeg_destroy_compress(&cinfo);
-  *rows = DCTSIZE * factor;
-  return true;
-}
-
-int GroupRows() {
-  char message[JMSG_LENGTH_MAX];
-  int rows = 0;
-  return McuRows(&rows, message) ? kMcuRowsPerGroup * rows : 0;
+  const bool ok = WithEncoder(
+      [&](j_compress_ptr cinfo) {
+        SetJpegSaveParameters(cinfo, 1, 1, kJpegSaveQuality, true);
+        for (int c = 0; c < cinfo->num_components; ++c) factor = std::max(factor, cinfo->comp_info[c].v_samp_factor);
+      },
+      message);
+  return ok ? kMcuRowsPerGroup * DCTSIZE * factor : 0;
 }
 
 // Where a group's encoder reads its rows: in order from the pipeline, or
@@ -108,29 +110,23 @@ struct GroupSource {
 // row, to a buffer of malloc's that the caller frees, also after a failure.
 bool EncodeGroup(const GroupSource& source, int width, int y0, int count, int quality, bool jfifHeader,
                  unsigned char** buffer, unsigned long* size, char* message) {
-  jpeg_compress_struct cinfo;
-  EncodeErrors errors;
-  cinfo.err = InstallEncodeErrors(errors);
-  if (setjmp(errors.jump)) {
-    std::strcpy(message, errors.message);
-    jpeg_destroy_compress(&cinfo);
-    return false;
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, buffer, size);
-  SetJpegSaveParameters(&cinfo, width, count, quality, jfifHeader);
-  cinfo.restart_in_rows = 1;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = int(cinfo.next_scanline);
-    const Color32* from = source.pipeline ? source.pipeline->Row(y0 + y) : source.first + std::size_t(y) * source.stride;
-    // libjpeg's API takes non-const rows; it only reads them.
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(from));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return true;
+  return WithEncoder(
+      [&](j_compress_ptr cinfo) {
+        jpeg_mem_dest(cinfo, buffer, size);
+        SetJpegSaveParameters(cinfo, width, count, quality, jfifHeader);
+        cinfo->restart_in_rows = 1;
+        jpeg_start_compress(cinfo, TRUE);
+        while (cinfo->next_scanline < cinfo->image_height) {
+          const int y = int(cinfo->next_scanline);
+          const Color32* from =
+              source.pipeline ? source.pipeline->Row(y0 + y) : source.first + std::size_t(y) * source.stride;
+          // libjpeg's API takes non-const rows; it only reads them.
+          JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(from));
+          jpeg_write_scanlines(cinfo, &row, 1);
+        }
+        jpeg_finish_compress(cinfo);
+      },
+      message);
 }
 
 // Encodes the groups, on this thread and on workers it starts when they are
@@ -420,7 +416,8 @@ void SetJpegSaveParameters(jpeg_compress_struct* cinfo, int width, int height, i
 }
 
 bool EncodesInGroups(int width, int height) {
-  const int groupRows = GroupRows();
+  char message[JMSG_LENGTH_MAX];
+  const int groupRows = GroupRows(message);
   return groupRows > 0 && std::int64_t(width) * height >= kMinGroupedPixels && height > groupRows &&
          width <= JPEG_MAX_DIMENSION && height <= JPEG_MAX_DIMENSION;
 }
@@ -429,17 +426,14 @@ int JpegGroupThreads() { return int(std::clamp(std::thread::hardware_concurrency
 
 bool EncodeJpegInGroups(const BandPicture& picture, BandPipeline& rows, int quality, bool jfifHeader, int threads,
                         const JpegByteSink& write, char* message) noexcept {
-  int mcuRows = 0;
-  if (!McuRows(&mcuRows, message)) {
-    rows.ReaderDone();
-    return false;
-  }
-  if (picture.height > JPEG_MAX_DIMENSION) {
+  const int groupRows = GroupRows(message);
+  if (groupRows > 0 && picture.height > JPEG_MAX_DIMENSION)
     LibjpegMessage(JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION, message);
+  if (groupRows == 0 || picture.height > JPEG_MAX_DIMENSION) {
     rows.ReaderDone();
     return false;
   }
-  GroupEncoder encoder(picture, rows, quality, jfifHeader, threads, kMcuRowsPerGroup * mcuRows, write);
+  GroupEncoder encoder(picture, rows, quality, jfifHeader, threads, groupRows, write);
   return encoder.Run(message);
 }
 

@@ -49,36 +49,15 @@ Bitmap32 Picture(int width, int height) {
   return b;
 }
 
-// libjpeg's own encoding of the whole picture, written here apart from the
-// program's code: the save's settings, a restart after every `restartRows`
-// MCU rows (0: none).
+// libjpeg's own encoding of the whole picture with the save's settings,
+// written here apart from the program's code: a restart after every
+// `restartRows` MCU rows (0: none).
 std::vector<std::uint8_t> Libjpeg(const Bitmap32& picture, int quality, bool jfifHeader, int restartRows) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(picture.Width());
-  cinfo.image_height = JDIMENSION(picture.Height());
-  cinfo.input_components = 4;
-  cinfo.in_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.smoothing_factor = 0;
-  cinfo.write_JFIF_header = jfifHeader ? TRUE : FALSE;
-  cinfo.restart_in_rows = restartRows;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(picture.Scanline(int(cinfo.next_scanline))));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<std::uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.Bits());
+  const std::vector<std::uint8_t> samples(bytes, bytes + std::size_t(picture.Width()) * picture.Height() * 4);
+  const J_COLOR_SPACE space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  return testing::EncodeRaw(picture.Width(), picture.Height(), 4, space, samples,
+                            {quality, false, restartRows, jfifHeader});
 }
 
 int RestartMarkers(const std::vector<std::uint8_t>& jpeg) {
