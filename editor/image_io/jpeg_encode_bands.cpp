@@ -171,11 +171,18 @@ class GroupEncoder {
     return {nullptr, picture_.whole ? picture_.whole->Scanline(group * groupRows_) : copied.data(), width};
   }
   bool HandsOff(int group);
+  bool StartWorker();
   Worker* IdleWorker();
+  // With the lock held: whether a group of a whole picture waits to be taken.
+  bool GroupLeft() const { return picture_.whole && next_ < groups_ && failedGroup_ == INT_MAX; }
+  int TakeGroup() noexcept;
+  void EncodeWhole();
+  void EncodeBands();
   bool CopyRows(Worker& worker, int group) noexcept;
   void Encode(int group, const GroupSource& source) noexcept;
   void Work(Worker& worker) noexcept;
   void Fail(int group, const char* message) noexcept;
+  void FailOutOfMemory() noexcept;
   bool Failed() noexcept;
   void WaitForWorkers() noexcept;
   void StopWorkers() noexcept;
@@ -197,6 +204,7 @@ class GroupEncoder {
   std::vector<std::unique_ptr<Worker>> workers_;
   bool noMoreThreads_ = false;
   bool stopping_ = false;
+  int next_ = 0;     // a whole picture's first group not taken
   int written_ = 0;  // groups written out
   int failedGroup_ = INT_MAX;
   char failure_[JMSG_LENGTH_MAX] = {};
@@ -208,8 +216,22 @@ class GroupEncoder {
 // only slow.
 bool GroupEncoder::HandsOff(int group) {
   if (group == groups_ - 1) return false;  // this thread would only wait for the others
-  if (picture_.whole) return true;
   return rows_.RowsReady() >= std::min(picture_.height, (group + 1) * groupRows_ + std::max(1, picture_.bandRows));
+}
+
+// False when there is no room for another worker, or no thread or memory
+// for one: then this thread encodes the groups a worker would have.
+bool GroupEncoder::StartWorker() {
+  if (noMoreThreads_ || int(workers_.size()) >= maxWorkers_) return false;
+  try {
+    auto worker = std::make_unique<Worker>();
+    worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
+    workers_.push_back(std::move(worker));  // room reserved: never throws
+  } catch (...) {
+    noMoreThreads_ = true;
+    return false;
+  }
+  return true;
 }
 
 // An idle worker, started if none is and there is room for one; null when
@@ -220,17 +242,12 @@ GroupEncoder::Worker* GroupEncoder::IdleWorker() {
     for (const auto& w : workers_)
       if (w->group < 0) return w.get();
   }
-  if (noMoreThreads_ || int(workers_.size()) >= maxWorkers_) return nullptr;
-  // Without a thread or the memory for one this thread encodes the group.
-  try {
-    auto worker = std::make_unique<Worker>();
-    worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
-    workers_.push_back(std::move(worker));  // room reserved: never throws
-  } catch (...) {
-    noMoreThreads_ = true;
-    return nullptr;
-  }
-  return workers_.back().get();
+  return StartWorker() ? workers_.back().get() : nullptr;
+}
+
+int GroupEncoder::TakeGroup() noexcept {
+  std::lock_guard lock(mutex_);
+  return GroupLeft() ? next_++ : -1;
 }
 
 // False, with nothing read, when there is no memory for the copy.
@@ -264,8 +281,11 @@ void GroupEncoder::Encode(int group, const GroupSource& source) noexcept {
 void GroupEncoder::Work(Worker& worker) noexcept {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return worker.group >= 0 || stopping_; });
-    if (worker.group < 0) return;
+    changed_.wait(lock, [&] { return worker.group >= 0 || stopping_ || GroupLeft(); });
+    if (worker.group < 0) {
+      if (!GroupLeft()) return;
+      worker.group = next_++;
+    }
     const int group = worker.group;
     lock.unlock();
     Encode(group, SourceOf(group, worker.rows));
@@ -273,6 +293,12 @@ void GroupEncoder::Work(Worker& worker) noexcept {
     worker.group = -1;
     changed_.notify_all();
   }
+}
+
+void GroupEncoder::FailOutOfMemory() noexcept {
+  char message[JMSG_LENGTH_MAX];
+  LibjpegMessage(JERR_OUT_OF_MEMORY, 0, message);
+  Fail(-1, message);
 }
 
 // The first group's failure is the encoding's.
@@ -351,37 +377,51 @@ bool GroupEncoder::Write(int group, Output& output) {
   }
   const std::size_t to = group == groups_ - 1 ? bytes.size() : bytes.size() - 2;
   if (!write_(bytes.subspan(from, to - from))) {
-    char message[JMSG_LENGTH_MAX];
-    LibjpegMessage(JERR_OUT_OF_MEMORY, 0, message);
-    Fail(group, message);
+    FailOutOfMemory();
     return false;
   }
   return true;
+}
+
+// Every group of a whole picture waits: the workers start at once, and each
+// thread takes the next group as it comes free.
+void GroupEncoder::EncodeWhole() {
+  while (int(workers_.size()) < groups_ - 1 && StartWorker()) {
+  }
+  for (int group; (group = TakeGroup()) >= 0;) {
+    WriteDone();
+    Encode(group, SourceOf(group, {}));
+  }
+}
+
+// The rows are read here, in order: a group goes to a worker copied, or is
+// encoded here as it is read.
+void GroupEncoder::EncodeBands() {
+  for (int group = 0; group < groups_ && !Failed(); ++group) {
+    WriteDone();
+    Worker* worker = HandsOff(group) ? IdleWorker() : nullptr;
+    if (worker && CopyRows(*worker, group)) {
+      {
+        std::lock_guard lock(mutex_);
+        worker->group = group;
+      }
+      changed_.notify_all();
+    } else {
+      Encode(group, GroupSource{&rows_, nullptr, 0});
+    }
+  }
 }
 
 bool GroupEncoder::Run(char* message) noexcept {
   try {
     outputs_.resize(std::size_t(groups_));
     workers_.reserve(std::size_t(maxWorkers_));
-    for (int group = 0; group < groups_ && !Failed(); ++group) {
-      WriteDone();
-      Worker* worker = HandsOff(group) ? IdleWorker() : nullptr;
-      if (worker && !picture_.whole && !CopyRows(*worker, group)) worker = nullptr;
-      if (worker) {
-        {
-          std::lock_guard lock(mutex_);
-          worker->group = group;
-        }
-        changed_.notify_all();
-        continue;
-      }
-      Encode(group, picture_.whole ? SourceOf(group, {}) : GroupSource{&rows_, nullptr, 0});
-    }
+    if (picture_.whole)
+      EncodeWhole();
+    else
+      EncodeBands();
   } catch (...) {
-    // Memory for the bookkeeping; what went to a worker is still waited for.
-    char outOfMemory[JMSG_LENGTH_MAX];
-    LibjpegMessage(JERR_OUT_OF_MEMORY, 0, outOfMemory);
-    Fail(-1, outOfMemory);
+    FailOutOfMemory();  // the bookkeeping's; what went to a worker is still waited for
   }
   rows_.ReaderDone();
   WaitForWorkers();
@@ -389,9 +429,7 @@ bool GroupEncoder::Run(char* message) noexcept {
     try {
       WriteDone();
     } catch (...) {
-      char outOfMemory[JMSG_LENGTH_MAX];
-      LibjpegMessage(JERR_OUT_OF_MEMORY, 0, outOfMemory);
-      Fail(-1, outOfMemory);
+      FailOutOfMemory();
     }
   }
   StopWorkers();
