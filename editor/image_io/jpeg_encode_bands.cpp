@@ -182,7 +182,7 @@ class GroupEncoder {
   void Encode(int group, const GroupSource& source) noexcept;
   void Work(Worker& worker) noexcept;
   void Fail(int group, const char* message) noexcept;
-  void FailOutOfMemory() noexcept;
+  void FailOutOfMemory(int group) noexcept;
   bool Failed() noexcept;
   void WaitForWorkers() noexcept;
   void StopWorkers() noexcept;
@@ -295,10 +295,10 @@ void GroupEncoder::Work(Worker& worker) noexcept {
   }
 }
 
-void GroupEncoder::FailOutOfMemory() noexcept {
+void GroupEncoder::FailOutOfMemory(int group) noexcept {
   char message[JMSG_LENGTH_MAX];
   LibjpegMessage(JERR_OUT_OF_MEMORY, 0, message);
-  Fail(-1, message);
+  Fail(group, message);
 }
 
 // The first group's failure is the encoding's.
@@ -332,13 +332,13 @@ void GroupEncoder::StopWorkers() noexcept {
 }
 
 // Writes the groups done from the first not yet written on, as far as they
-// follow one another.
+// follow one another; nothing more once the encoding failed.
 void GroupEncoder::WriteDone() {
   for (;;) {
     Output* output = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (written_ == groups_ || !outputs_[std::size_t(written_)].done) return;
+      if (written_ == groups_ || failedGroup_ != INT_MAX || !outputs_[std::size_t(written_)].done) return;
       output = &outputs_[std::size_t(written_)];
     }
     const bool ok = Write(written_, *output);
@@ -377,7 +377,7 @@ bool GroupEncoder::Write(int group, Output& output) {
   }
   const std::size_t to = group == groups_ - 1 ? bytes.size() : bytes.size() - 2;
   if (!write_(bytes.subspan(from, to - from))) {
-    FailOutOfMemory();
+    FailOutOfMemory(group);
     return false;
   }
   return true;
@@ -421,16 +421,14 @@ bool GroupEncoder::Run(char* message) noexcept {
     else
       EncodeBands();
   } catch (...) {
-    FailOutOfMemory();  // the bookkeeping's; what went to a worker is still waited for
+    FailOutOfMemory(written_);  // the bookkeeping's; what went to a worker is still waited for
   }
   rows_.ReaderDone();
   WaitForWorkers();
-  if (!Failed()) {
-    try {
-      WriteDone();
-    } catch (...) {
-      FailOutOfMemory();
-    }
+  try {
+    WriteDone();
+  } catch (...) {
+    FailOutOfMemory(written_);
   }
   StopWorkers();
   if (Failed()) {
