@@ -3,6 +3,8 @@
 // restart marker after every MCU row. djpeg and jpegtran come with
 // libjpeg-turbo-progs, which tools/common.sh installs.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
 #include <jerror.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -221,6 +224,38 @@ TEST(JpegGroups, FailuresEndTheEncodingAsInOneGo) {
   const Grouped grouped = EncodeGrouped(BandPicture::Of(tall), 90, true, 4, Maker::None);
   EXPECT_FALSE(grouped.ok);
   EXPECT_EQ(grouped.message, refused);
+}
+
+// Where no thread can be had (an address space too small for a thread's
+// stack), the calling thread encodes every group itself: the same file.
+[[noreturn]] void EncodeWithoutThreads(const Bitmap32& picture, const std::vector<std::uint8_t>& expected) {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(6) << 20);
+  const rlimit address{limit, limit};
+  setrlimit(RLIMIT_AS, &address);
+  try {
+    std::thread([] {}).join();
+    std::_Exit(3);  // a thread was made after all: the test proves nothing
+  } catch (const std::system_error&) {
+  }
+  try {
+    const bool same = EncodeJpeg(picture) == expected && EncodeJpegAndReduce(picture, 8).bytes == expected;
+    std::_Exit(same ? 0 : 1);
+  } catch (...) {
+    std::_Exit(2);
+  }
+}
+
+TEST(JpegGroups, WithoutThreadsTheCallingThreadEncodesEveryGroup) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Bitmap32 picture = Picture(1600, 1000);
+  ASSERT_TRUE(EncodesInGroups(picture.Width(), picture.Height()));
+  const std::vector<std::uint8_t> expected = Libjpeg(picture, kJpegSaveQuality, true, 1);
+  EXPECT_EXIT(EncodeWithoutThreads(picture, expected), ::testing::ExitedWithCode(0), "");
 }
 
 // A band that cannot be made in a large save: the making's own exception, the
