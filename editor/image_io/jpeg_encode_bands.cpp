@@ -267,8 +267,8 @@ void GroupEncoder::Encode(int group, const GroupSource& source) noexcept {
   unsigned char* bytes = nullptr;
   unsigned long size = 0;
   char message[JMSG_LENGTH_MAX] = {};
-  const bool ok =
-      EncodeGroup(source, picture_.width, group * groupRows_, RowsOf(group), quality_, jfifHeader_, &bytes, &size, message);
+  const bool ok = EncodeGroup(source, picture_.width, group * groupRows_, RowsOf(group), quality_, jfifHeader_, &bytes,
+                              &size, message);
   if (!ok) {
     std::free(bytes);
     Fail(group, message);
@@ -356,7 +356,8 @@ void GroupEncoder::WriteDone() {
 bool GroupEncoder::Write(int group, Output& output) {
   const std::span<std::uint8_t> bytes(output.bytes, output.size);
   const std::vector<JpegSegment> segments = JpegHeaderSegments(bytes);
-  const auto scan = std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return s.marker == 0xDA; });
+  const auto scan =
+      std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return s.marker == 0xDA; });
   const auto frame =
       std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return IsJpegStartOfFrame(s.marker); });
   const std::size_t data = scan == segments.end() ? 0 : scan->at + scan->size;

@@ -175,7 +175,7 @@ TEST(JpegGroups, LargeSavesAreEncodedInGroupsSmallOnesInOneGo) {
   const struct {
     int width, height;
     bool grouped;
-  } cases[] = {{1200, 900, false}, {3000, 120, false}, {1000, 2000, true}, {1733, 1201, true}};
+  } cases[] = {{1200, 900, false}, {15000, 120, false} /* one group */, {1000, 2000, true}, {1733, 1201, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
     EXPECT_EQ(EncodesInGroups(c.width, c.height), c.grouped);
@@ -341,12 +341,14 @@ TEST(JpegGroups, OtherToolsReadALargeSaveAsTheFileWithoutRestarts) {
   TempDir dir;
   const Bitmap32 picture = Picture(1600, 1203);
   const std::string saved = dir / "saved.jpg", plain = dir / "plain.jpg";
-  SaveImageFile(saved, Bands(picture, 128), ReadSourceExif(TestData("DSCN0010.jpg")), ExifSettings{true, "", "", "1.0"});
+  SaveImageFile(saved, Bands(picture, 128), ReadSourceExif(TestData("DSCN0010.jpg")),
+                ExifSettings{true, "", "", "1.0"});
   WriteAll(plain, Libjpeg(picture, kJpegSaveQuality, true, 0));
   ASSERT_GT(RestartMarkers(ReadAll(saved)), 70);
 
   const std::string restarted = dir / "restarted.jpg";
-  EXPECT_EQ(CommandOutput("jpegtran -restart 1 -copy none -outfile '" + restarted + "' '" + plain + "' 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(CommandOutput("jpegtran -restart 1 -copy none -outfile '" + restarted + "' '" + plain + "' 2>&1; echo $?"),
+            "0\n");
   EXPECT_EQ(ScanData(ReadAll(restarted)), ScanData(ReadAll(saved)));
   EXPECT_GT(ScanData(ReadAll(saved)).size(), 100000u);
 
@@ -355,7 +357,8 @@ TEST(JpegGroups, OtherToolsReadALargeSaveAsTheFileWithoutRestarts) {
   const std::string pixels = CommandOutput("convert '" + saved + "' rgb:- | md5sum");
   EXPECT_EQ(pixels, CommandOutput("convert '" + plain + "' rgb:- | md5sum"));
   EXPECT_EQ(pixels.size(), 36u);
-  EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth -ImageHeight -EXIF:Make -EXIF:Model -EXIF:ExifImageWidth '" + saved + "'"),
+  EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth -ImageHeight -EXIF:Make -EXIF:Model -EXIF:ExifImageWidth '" +
+                          saved + "'"),
             "1600\n1203\nNIKON\nCOOLPIX P6000 + Plenvu\n1600\n");
 }
 
