@@ -88,18 +88,11 @@ inline bool AllOpaque(const Bitmap32& b) {
                      [](Color32 c) { return AlphaOf(c) == 255; });
 }
 
-// How EncodeRaw has libjpeg write the file: `progressive` with libjpeg's
-// usual scans, a restart every `restartRows` MCU rows (0: none).
-struct RawEncoding {
-  int quality = 100;
-  bool progressive = false;
-  int restartRows = 0;
-  bool jfifHeader = true;  // where the colour space has one
-};
-
-// Files made with libjpeg itself from rows of samples, one after another.
-inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
-                                           const std::vector<std::uint8_t>& samples, const RawEncoding& how) {
+// Files made with libjpeg itself from `samples` in `space`; `setup` changes
+// libjpeg's defaults before the compression starts.
+template <class Setup>
+std::vector<std::uint8_t> EncodeRawWith(int width, int height, int components, J_COLOR_SPACE space,
+                                        const std::vector<std::uint8_t>& samples, Setup setup) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -112,10 +105,7 @@ inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components
   cinfo.input_components = components;
   cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, how.quality, TRUE);
-  if (how.progressive) jpeg_simple_progression(&cinfo);
-  cinfo.restart_in_rows = how.restartRows;
-  cinfo.write_JFIF_header = cinfo.write_JFIF_header && how.jfifHeader;
+  setup(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * width * components);
@@ -128,11 +118,14 @@ inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components
   return bytes;
 }
 
-// Grayscale and CMYK files at quality 100; `progressive` writes libjpeg's
-// usual scans.
+// Grayscale and CMYK files made with libjpeg itself, at quality 100;
+// `progressive` writes libjpeg's usual scans.
 inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
                                            const std::vector<std::uint8_t>& samples, bool progressive = false) {
-  return EncodeRaw(width, height, components, space, samples, RawEncoding{100, progressive});
+  return EncodeRawWith(width, height, components, space, samples, [&](jpeg_compress_struct& cinfo) {
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+  });
 }
 
 // exiftool checks what the program writes; tools/common.sh installs it.

@@ -59,8 +59,11 @@ std::vector<std::uint8_t> Libjpeg(const Bitmap32& picture, int quality, bool jfi
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.Bits());
   const std::vector<std::uint8_t> samples(bytes, bytes + std::size_t(picture.Width()) * picture.Height() * 4);
   const J_COLOR_SPACE space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-  return testing::EncodeRaw(picture.Width(), picture.Height(), 4, space, samples,
-                            {quality, false, restartRows, jfifHeader});
+  return testing::EncodeRawWith(picture.Width(), picture.Height(), 4, space, samples, [&](jpeg_compress_struct& cinfo) {
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.restart_in_rows = restartRows;
+    cinfo.write_JFIF_header = jfifHeader;
+  });
 }
 
 int RestartMarkers(const std::vector<std::uint8_t>& jpeg) {
