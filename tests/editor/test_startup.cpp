@@ -84,11 +84,15 @@ TEST_F(Startup, FatalExitsShowTheirBoxAndKeepTheSettings) {
     if (!c.message.empty()) script->PushPress("OK");
     EXPECT_EQ(RunProgram(On(c.photo)), c.code) << c.photo;
     EXPECT_EQ(script->Unanswered(), 0) << c.photo;
-    if (c.photo.empty()) EXPECT_EQ(script->Titles().at(0), "Wskaż plik");
+    if (c.photo.empty()) {
+      EXPECT_EQ(script->Titles().at(0), "Wskaż plik");
+    }
     if (!c.message.empty()) {
       const bool tiff = c.photo.ends_with(".tiff");
       EXPECT_EQ(script->Titles().back(), tiff ? "Error" : "Błąd") << c.photo;
-      if (c.message != "*") EXPECT_EQ(script->Texts().back(), c.message) << c.photo;
+      if (c.message != "*") {
+        EXPECT_EQ(script->Texts().back(), c.message) << c.photo;
+      }
     }
   }
   InstallFinalize();

@@ -110,8 +110,9 @@ TEST_F(SkyPanelsTest, SwatchesAndPresetClicks) {
     const QRect r = Sky().Swatch(i)->geometry();
     EXPECT_TRUE(QRect(0, 0, 205, 133).contains(r)) << i;
     for (auto* other : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (!other->isHidden() && !other->objectName().startsWith("nn"))
+      if (!other->isHidden() && !other->objectName().startsWith("nn")) {
         EXPECT_FALSE(other->geometry().intersects(r)) << other->objectName().toStdString() << " over nn" << i;
+      }
   }
   QTest::mouseClick(Sky().Swatch(2), Qt::LeftButton);
   EXPECT_EQ(Boxed(), std::vector<int>{2});
