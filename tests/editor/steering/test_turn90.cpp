@@ -115,7 +115,7 @@ struct TurnState {
   OvershootRect overshoot;
   std::vector<FramePoint> frame;
   float scale;
-  int setterMax, setterValue;
+  float setterMax, setterValue;
   QSize frameWindow;
   bool renderLock, enabled, smallWindow;
   std::string smallWindowSetting;
