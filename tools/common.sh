@@ -5,7 +5,7 @@ PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libjpeg62-turb
   libexiv2-dev libssl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core qt6-translations-l10n locales xsltproc poppler-utils libtiff-tools python3 imagemagick
   clang libclang-rt-14-dev libomp-dev xvfb openbox libxcb1-dev libxcb-xtest0-dev libimage-exiftool-perl
-  acl attr libcap2-bin)
+  acl attr libcap2-bin libjpeg-turbo-progs)
 
 install_missing() {
   local missing=()
