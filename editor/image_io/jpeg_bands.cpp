@@ -19,17 +19,19 @@ namespace {
 // and the threads' start would eat what the bands save.
 constexpr std::int64_t kBandMinPixels = 2'000'000;
 constexpr int kMaxBands = 8;
-// Skipping a row, which only entropy-decodes it, costs about this share of
-// decoding it whole (measured on camera photos, 4:2:0 and 4:4:4). Each band
-// skips every row above it, so the lower bands are made shorter, for all of
-// them to take about as long.
-constexpr double kSkipShare = 0.4;
+// Entropy decoding takes about 10 ns a byte of the file, the rest of the
+// decoding about 3 ns an output pixel (libjpeg-turbo 2.1 on x86-64, 4:2:0 and
+// 4:4:4 photos of 0.1 to 0.2 bytes a pixel): a byte costs what this many pixels do.
+constexpr double kPixelsPerByte = 3.3;
 
 struct BandPlan {
   int width = 0, height = 0;
   // Output rows per iMCU row: where jpeg_skip_scanlines skips whole rows of
   // blocks without decoding any of their pixels.
   int rowsPerIMCURow = 0;
+  // The share of the decoding time that skipping a row costs, which only
+  // entropy-decodes it.
+  double skipShare = 0;
 };
 
 // Whether the file is one for bands, read from its header: what the decoding
@@ -59,6 +61,8 @@ bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominat
                      DataCanHoldPicture(&cinfo, size);
   plan->width = int(cinfo.output_width);
   plan->height = int(cinfo.output_height);
+  const double entropy = kPixelsPerByte * double(size);
+  plan->skipShare = std::clamp(entropy / (entropy + double(plan->width) * plan->height), 0.1, 0.9);
 #if JPEG_LIB_VERSION >= 70
   plan->rowsPerIMCURow = cinfo.max_v_samp_factor * cinfo.min_DCT_v_scaled_size;
 #else
@@ -73,14 +77,17 @@ int AutomaticBands(const BandPlan& plan) {
   return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxBands)));
 }
 
-// Where the bands start, at whole iMCU rows, followed by the height. With the
-// first band `first` iMCU rows long, band i + 1 starts at s(i + 1) =
-// s(i) * (1 - kSkipShare) + first, which gives each band the same time.
+// Where the bands start, at whole iMCU rows, followed by the height. Each band
+// skips every row above it, so the lower bands are made shorter, for all of
+// them to take about as long: with the first band `first` iMCU rows long, band
+// i + 1 starts at s(i + 1) = s(i) * (1 - skipShare) + first. The last band's
+// skipping, the entropy decoding of the whole file, is what no band count
+// goes below.
 std::vector<int> BandStarts(const BandPlan& plan, int bands) {
   const int units = (plan.height + plan.rowsPerIMCURow - 1) / plan.rowsPerIMCURow;
   bands = std::clamp(bands, 1, units);
-  const double keep = 1 - kSkipShare;
-  const double first = double(units) * kSkipShare / (1 - std::pow(keep, bands));
+  const double keep = 1 - plan.skipShare;
+  const double first = double(units) * plan.skipShare / (1 - std::pow(keep, bands));
   std::vector<int> starts{0};
   double at = 0;
   for (int i = 1; i < bands; ++i) {
