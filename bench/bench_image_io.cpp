@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "bench/bench_photo.h"
 #include "editor/image_io/exif_carry.h"
 #include "editor/image_io/image_files.h"
 #include "editor/image_io/jpeg_codec.h"
+#include "editor/image_io/photo_preload.h"
 #include "editor/image_io/png_codec.h"
 #include "editor/image_io/tiff_reader.h"
 #include "editor/image_io/tiff_writer.h"
@@ -59,6 +61,26 @@ void BM_DecodeJpeg27MP(benchmark::State& state) {
   state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_DecodeJpeg27MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Opening the 27-megapixel photo as the program does ahead of its window: the
+// file read and decoded on a thread of its own, the preview reduced from its
+// rows by another as they come.
+void BM_PreloadJpeg27MP(benchmark::State& state) {
+  const std::string path = TempPath("plenvu-bench-preload.jpg");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(Jpeg27MP().data()), std::streamsize(Jpeg27MP().size()));
+  }
+  for (auto _ : state) {
+    PhotoPreload preload(path);
+    if (const auto size = preload.RowsSize()) preload.ReduceAlong(size->first * 800 / size->second, 800);
+    SourceExif exif;
+    benchmark::DoNotOptimize(preload.Take(exif));
+    benchmark::DoNotOptimize(preload.TakeReduced());
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_PreloadJpeg27MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadImageFileJpeg24MP(benchmark::State& state) {
   const std::string path = TempPath("plenvu-bench-load.jpg");
