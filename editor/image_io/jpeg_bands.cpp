@@ -34,6 +34,19 @@ struct BandPlan {
   double skipShare = 0;
 };
 
+// Makes `cinfo` (its error manager set) a decoder of `data` set up as the
+// decoding on one thread sets up its own, and reads the header. Errors
+// longjmp to the caller's setjmp.
+void ReadHeader(j_decompress_ptr cinfo, MemorySource* source, const std::uint8_t* data, std::size_t size,
+                int scaleDenominator) {
+  jpeg_create_decompress(cinfo);
+  InstallMemorySource(cinfo, source, data, size);
+  jpeg_read_header(cinfo, TRUE);
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = unsigned(scaleDenominator);
+  cinfo->out_color_space = kBitmapColourSpace;
+}
+
 // Whether the file is one for bands, read from its header: what the decoding
 // on one thread would refuse before it makes the picture stays with it.
 bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominator, BandPlan* plan) {
@@ -46,12 +59,7 @@ bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominat
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  jpeg_create_decompress(&cinfo);
-  InstallMemorySource(&cinfo, &source, data, size);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = unsigned(scaleDenominator);
-  cinfo.out_color_space = kBitmapColourSpace;
+  ReadHeader(&cinfo, &source, data, size, scaleDenominator);
   jpeg_calc_output_dimensions(&cinfo);
   const bool grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
   const bool colour = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr;
@@ -168,13 +176,8 @@ BandEnd DecodeBand(const BandJob& job) {
     jpeg_destroy_decompress(&cinfo);
     return how;
   };
-  jpeg_create_decompress(&cinfo);
-  InstallMemorySource(&cinfo, &source, job.data.data(), job.data.size());
-  jpeg_read_header(&cinfo, TRUE);
+  ReadHeader(&cinfo, &source, job.data.data(), job.data.size(), job.scaleDenominator);
   const long headerWarnings = manager.pub.num_warnings;
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = unsigned(job.scaleDenominator);
-  cinfo.out_color_space = kBitmapColourSpace;
   jpeg_start_decompress(&cinfo);
   if (int(cinfo.output_width) != job.picture->Width() || int(cinfo.output_height) != job.picture->Height())
     return end(BandEnd::kFailed);

@@ -88,10 +88,11 @@ inline bool AllOpaque(const Bitmap32& b) {
                      [](Color32 c) { return AlphaOf(c) == 255; });
 }
 
-// Grayscale and CMYK files made with libjpeg itself, at quality 100;
-// `progressive` writes libjpeg's usual scans.
-inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
-                                           const std::vector<std::uint8_t>& samples, bool progressive = false) {
+// Files made with libjpeg itself from `samples` in `space`; `setup` changes
+// libjpeg's defaults before the compression starts.
+template <class Setup>
+std::vector<std::uint8_t> EncodeRawWith(int width, int height, int components, J_COLOR_SPACE space,
+                                        const std::vector<std::uint8_t>& samples, Setup setup) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -104,8 +105,7 @@ inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components
   cinfo.input_components = components;
   cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
+  setup(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * width * components);
@@ -116,6 +116,16 @@ inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components
   std::vector<std::uint8_t> bytes(buffer, buffer + size);
   std::free(buffer);
   return bytes;
+}
+
+// Grayscale and CMYK files made with libjpeg itself, at quality 100;
+// `progressive` writes libjpeg's usual scans.
+inline std::vector<std::uint8_t> EncodeRaw(int width, int height, int components, J_COLOR_SPACE space,
+                                           const std::vector<std::uint8_t>& samples, bool progressive = false) {
+  return EncodeRawWith(width, height, components, space, samples, [&](jpeg_compress_struct& cinfo) {
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+  });
 }
 
 // exiftool checks what the program writes; tools/common.sh installs it.

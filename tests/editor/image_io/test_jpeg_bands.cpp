@@ -63,32 +63,13 @@ Bytes Encode(const Bitmap32& picture, const Layout& layout, int restartRows, int
       else
         samples.insert(samples.end(), {std::uint8_t(RedOf(c)), std::uint8_t(GreenOf(c)), std::uint8_t(BlueOf(c))});
     }
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(w);
-  cinfo.image_height = JDIMENSION(h);
-  cinfo.input_components = layout.components;
-  cinfo.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.comp_info[0].h_samp_factor = layout.h;
-  cinfo.comp_info[0].v_samp_factor = layout.v;
-  cinfo.restart_in_rows = restartRows;
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = samples.data() + std::size_t(cinfo.next_scanline) * std::size_t(w * layout.components);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  return testing::EncodeRawWith(w, h, layout.components, layout.components == 1 ? JCS_GRAYSCALE : JCS_RGB, samples,
+                                [&](jpeg_compress_struct& cinfo) {
+                                  jpeg_set_quality(&cinfo, quality, TRUE);
+                                  cinfo.comp_info[0].h_samp_factor = layout.h;
+                                  cinfo.comp_info[0].v_samp_factor = layout.v;
+                                  cinfo.restart_in_rows = restartRows;
+                                });
 }
 
 // The decoding on one thread, as the program always did it.
