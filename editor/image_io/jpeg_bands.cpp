@@ -62,7 +62,12 @@ bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominat
   ReadHeader(&cinfo, &source, data, size, scaleDenominator);
   jpeg_calc_output_dimensions(&cinfo);
   const bool grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  const bool colour = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr;
+  // Chroma at a sampling of its own besides the luma's, which no camera
+  // writes, is left to one thread: the bands are tested over whole chroma.
+  const bool colour = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr &&
+                      std::all_of(cinfo.comp_info + 1, cinfo.comp_info + 3, [](const jpeg_component_info& c) {
+                        return c.h_samp_factor == 1 && c.v_samp_factor == 1;
+                      });
   const bool taken = (grey || colour) && !cinfo.progressive_mode && !cinfo.arith_code &&
                      !jpeg_has_multiple_scans(&cinfo) &&
                      std::int64_t(cinfo.output_width) * cinfo.output_height <= kMaxImagePixels &&

@@ -110,6 +110,26 @@ TEST(JpegBands, EveryLayoutGivesTheRowsOfTheDecodingOnOneThread) {
       }
 }
 
+// Any sampling of the first component over whole chroma, and of a grey
+// picture's one component: libjpeg upsamples some with the rows above and
+// below (which jpeg_skip_scanlines must leave the band's decoder), the
+// others without.
+TEST(JpegBands, EveryFirstComponentSamplingGivesTheRowsOfTheDecodingOnOneThread) {
+  for (int components : {1, 3})
+    for (int h = 1; h <= 4; ++h)
+      for (int v = 1; v <= 4; ++v) {
+        if (components == 3 && h * v + 2 > 10) continue;  // more blocks to an MCU than JPEG allows
+        const Layout layout{"", components, h, v};
+        const Bytes bytes = Encode(Scene(301, 203), layout, h % 2);
+        for (int scale : {1, 2, 8})
+          for (int bands : {3, 7})
+            ExpectBandsAsOneThread(bytes, scale, bands,
+                                   std::to_string(components) + " components, " + std::to_string(h) + "x" +
+                                       std::to_string(v) + " 1/" + std::to_string(scale) + " in " +
+                                       std::to_string(bands));
+      }
+}
+
 // Files as cameras and other programs write them: ImageMagick's and cjpeg's
 // layouts, optimised Huffman tables, restart markers added by jpegtran.
 TEST(JpegBands, FilesOfOtherEncodersGiveTheRowsOfTheDecodingOnOneThread) {
@@ -177,6 +197,7 @@ TEST(JpegBands, OtherKindsOfFileAreLeftToOneThread) {
       {"arithmetic", made("jpegtran -arithmetic -outfile"), 1},
       {"a scan for each component", made("jpegtran -scans " + dir / "scans.txt" + " -outfile"), 1},
       {"cmyk", testing::EncodeRaw(64, 64, 4, JCS_CMYK, cmyk), 1},
+      {"chroma sampled apart", made("cjpeg -sample 2x2,1x2,1x2 -outfile"), 1},
       {"rgb", made("cjpeg -rgb -outfile"), 1},
       {"cut before its scan", Bytes(baseline.begin(), baseline.begin() + std::ptrdiff_t(scan)), 1},
   };
