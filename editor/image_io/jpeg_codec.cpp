@@ -18,52 +18,13 @@
 #include <thread>
 
 #include "editor/image_io/image_file_error.h"
+#include "editor/image_io/jpeg_bands.h"
 #include "editor/image_io/jpeg_encode_bands.h"
+#include "editor/image_io/jpeg_libjpeg.h"
 
 namespace plenvu {
 
 namespace {
-
-// Bitmap32 rows as bytes: 0xAARRGGBB in native order.
-constexpr J_COLOR_SPACE kBitmapColourSpace =
-    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
-
-// Warnings that mean picture data is missing or damaged. libjpeg goes on with
-// grey or smeared blocks after them; the program refuses such a picture instead,
-// since editing it and saving over the original would make the damage permanent.
-// Extraneous bytes between markers are common in sound camera files and pass.
-constexpr int kDamageWarnings[] = {JWRN_JPEG_EOF,       JWRN_HIT_MARKER,      JWRN_MUST_RESYNC,
-                                   JWRN_HUFF_BAD_CODE,  JWRN_NOT_SEQUENTIAL,
-                                   JWRN_BOGUS_PROGRESSION};
-
-// libjpeg reports through these; error_exit must never return (its default
-// calls exit()), so both leave through longjmp to the one function that holds
-// the libjpeg object and nothing with a destructor.
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void ErrorExit(j_common_ptr cinfo) {
-  auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, manager->message);
-  std::longjmp(manager->jump, 1);
-}
-
-void EmitMessage(j_common_ptr cinfo, int level) {
-  if (level >= 0) return;  // trace messages
-  for (int code : kDamageWarnings)
-    if (cinfo->err->msg_code == code) ErrorExit(cinfo);
-  cinfo->err->num_warnings++;
-}
-
-void InstallErrorManager(ErrorManager& manager) {
-  jpeg_std_error(&manager.pub);
-  manager.pub.error_exit = ErrorExit;
-  manager.pub.emit_message = EmitMessage;
-  manager.message[0] = '\0';
-}
 
 // Adobe writes CMYK inverted (0 = full ink) and marks it with its APP14 marker.
 inline Color32 CmykToColour(unsigned c, unsigned m, unsigned y, unsigned k, bool inverted) {
@@ -203,72 +164,6 @@ void InstallStreamSource(j_decompress_ptr cinfo, StreamSource* s, ByteStream* st
   cinfo->src = &s->pub;
 }
 
-// libjpeg source over bytes in memory. Where they end it supplies the end
-// marker, as libjpeg's own tools do, and notes it: a file that lacks only its
-// end marker is whole, while data that ends inside a scan makes the decoder
-// warn of the missing data, and a progressive file that ends between scans
-// shows in its coefficient bits.
-//
-// The bytes go to libjpeg in pieces too short for libjpeg-turbo's fast Huffman
-// path, which it takes while its buffer holds 512 bytes per block of an MCU:
-// that path reads a code no table holds as a zero without a warning, so damage
-// far from the end of the data would pass unseen. The checked path costs a few
-// per cent of the decoding time.
-constexpr std::size_t kSourcePiece = 256;
-
-struct MemorySource {
-  jpeg_source_mgr pub;
-  const std::uint8_t* next;
-  const std::uint8_t* end;
-  bool endSupplied;
-};
-
-void InstallMemorySource(j_decompress_ptr cinfo, MemorySource* s, const std::uint8_t* data, std::size_t size) {
-  s->next = data;
-  s->end = data + size;
-  s->endSupplied = false;
-  s->pub.next_input_byte = nullptr;
-  s->pub.bytes_in_buffer = 0;
-  s->pub.init_source = [](j_decompress_ptr) {};
-  s->pub.fill_input_buffer = [](j_decompress_ptr c) -> boolean {
-    static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
-    auto* self = reinterpret_cast<MemorySource*>(c->src);
-    if (self->next == self->end) {
-      self->endSupplied = true;
-      self->pub.next_input_byte = kEndOfImage;
-      self->pub.bytes_in_buffer = sizeof kEndOfImage;
-      return TRUE;
-    }
-    const std::size_t piece = std::min(kSourcePiece, std::size_t(self->end - self->next));
-    self->pub.next_input_byte = self->next;
-    self->pub.bytes_in_buffer = piece;
-    self->next += piece;
-    return TRUE;
-  };
-  s->pub.skip_input_data = [](j_decompress_ptr c, long count) {
-    if (count <= 0) return;
-    auto* self = reinterpret_cast<MemorySource*>(c->src);
-    while (std::size_t(count) > self->pub.bytes_in_buffer) {
-      count -= long(self->pub.bytes_in_buffer);
-      self->pub.bytes_in_buffer = 0;
-      // Skipping past the end: the file was cut short, the end marker follows.
-      if (self->next == self->end) {
-        (*self->pub.fill_input_buffer)(c);
-        return;
-      }
-      const std::size_t whole = std::min(std::size_t(count), std::size_t(self->end - self->next));
-      self->next += whole;
-      count -= long(whole);
-      (*self->pub.fill_input_buffer)(c);
-    }
-    self->pub.next_input_byte += count;
-    self->pub.bytes_in_buffer -= std::size_t(count);
-  };
-  s->pub.resync_to_restart = jpeg_resync_to_restart;
-  s->pub.term_source = [](j_decompress_ptr) {};
-  cinfo->src = &s->pub;
-}
-
 // Whether every scan of a multi-scan file arrived, for a file whose data ran
 // out: a progressive file has every bit of every coefficient; a sequential one
 // had a scan for each component (the safe reading when several shared one).
@@ -280,26 +175,17 @@ bool EveryScanArrived(j_decompress_ptr cinfo) {
   return true;
 }
 
-// Whether `size` bytes of Huffman-coded data can hold the picture: each block
-// of a component needs at least one bit for its DC value in the first scan
-// that codes it, and some component must be coded. Arithmetic coding has no
-// such bound.
-bool DataCanHoldPicture(j_decompress_ptr cinfo, std::size_t size) {
-  if (cinfo->arith_code) return true;
-  std::uint64_t fewestBlocks = UINT64_MAX;
-  for (int c = 0; c < cinfo->num_components; ++c) {
-    const jpeg_component_info& comp = cinfo->comp_info[c];
-    fewestBlocks = std::min(fewestBlocks, std::uint64_t(comp.width_in_blocks) * comp.height_in_blocks);
-  }
-  return std::uint64_t(size) * 8 >= fewestBlocks;
-}
-
 // Everything libjpeg touches lives here, with no object that has a destructor,
 // so the longjmp of an error skips nothing. Reads `data` or, when `stream` is
 // set, the stream. Returns false with `message` set, also when `stop` (may be
 // null) is requested. Tells `rows` (may be null) of the rows written.
+//
+// `keptRows` -1 makes the picture here. Otherwise a decoding in bands that
+// did not succeed made it and told `rows` of it and of its first `keptRows`
+// rows, which a follower may be reading: they hold what this decoding would
+// write there, and it decodes them again without writing them.
 bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, int scaleDenominator,
-                const std::stop_token* stop, DecodedRows* rows, Bitmap32* picture, char* message) {
+                const std::stop_token* stop, DecodedRows* rows, Bitmap32* picture, int keptRows, char* message) {
   jpeg_decompress_struct cinfo;
   ErrorManager manager;
   InstallErrorManager(manager);
@@ -314,7 +200,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
     return false;
   };
   auto stopped = [&] {
-    std::snprintf(message, JMSG_LENGTH_MAX, "przerwano");
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s", kDecodingStopped);
     jpeg_destroy_decompress(&cinfo);
     return false;
   };
@@ -346,22 +232,29 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   // A file of several scans is read whole here.
   jpeg_start_decompress(&cinfo);
   if (memorySource.endSupplied && jpeg_has_multiple_scans(&cinfo) && !EveryScanArrived(&cinfo)) return endedEarly();
-  // The decoder writes every row.
-  picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
-  // Told in steps of this many rows: each may wake the follower.
-  constexpr unsigned kRowStep = 16;
-  if (rows) {
-    rows->bits = picture->Bits();
-    rows->width = picture->Width();
-    rows->height = picture->Height();
-    rows->Publish(0);
+  if (keptRows < 0) {
+    // The decoder writes every row.
+    picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
+    if (rows) {
+      rows->bits = picture->Bits();
+      rows->width = picture->Width();
+      rows->height = picture->Height();
+      rows->Publish(0);
+    }
   }
+  const unsigned kept = unsigned(std::max(keptRows, 0));
   if (!cmyk) {
+    JSAMPARRAY discard =
+        kept ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1)
+             : nullptr;
     while (cinfo.output_scanline < cinfo.output_height) {
       if (stop && stop->stop_requested()) return stopped();
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(picture->Scanline(int(cinfo.output_scanline)));
+      JSAMPROW row = cinfo.output_scanline < kept
+                         ? discard[0]
+                         : reinterpret_cast<JSAMPROW>(picture->Scanline(int(cinfo.output_scanline)));
       jpeg_read_scanlines(&cinfo, &row, 1);
-      if (rows && cinfo.output_scanline % kRowStep == 0) rows->Publish(int(cinfo.output_scanline));
+      if (rows && cinfo.output_scanline % kJpegRowStep == 0 && cinfo.output_scanline > kept)
+        rows->Publish(int(cinfo.output_scanline));
     }
   } else {
     const bool inverted = cinfo.saw_Adobe_marker;
@@ -374,7 +267,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
       const JSAMPLE* in = inks[0];
       for (unsigned x = 0; x < cinfo.output_width; ++x, in += 4)
         out[x] = CmykToColour(in[0], in[1], in[2], in[3], inverted);
-      if (rows && cinfo.output_scanline % kRowStep == 0) rows->Publish(int(cinfo.output_scanline));
+      if (rows && cinfo.output_scanline % kJpegRowStep == 0) rows->Publish(int(cinfo.output_scanline));
     }
   }
   jpeg_finish_decompress(&cinfo);
@@ -439,6 +332,11 @@ int DecodedRows::WaitPast(int seen) const noexcept {
 
 Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator, std::stop_token stop,
                     DecodedRows* rows) {
+  return DecodeJpegInBands(data, scaleDenominator, 0, stop, rows);
+}
+
+Bitmap32 DecodeJpegInBands(std::span<const std::uint8_t> data, int scaleDenominator, int bands, std::stop_token stop,
+                           DecodedRows* rows) {
   Bitmap32 picture;
   // No rows come from a decoding that fails, whatever it published before,
   // and the rows stay where a follower may still be reading them.
@@ -453,8 +351,19 @@ Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator, st
     }
   } told{rows, picture};
   if (data.empty()) throw ImageFileError("plik jest pusty");
+  int keptRows = -1;
+  switch (DecodeBands(data, ValidScale(scaleDenominator), bands, &stop, rows, &picture, &keptRows)) {
+    case BandDecoding::kDone:
+      told.done = true;
+      return picture;
+    case BandDecoding::kStopped:
+      throw ImageFileError(kDecodingStopped);
+    case BandDecoding::kNotTaken:
+      break;
+  }
   char message[JMSG_LENGTH_MAX] = {};
-  if (!DecodeInto(data.data(), data.size(), nullptr, ValidScale(scaleDenominator), &stop, rows, &picture, message))
+  if (!DecodeInto(data.data(), data.size(), nullptr, ValidScale(scaleDenominator), &stop, rows, &picture, keptRows,
+                  message))
     throw ImageFileError(message);
   told.done = true;
   return picture;
@@ -546,7 +455,7 @@ EncodedJpeg EncodeJpegAndReduce(const BandPicture& picture, int scaleDenominator
   auto read = [&]() noexcept {
     try {
       char message[JMSG_LENGTH_MAX] = {};
-      reduced = DecodeInto(nullptr, 0, &stream, ValidScale(scaleDenominator), nullptr, nullptr, &result.reduced,
+      reduced = DecodeInto(nullptr, 0, &stream, ValidScale(scaleDenominator), nullptr, nullptr, &result.reduced, -1,
                            message);
     } catch (...) {
       reduced = false;

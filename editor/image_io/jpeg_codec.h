@@ -41,6 +41,13 @@ struct DecodedRows {
 // given, is told of the rows as they are written.
 Bitmap32 DecodeJpeg(std::span<const std::uint8_t> data, int scaleDenominator = 1, std::stop_token stop = {},
                     DecodedRows* rows = nullptr);
+// A large sequential JPEG is decoded in horizontal bands, each on a thread of
+// its own, with the very pixels and failures of the decoding on one thread.
+// This chooses the number of `bands`: 1 decodes on the calling thread alone,
+// more take the bands for any picture of as many iMCU rows, 0 leaves it to the
+// picture's size and the machine, as DecodeJpeg does.
+Bitmap32 DecodeJpegInBands(std::span<const std::uint8_t> data, int scaleDenominator, int bands,
+                           std::stop_token stop = {}, DecodedRows* rows = nullptr);
 
 // Baseline JPEG, 4:2:0, the given quality. No input smoothing: it would blur the
 // corrected picture before it is stored. An EXIF thumbnail goes without the JFIF

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "editor/image_io/jpeg_codec.h"
+#include "editor/image_io/jpeg_libjpeg.h"
 #include "editor/image_io/jpeg_markers.h"
 
 namespace plenvu {
@@ -25,10 +26,6 @@ namespace plenvu {
 static_assert(kJpegMessageSize == JMSG_LENGTH_MAX);
 
 namespace {
-
-// Bitmap32 rows as bytes, 0xAARRGGBB in native order, the alpha byte skipped.
-constexpr J_COLOR_SPACE kBitmapColourSpaceNoAlpha =
-    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 // A group is this many MCU rows: the restart numbers run modulo 8, so each
 // group's own markers are the ones the whole picture has in those rows.
@@ -38,29 +35,16 @@ constexpr int kMcuRowsPerGroup = 8;
 // and the restart markers would cost more than the threads save.
 constexpr std::int64_t kMinGroupedPixels = 1'500'000;
 
-// libjpeg's error_exit must never return: it leaves through longjmp to
-// WithEncoder, over frames that hold nothing with a destructor. An encoder's
-// warnings tell nothing of use.
-struct EncodeErrors {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
 // Runs `use` on a libjpeg encoder of its own; false with `message` set when
-// libjpeg failed. `use` must hold nothing with a destructor.
+// libjpeg failed, through the longjmp of the error manager over frames that
+// hold nothing with a destructor: `use` must hold none either. An encoder's
+// warnings tell nothing of use.
 template <class Use>
 bool WithEncoder(Use&& use, char* message) {
   jpeg_compress_struct cinfo;
-  EncodeErrors errors;
-  jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = [](j_common_ptr c) {
-    auto* self = reinterpret_cast<EncodeErrors*>(c->err);
-    (*c->err->format_message)(c, self->message);
-    std::longjmp(self->jump, 1);
-  };
+  ErrorManager errors;
+  InstallErrorManager(errors);
   errors.pub.emit_message = [](j_common_ptr, int) {};
-  errors.message[0] = '\0';
   cinfo.err = &errors.pub;
   if (setjmp(errors.jump)) {
     std::strcpy(message, errors.message);

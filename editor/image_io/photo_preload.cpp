@@ -1,9 +1,13 @@
 #include "editor/image_io/photo_preload.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/resample.h"
 
@@ -39,6 +43,46 @@ std::optional<std::pair<int, int>> PhotoPreload::RowsSize() {
   return std::pair(rows_.width, rows_.height);
 }
 
+namespace {
+
+// Rows `from` to the end of `reduced`, the whole photo being decoded: by the
+// calling thread and by helpers, each with working rows of its own, as the
+// decoder's threads are done. A helper that cannot be had, or cannot get its
+// working rows, leaves its share to the others.
+void MakeRemainingRows(const DecodedRows& photo, AreaAverageRows& rows, int from, Bitmap32& reduced,
+                       const std::stop_token& stop) {
+  constexpr int kChunk = 16;
+  constexpr int kMaxHelpers = 7;
+  std::atomic<int> next{from};
+  auto make = [&](AreaAverageRows& own) {
+    while (!stop.stop_requested()) {
+      const int first = next.fetch_add(kChunk);
+      if (first >= reduced.Height()) return;
+      for (int y = first; y < std::min(first + kChunk, reduced.Height()); ++y)
+        own.Make(photo.bits, y, reduced.Scanline(y));
+    }
+  };
+  const int helpers = std::min({kMaxHelpers, int(std::thread::hardware_concurrency()) - 1,
+                                (reduced.Height() - from) / (4 * kChunk)});
+  std::vector<std::jthread> threads;
+  try {
+    threads.reserve(std::size_t(std::max(helpers, 0)));
+    for (int i = 0; i < helpers; ++i)
+      threads.emplace_back([&]() noexcept {
+        try {
+          AreaAverageRows own(photo.width, photo.height, reduced.Width(), reduced.Height());
+          make(own);
+        } catch (...) {
+        }
+      });
+  } catch (...) {
+    // Fewer helpers.
+  }
+  make(rows);
+}
+
+}  // namespace
+
 void PhotoPreload::ReduceAlong(int width, int height) {
   if (follower_.joinable() || width <= 0 || height <= 0 || (width == rows_.width && height == rows_.height)) return;
   auto follow = [this, width, height](std::stop_token stop) noexcept {
@@ -51,8 +95,14 @@ void PhotoPreload::ReduceAlong(int width, int height) {
         const int need = rows.SourceRowsFor(y);
         while (have >= 0 && have < need) have = rows_.WaitPast(have);
         if (have < 0 || stop.stop_requested()) return;
+        // A decoding in bands tells of most rows at its end.
+        if (have == rows_.height) {
+          MakeRemainingRows(rows_, rows, y, reduced, stop);
+          break;
+        }
         rows.Make(rows_.bits, y, reduced.Scanline(y));
       }
+      if (stop.stop_requested()) return;
       reduced_ = std::move(reduced);
     } catch (const std::bad_alloc&) {
       // The window makes it from the photo instead.

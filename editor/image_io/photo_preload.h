@@ -40,8 +40,10 @@ class PhotoPreload {
   std::optional<std::pair<int, int>> RowsSize();
   // Starts making the picture that ScaleAreaAverage would make of the photo
   // at width x height, on a thread of its own that follows the decoder's
-  // rows, so that it is ready with the photo (Take waits for it too). After
-  // RowsSize gave a size.
+  // rows, so that it is ready with the photo (Take waits for it too); the
+  // rows it has not reached when the photo is whole, which a decoding in bands
+  // tells of at its end, are shared with helper threads. After RowsSize gave
+  // a size.
   void ReduceAlong(int width, int height);
 
   // Waits for the thread, then is LoadImageFile(path, sourceExif): the

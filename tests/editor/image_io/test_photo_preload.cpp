@@ -3,7 +3,9 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <chrono>
 #include <stop_token>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,21 @@ TEST(PhotoPreload, ReducesAnUprightJpegAsItsRowsCome) {
   SourceExif exif;
   EXPECT_EQ(same.Take(exif).Width(), 640);
   EXPECT_TRUE(same.TakeReduced().Empty());
+}
+
+// A follower that starts after the photo is whole, as after a decoding in
+// bands, which tells of most rows at its end, makes the rows it has not
+// reached with helper threads: the same pixels.
+TEST(PhotoPreload, ReducesAPhotoDecodedBeforeTheFollowerStarts) {
+  PhotoPreload preload(TestData("jolla.jpg"));
+  ASSERT_TRUE(preload.RowsSize());
+  // Long enough for the decoding to end first on any but a starved machine;
+  // otherwise the rows are made as they come, which must give the same.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  preload.ReduceAlong(1067, 800);
+  SourceExif exif;
+  const Bitmap32 picture = preload.Take(exif);
+  EXPECT_TRUE(preload.TakeReduced() == ScaleAreaAverage(picture, 1067, 800));
 }
 
 // A decoding nobody takes is stopped between rows: the start-up that ended
