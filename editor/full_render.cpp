@@ -113,9 +113,14 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   // middle picture, and made again so where a tone step frees it. Not under
   // a crop whose tones read the whole picture's counts.
   const bool planeTones = tones && engine.TonesRenderFromOnePlane() && engine.ToneStepsChangeValueAlone();
+  // Without a geometric step or a crop there is nothing to make: the plane's
+  // steps read the photo itself, below, as the other tones on one plane do.
+  const bool anyGeometry = std::any_of(kGeometryOrder.begin(), kGeometryOrder.end(), [&](GeometryStep step) {
+    return GeometryStepActive(step, ctx, engine.Params, frame);
+  });
   const bool bands = bandsWanted && !ScalesOutput(options.longerSide) &&
                      (!tones || (engine.ToneChainWorksPerPixel() && !engine.ToneChainNeedsWholePicture()) ||
-                      (planeTones && !(cropped && engine.ToneReadsPictureCounts())));
+                      (planeTones && (anyGeometry || cropped) && !(cropped && engine.ToneReadsPictureCounts())));
   std::size_t banded = kGeometryOrder.size();  // the step made in bands, if any
   std::size_t windowed = kGeometryOrder.size();  // the step before it, made a window of rows at a time
   if (bands)
@@ -228,7 +233,8 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
             std::copy_n(band.Row(y) + part.left, partWidth, kept + std::ptrdiff_t(y - first) * partWidth);
         if (toneBands) {
           toneBands->Map(kept, partWidth, partWidth, last - first);
-        } else {
+        } else if (!planeTones) {
+          // The render of the plane's tones writes every pixel opaque itself.
           for (std::ptrdiff_t i = 0, n = std::ptrdiff_t(partWidth) * (last - first); i < n; ++i)
             kept[i] |= 0xFF000000u;
         }
