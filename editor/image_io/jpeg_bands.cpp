@@ -10,6 +10,7 @@
 
 #include "editor/image_io/image_file_error.h"
 #include "editor/image_io/jpeg_libjpeg.h"
+#include "editor/image_io/jpeg_markers.h"
 
 namespace plenvu {
 
@@ -214,6 +215,13 @@ BandDecoding DecodeBands(std::span<const std::uint8_t> data, int scaleDenominato
                          const std::stop_token* stop, DecodedRows* rows, Bitmap32* picture, int* keptRows) noexcept {
   *keptRows = -1;
   if (bands == 1) return BandDecoding::kNotTaken;
+  if (bands == 0) {
+    // A picture too small for bands is told by its frame header, without a
+    // decoder's reading of it ahead of the one that decodes it.
+    const std::optional<JpegFrameSize> frame = JpegFrameSizeOf(data);
+    const auto scaled = [&](int side) { return std::int64_t((side + scaleDenominator - 1) / scaleDenominator); };
+    if (frame && scaled(frame->width) * scaled(frame->height) < kBandMinPixels) return BandDecoding::kNotTaken;
+  }
   BandPlan plan;
   if (!ReadBandPlan(data.data(), data.size(), scaleDenominator, &plan)) return BandDecoding::kNotTaken;
   if (bands == 0) bands = AutomaticBands(plan);

@@ -9,7 +9,6 @@
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
 #include <memory>
 #include <mutex>

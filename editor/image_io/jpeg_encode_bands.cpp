@@ -9,7 +9,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <bit>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <memory>
@@ -79,6 +79,17 @@ int GroupRows(char* message) {
       },
       message);
   return ok ? kMcuRowsPerGroup * DCTSIZE * factor : 0;
+}
+
+// GroupRows, asked of libjpeg once: the settings never change.
+int KnownGroupRows(char* message) {
+  static std::atomic<int> known{0};
+  int rows = known.load(std::memory_order_relaxed);
+  if (rows == 0) {
+    rows = GroupRows(message);
+    known.store(rows, std::memory_order_relaxed);
+  }
+  return rows;
 }
 
 // Where a group's encoder reads its rows: in order from the pipeline, or
@@ -438,7 +449,7 @@ void SetJpegSaveParameters(jpeg_compress_struct* cinfo, int width, int height, i
 
 bool EncodesInGroups(int width, int height) {
   char message[JMSG_LENGTH_MAX];
-  const int groupRows = GroupRows(message);
+  const int groupRows = KnownGroupRows(message);
   return groupRows > 0 && std::int64_t(width) * height >= kMinGroupedPixels && height > groupRows &&
          width <= JPEG_MAX_DIMENSION && height <= JPEG_MAX_DIMENSION;
 }
@@ -447,7 +458,7 @@ int JpegGroupThreads() { return int(std::clamp(std::thread::hardware_concurrency
 
 bool EncodeJpegInGroups(const BandPicture& picture, BandPipeline& rows, int quality, bool jfifHeader, int threads,
                         const JpegByteSink& write, char* message) noexcept {
-  const int groupRows = GroupRows(message);
+  const int groupRows = KnownGroupRows(message);
   if (groupRows > 0 && picture.height > JPEG_MAX_DIMENSION)
     LibjpegMessage(JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION, message);
   if (groupRows == 0 || picture.height > JPEG_MAX_DIMENSION) {

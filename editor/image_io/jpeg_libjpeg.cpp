@@ -1,6 +1,5 @@
 #include "editor/image_io/jpeg_libjpeg.h"
 
-#include <cstring>
 #include <jerror.h>
 
 #include <algorithm>

@@ -62,14 +62,12 @@ inline BlockStats Block(const ColumnSums& a, const ColumnSums& b, const ColumnSu
 }
 
 // The pixel's value from the upper (rows 0..2) and lower (rows 2..4) column
-// sums of its five columns `xs`.
-inline float KuwaharaAt(const ColumnSums* upper, const ColumnSums* lower, const int (&xs)[5]) {
+// sums of its five columns, left to right.
+inline float KuwaharaAt(const ColumnSums* upper, const ColumnSums* lower) {
   // Upper-left, upper-right, lower-left, lower-right: each has the pixel as
   // a corner. Strict comparisons keep the lower-numbered block on a tie.
-  const BlockStats blocks[4] = {Block(upper[xs[0]], upper[xs[1]], upper[xs[2]]),
-                                Block(upper[xs[2]], upper[xs[3]], upper[xs[4]]),
-                                Block(lower[xs[0]], lower[xs[1]], lower[xs[2]]),
-                                Block(lower[xs[2]], lower[xs[3]], lower[xs[4]])};
+  const BlockStats blocks[4] = {Block(upper[0], upper[1], upper[2]), Block(upper[2], upper[3], upper[4]),
+                                Block(lower[0], lower[1], lower[2]), Block(lower[2], lower[3], lower[4])};
   int best = 0;
   for (int b = 1; b < 4; ++b)
     if (blocks[b].spread < blocks[best].spread) best = b;
@@ -89,7 +87,7 @@ float ExactKuwaharaAt(const float* const* rows, int width, int x) {
     upper[c] = Column(rows, 0, xs[c]);
     lower[c] = Column(rows, 2, xs[c]);
   }
-  return KuwaharaAt(upper, lower, {0, 1, 2, 3, 4});
+  return KuwaharaAt(upper, lower);
 }
 
 #if PLENVU_WIDE_KUWAHARA
@@ -207,7 +205,7 @@ int WideKuwaharaRow(const float* const* rows, int width, float* out) {
           exactLower[j] = Column(rows, 2, first + j);
           exact[j] = true;
         }
-      return KuwaharaAt(exactUpper + i, exactLower + i, {0, 1, 2, 3, 4});
+      return KuwaharaAt(exactUpper + i, exactLower + i);
     };
     for (int i = 0; i < n; i += 4) {
       // Upper-left, upper-right, lower-left, lower-right, as KuwaharaAt.
@@ -273,7 +271,7 @@ void KuwaharaRow(const float* const* rows, int width, float* out) {
       upper[c - x0 + 2] = Column(rows, 0, column);
       lower[c - x0 + 2] = Column(rows, 2, column);
     }
-    for (int x = x0; x < x1; ++x) out[x] = KuwaharaAt(upper + (x - x0), lower + (x - x0), {0, 1, 2, 3, 4});
+    for (int x = x0; x < x1; ++x) out[x] = KuwaharaAt(upper + (x - x0), lower + (x - x0));
   }
 }
 

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -139,7 +138,8 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
     UseWholeCounts();
     if (edges) r.edges.emplace(source, r.plan);
     if (!tablesFirst) {
-      BuildToneTables();
+      // The conversion's tally holds the range the levels read.
+      BuildToneTables(MinValue, MaxValue);
       const ToneTable& lut = ValueLut;
       MapEachValue(valueOnly_->values, [&](float v) { return lut[ValueIndex(v)]; });
     }
@@ -150,7 +150,7 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
       r.edges.emplace(source, r.plan);
     else if (spare)
       *spare = Bitmap32();  // not read again
-    BuildToneTables();
+    BuildToneTables(MinValue, MaxValue);
     ResultHsv = std::move(SourceHsv);
     SourceHsv = TmatrixHSV();
     MapThroughTables(ResultHsv, ResultHsv);

@@ -22,19 +22,13 @@ void Engine::BuildToneTables() {
     lo = Whole.minV;
     hi = Whole.maxV;
   } else if (ToneTablesNeedLevelsRange()) {
-    const auto range = [&](const auto& plane) {
-      const auto* px = plane.Data();
-      const long n = long(plane.Size());
+    const THsvF* px = SourceHsv.Data();
+    const long n = long(SourceHsv.Size());
 #pragma omp parallel for reduction(min : lo) reduction(max : hi) schedule(static)
-      for (long i = 0; i < n; ++i) {
-        lo = std::min(lo, ValueOf(px[i]));
-        hi = std::max(hi, ValueOf(px[i]));
-      }
-    };
-    if (valueOnly_)
-      range(valueOnly_->values);
-    else
-      range(SourceHsv);
+    for (long i = 0; i < n; ++i) {
+      lo = std::min(lo, px[i].V);
+      hi = std::max(hi, px[i].V);
+    }
   }
   BuildToneTables(lo, hi);
 }

@@ -59,7 +59,6 @@ struct ValueOnlyPlane {
     return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
   }
 
-  const SourcePlan& Plan() const { return plan_; }
   void UsePlan(const SourcePlan& plan) {
     plan_ = plan;
     wide_ = WideSourceFits(plan_);
