@@ -96,6 +96,10 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   Bitmap32 work[2];
   const Bitmap32* current = &full;
   auto freeWork = [&]() -> Bitmap32& { return current == &work[0] ? work[1] : work[0]; };
+  // The work bitmap that holds the picture; null while it is the photo.
+  auto currentWork = [&]() -> Bitmap32* {
+    return current == &work[0] ? &work[0] : current == &work[1] ? &work[1] : nullptr;
+  };
 
   struct Caption {
     int width;
@@ -142,7 +146,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     if (step == GeometryStep::Projection && current != &full) {
       // In place, with the other work bitmap for its middle picture: no third
       // full-size bitmap to allocate.
-      Bitmap32& picture = current == &work[0] ? work[0] : work[1];
+      Bitmap32& picture = *currentWork();
       ApplyProjectionInPlace(ctx, engine.Params.ProjectionX, engine.Params.ProjectionY, picture, out);
       current = &picture;
       continue;
@@ -285,7 +289,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   IntRect part{0, 0, wholeWidth - 1, wholeHeight - 1};
   if (CropIsSet(options.crop, options.viewWidth, options.viewHeight)) {
     // The preview's levels and equalization read the whole picture: so do the saved part's.
-    if (engine.AnyToneAdjustmentActive() && engine.ToneReadsPictureCounts()) engine.CountWhole(*current);
+    if (tones && engine.ToneReadsPictureCounts()) engine.CountWhole(*current);
     part = FullSizeCrop(options.crop, ctx.FPreviewToFullScale, options.viewWidth, options.viewHeight, wholeWidth,
                         wholeHeight);
     Bitmap32& out = freeWork();
@@ -305,10 +309,10 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
 
   if (options.atOutputSize) options.atOutputSize();
 
-  if (bandsWanted && engine.AnyToneAdjustmentActive() && engine.TonesRenderFromOnePlane()) {
+  if (bandsWanted && tones && engine.TonesRenderFromOnePlane()) {
     // The tone steps need the whole plane; its render is written as it is
     // made, a band of rows at a time, and no result exists beside the plane.
-    Bitmap32* ours = current == &work[0] ? &work[0] : current == &work[1] ? &work[1] : nullptr;
+    Bitmap32* ours = currentWork();
     for (Bitmap32& spare : work)
       if (&spare != ours) spare = Bitmap32();
     progress(250, ToneStepCaption(engine.Params).c_str());
@@ -321,11 +325,11 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   // photo itself is not ours to change. The tone stages write every pixel
   // opaque; without them the geometry's transparent fill is made opaque,
   // since files are.
-  Bitmap32& result = current == &work[0] ? work[0] : current == &work[1] ? work[1] : freeWork();
+  Bitmap32& result = currentWork() ? *currentWork() : freeWork();
   // An earlier step's picture is not read again: its memory goes to the tone stages.
   for (Bitmap32& spare : work)
     if (&spare != current && &spare != &result) spare = Bitmap32();
-  if (engine.AnyToneAdjustmentActive()) {
+  if (tones) {
     progress(250, ToneStepCaption(engine.Params).c_str());
     engine.RenderTones(*current, result);
   } else {

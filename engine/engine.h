@@ -168,6 +168,8 @@ class Engine {
   WholeCounts Whole;
   // True when a tone step reads the picture's histogram or V range.
   bool ToneReadsPictureCounts() const;
+  // True when the tone tables do (the levels' range or middle).
+  bool ToneTablesReadCounts() const;
   // Counts `picture` (the whole, before a crop) into Whole, through the
   // source stage's corrections.
   void CountWhole(const Bitmap32& picture);
@@ -272,6 +274,8 @@ class Engine {
   // The pixel effects the tone chain does not take: all but value by
   // saturation, whose one clamp the chain settles in a first pass.
   bool PixelEffectsBeyondTheToneChain() const;
+  // Saturation by value, sun and the per-channel saturation.
+  bool PixelEffectsChangeHueOrSaturation() const;
   void EqualizeHistogram();
   void ApplyLogCorrection();
   void ApplySky();

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,14 +153,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // No one answers here: a dialog the window shows is cancelled and named below.
     ScopedScriptedDialogs dialogs;
+    // Each later run reads its photo ahead too, as the first does: from the
+    // window's start, Qt being up by then.
+    std::optional<PhotoPreload> later;
     try {
       for (int run = 0; run < o.repeat; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        if (run > 0) later.emplace(in);
         StartupOptions startup;
         startup.photoPath = in;
         startup.monitors = {{0, 0, 1920, 1200}};
         startup.frameHeight = 30;
-        startup.preload = &preload;
+        startup.preload = run == 0 ? &preload : &*later;
         TForm1 form(startup);
         if (!o.macro.empty()) {
           form.Macros->StoreMacro(o.macro);

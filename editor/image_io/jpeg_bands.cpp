@@ -242,12 +242,7 @@ BandDecoding DecodeBands(std::span<const std::uint8_t> data, int scaleDenominato
     // Memory short: the decoding on one thread meets the shortage itself.
     return BandDecoding::kNotTaken;
   }
-  if (rows) {
-    rows->bits = picture->Bits();
-    rows->width = picture->Width();
-    rows->height = picture->Height();
-    rows->Publish(0);
-  }
+  if (rows) rows->Start(*picture);
   *keptRows = 0;
   const int count = int(ends.size());
   auto run = [&](int band) noexcept {

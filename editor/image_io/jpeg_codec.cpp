@@ -234,12 +234,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   if (keptRows < 0) {
     // The decoder writes every row.
     picture->SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
-    if (rows) {
-      rows->bits = picture->Bits();
-      rows->width = picture->Width();
-      rows->height = picture->Height();
-      rows->Publish(0);
-    }
+    if (rows) rows->Start(*picture);
   }
   const unsigned kept = unsigned(std::max(keptRows, 0));
   if (!cmyk) {
@@ -318,6 +313,13 @@ int ValidScale(int scaleDenominator) {
 }
 
 }  // namespace
+
+void DecodedRows::Start(const Bitmap32& picture) noexcept {
+  bits = picture.Bits();
+  width = picture.Width();
+  height = picture.Height();
+  Publish(0);
+}
 
 void DecodedRows::Publish(int rows) noexcept {
   count.store(rows, std::memory_order_release);

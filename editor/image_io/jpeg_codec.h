@@ -30,6 +30,8 @@ struct DecodedRows {
   int width = 0, height = 0;
   // A failed decoding's picture, kept for a follower still reading its rows.
   Bitmap32 kept;
+  // The decoding's picture is made: its rows are here, none written yet.
+  void Start(const Bitmap32& picture) noexcept;
   void Publish(int rows) noexcept;
   // Waits until `count` is no longer `seen`; its new value.
   int WaitPast(int seen) const noexcept;

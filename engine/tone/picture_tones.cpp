@@ -132,7 +132,7 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
     }
     // Tables that read no counts are built first, and each V goes through
     // them as it is converted: no second sweep over the plane.
-    const bool tablesFirst = !ToneTablesNeedLevelsRange() && Params.LevelsMid == 128.0f;
+    const bool tablesFirst = !ToneTablesReadCounts();
     if (tablesFirst) BuildToneTables();
     ConvertSourceValues(source, r.plan, valueOnly_->values, tablesFirst ? &ValueLut : nullptr);
     UseWholeCounts();

@@ -63,12 +63,17 @@ void SunNeutralise(THsvF& p, double sun, bool raiseMidTones) {
 
 }  // namespace
 
+bool Engine::PixelEffectsChangeHueOrSaturation() const {
+  const TAdjustParams& p = Params;
+  return p.SaturationByValue != 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f || p.SaturationG != 1.0f ||
+         p.SaturationB != 1.0f;
+}
+
 bool Engine::PixelEffectsBeyondTheToneChain() const {
   const TAdjustParams& p = Params;
-  return p.NeonIntensity > 0.0f || p.ValueByGreen != 0.0f ||
-         p.ValueByHue != 0.0f || p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f ||
-         p.SaturationByValue != 0.0f || p.GreyLift > 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f ||
-         p.SaturationG != 1.0f || p.SaturationB != 1.0f || p.Hdri > 0.0f;
+  return PixelEffectsChangeHueOrSaturation() || p.NeonIntensity > 0.0f || p.ValueByGreen != 0.0f ||
+         p.ValueByHue != 0.0f || p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f || p.GreyLift > 0.0f ||
+         p.Hdri > 0.0f;
 }
 
 void Engine::ApplyPixelEffects() {

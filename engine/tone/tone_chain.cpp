@@ -123,9 +123,9 @@ bool Engine::ToneChainNeedsWholePicture() const {
   return ToneReadsPictureCounts() || Params.ValueBySaturation != 0.0f;
 }
 
-bool Engine::ToneReadsPictureCounts() const {
-  return ToneTablesNeedLevelsRange() || Params.LevelsMid != 128.0f || Params.Equalization > 0.0f;
-}
+bool Engine::ToneTablesReadCounts() const { return ToneTablesNeedLevelsRange() || Params.LevelsMid != 128.0f; }
+
+bool Engine::ToneReadsPictureCounts() const { return ToneTablesReadCounts() || Params.Equalization > 0.0f; }
 
 void Engine::CountWhole(const Bitmap32& picture) {
   const SourceTally tally = TallySource(MakeSourcePlan(*this), picture);

@@ -115,9 +115,7 @@ void Engine::ApplyLogCorrection() {
 bool Engine::ToneStepsChangeValueAlone() const {
   const TAdjustParams& p = Params;
   // The pixel effects that change H or S, and the sky, need the plane of all three.
-  const bool hueOrSaturation = p.SaturationByValue != 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f ||
-                               p.SaturationG != 1.0f || p.SaturationB != 1.0f;
-  return !hueOrSaturation && !p.SkyOn;
+  return !PixelEffectsChangeHueOrSaturation() && !p.SkyOn;
 }
 
 void Engine::ApplyToneStage() {
