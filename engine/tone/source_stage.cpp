@@ -10,7 +10,7 @@
 #include "engine/filters/gaussian.h"
 #include "engine/parallel.h"
 #include "engine/tone/source_pixel.h"
-#include "engine/tone/tone_chain_wide.h"
+#include "engine/tone/source_rows.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -109,21 +109,15 @@ namespace {
 template <class RowOut, class Done>
 SourceTally ConvertRows(const Bitmap32& bitmap, const SourcePlan& plan, const RowOut& rowOut, const Done& done) {
   const int w = bitmap.Width(), h = bitmap.Height();
-  // The everyday corrections go four pixels at a time.
-  const bool wide = WideSourceFits(plan);
-  const WideChainTables tables = wide ? WideSourceTables(plan) : WideChainTables();
+  const SourceRows rows(plan);
   SourceTally total;
 #pragma omp parallel
   {
     SourceTally local;
 #pragma omp for schedule(dynamic, 16)
     for (int y = 0; y < h; ++y) {
-      const Color32* in = bitmap.Scanline(y);
       THsvF* out = rowOut(y);
-      for (int x = wide ? WideSourceRow(tables, in, out, w, local) : 0; x < w; ++x) {
-        out[x] = SourcePixel(plan, in[x]);
-        local.Add(out[x].V);
-      }
+      rows.Convert(bitmap.Scanline(y), out, w, local);
       done(y, out);
     }
 #pragma omp critical(plenvu_source_merge)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/bitmap32.h"
@@ -11,7 +12,7 @@
 #include "engine/parallel.h"
 #include "engine/planes.h"
 #include "engine/tone/source_pixel.h"
-#include "engine/tone/tone_chain_wide.h"
+#include "engine/tone/source_rows.h"
 #include "engine/value_clamp.h"
 
 namespace plenvu {
@@ -22,7 +23,6 @@ namespace plenvu {
 // as the plane of H, S and V would hold them. A third of that plane's memory.
 struct ValueOnlyPlane {
   ValueOnlyPlane() = default;
-  // The four-pixel tables point into the object's own plan.
   ValueOnlyPlane(const ValueOnlyPlane&) = delete;
   ValueOnlyPlane& operator=(const ValueOnlyPlane&) = delete;
 
@@ -59,11 +59,7 @@ struct ValueOnlyPlane {
     return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
   }
 
-  void UsePlan(const SourcePlan& plan) {
-    plan_ = plan;
-    wide_ = WideSourceFits(plan_);
-    if (wide_) wideTables_ = WideSourceTables(plan_);
-  }
+  void UsePlan(const SourcePlan& plan) { sourceRows_.emplace(plan); }
 
   // Row y's S as the steps so far leave it. In pieces on the stack: it runs
   // inside parallel loops, where no allocation may fail.
@@ -89,14 +85,9 @@ struct ValueOnlyPlane {
   static constexpr int kPiece = 256;
 
   // Pixels x0..x0+n-1 of source row y through the source stage.
-  void SourceRow(int y, int x0, int n, THsvF* out) const {
-    const Color32* in = source->Scanline(y) + x0;
-    for (int x = wide_ ? WideSourceRow(wideTables_, in, out, n) : 0; x < n; ++x) out[x] = SourcePixel(plan_, in[x]);
-  }
+  void SourceRow(int y, int x0, int n, THsvF* out) const { sourceRows_->Convert(source->Scanline(y) + x0, out, n); }
 
-  SourcePlan plan_;
-  bool wide_ = false;
-  WideChainTables wideTables_;
+  std::optional<SourceRows> sourceRows_;
 };
 
 // ForEachPixel, or with `clamp` ForEachPixelThenClamp, of the plane of H, S
