@@ -43,9 +43,7 @@ void ReadHeader(j_decompress_ptr cinfo, MemorySource* source, const std::uint8_t
   jpeg_create_decompress(cinfo);
   InstallMemorySource(cinfo, source, data, size);
   jpeg_read_header(cinfo, TRUE);
-  cinfo->scale_num = 1;
-  cinfo->scale_denom = unsigned(scaleDenominator);
-  cinfo->out_color_space = kBitmapColourSpace;
+  SetDecodeOutput(cinfo, scaleDenominator);
 }
 
 // Whether the file is one for bands, read from its header: what the decoding
@@ -61,7 +59,6 @@ bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominat
     return false;
   }
   ReadHeader(&cinfo, &source, data, size, scaleDenominator);
-  jpeg_calc_output_dimensions(&cinfo);
   const bool grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
   // Chroma at a sampling of its own besides the luma's, which no camera
   // writes, is left to one thread: the bands are tested over whole chroma.

@@ -216,11 +216,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   else
     InstallMemorySource(&cinfo, &memorySource, data, size);
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = static_cast<unsigned>(scaleDenominator);
-  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : kBitmapColourSpace;
-  jpeg_calc_output_dimensions(&cinfo);
+  const bool cmyk = SetDecodeOutput(&cinfo, scaleDenominator);
   if (std::int64_t(cinfo.output_width) * cinfo.output_height > kMaxImagePixels) {
     std::snprintf(message, JMSG_LENGTH_MAX, "obraz %ux%u jest za duży", cinfo.output_width,
                   cinfo.output_height);

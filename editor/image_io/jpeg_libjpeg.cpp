@@ -111,4 +111,13 @@ bool DataCanHoldPicture(j_decompress_ptr cinfo, std::size_t size) {
   return std::uint64_t(size) * 8 >= fewestBlocks;
 }
 
+bool SetDecodeOutput(j_decompress_ptr cinfo, int scaleDenominator) {
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = unsigned(scaleDenominator);
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : kBitmapColourSpace;
+  jpeg_calc_output_dimensions(cinfo);
+  return cmyk;
+}
+
 }  // namespace plenvu

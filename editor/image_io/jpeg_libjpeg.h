@@ -53,6 +53,11 @@ struct MemorySource {
 
 void InstallMemorySource(j_decompress_ptr cinfo, MemorySource* s, const std::uint8_t* data, std::size_t size);
 
+// After the header: the scale and the output colour space every decoding of
+// a file is set up with, and the output size. True for a CMYK (or YCCK)
+// file, which comes out as CMYK.
+bool SetDecodeOutput(j_decompress_ptr cinfo, int scaleDenominator);
+
 // Whether `size` bytes of scan data can hold the picture whose header was read.
 bool DataCanHoldPicture(j_decompress_ptr cinfo, std::size_t size);
 
