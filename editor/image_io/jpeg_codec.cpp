@@ -270,34 +270,27 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
 // is given, to its stream in chunks.
 bool EncodeInto(const BandPicture& picture, BandPipeline& rows, int quality, bool jfifHeader, unsigned char** buffer,
                 unsigned long* size, StreamDestination* destination, char* message) {
-  jpeg_compress_struct cinfo;
-  ErrorManager manager;
-  InstallErrorManager(manager);
-  cinfo.err = &manager.pub;
-  manager.pub.emit_message = [](j_common_ptr, int) {};
-  if (setjmp(manager.jump)) {
-    std::strcpy(message, manager.message);
-    jpeg_destroy_compress(&cinfo);
-    rows.ReaderDone();
-    return false;
-  }
-  jpeg_create_compress(&cinfo);
-  if (destination)
-    InstallStreamDestination(&cinfo, destination);
-  else
-    jpeg_mem_dest(&cinfo, buffer, size);
-  SetJpegSaveParameters(&cinfo, picture.width, picture.height, quality, jfifHeader);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    // libjpeg's API takes non-const rows; it only reads them, into its own
-    // buffers, before it asks for the next.
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(rows.Row(int(cinfo.next_scanline))));
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  rows.ReaderDone();
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return true;
+  const bool ok = WithEncoder(
+      [&](j_compress_ptr cinfo) {
+        if (destination)
+          InstallStreamDestination(cinfo, destination);
+        else
+          jpeg_mem_dest(cinfo, buffer, size);
+        SetJpegSaveParameters(cinfo, picture.width, picture.height, quality, jfifHeader);
+        jpeg_start_compress(cinfo, TRUE);
+        while (cinfo->next_scanline < cinfo->image_height) {
+          // libjpeg's API takes non-const rows; it only reads them, into its
+          // own buffers, before it asks for the next.
+          JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(rows.Row(int(cinfo->next_scanline))));
+          jpeg_write_scanlines(cinfo, &row, 1);
+        }
+        rows.ReaderDone();
+        jpeg_finish_compress(cinfo);
+      },
+      message);
+  // Done reading however it ended (a second call changes nothing).
+  if (!ok) rows.ReaderDone();
+  return ok;
 }
 
 }  // namespace

@@ -35,28 +35,6 @@ constexpr int kMcuRowsPerGroup = 8;
 // and the restart markers would cost more than the threads save.
 constexpr std::int64_t kMinGroupedPixels = 1'500'000;
 
-// Runs `use` on a libjpeg encoder of its own; false with `message` set when
-// libjpeg failed, through the longjmp of the error manager over frames that
-// hold nothing with a destructor: `use` must hold none either. An encoder's
-// warnings tell nothing of use.
-template <class Use>
-bool WithEncoder(Use&& use, char* message) {
-  jpeg_compress_struct cinfo;
-  ErrorManager errors;
-  InstallErrorManager(errors);
-  errors.pub.emit_message = [](j_common_ptr, int) {};
-  cinfo.err = &errors.pub;
-  if (setjmp(errors.jump)) {
-    std::strcpy(message, errors.message);
-    jpeg_destroy_compress(&cinfo);
-    return false;
-  }
-  jpeg_create_compress(&cinfo);
-  use(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return true;
-}
-
 // libjpeg's own text for `code`, as its encoder would report it.
 void LibjpegMessage(int code, int parameter, char* message) {
   jpeg_error_mgr err;

@@ -1,14 +1,15 @@
 #pragma once
 
 // What the JPEG coders of this folder share of libjpeg: the error manager
-// that refuses damaged data, the source over bytes in memory and the colour
-// spaces of Bitmap32 rows. Only for jpeg_codec, jpeg_bands and
+// that refuses damaged data, an encoder under it, the source over bytes in
+// memory and the colour spaces of Bitmap32 rows. Only for jpeg_codec, jpeg_bands and
 // jpeg_encode_bands.
 
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
@@ -41,6 +42,28 @@ struct ErrorManager {
 };
 
 void InstallErrorManager(ErrorManager& manager);
+
+// Runs `use` on a libjpeg encoder of its own; false with `message` set when
+// libjpeg failed, through the longjmp of the error manager over frames that
+// hold nothing with a destructor: `use` must hold none either. An encoder's
+// warnings tell nothing of use.
+template <class Use>
+inline bool WithEncoder(Use&& use, char* message) {
+  jpeg_compress_struct cinfo;
+  ErrorManager errors;
+  InstallErrorManager(errors);
+  errors.pub.emit_message = [](j_common_ptr, int) {};
+  cinfo.err = &errors.pub;
+  if (setjmp(errors.jump)) {
+    std::strcpy(message, errors.message);
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  use(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
 
 // libjpeg source over bytes in memory, which supplies the end marker where
 // they end and notes it in `endSupplied`.
