@@ -35,20 +35,12 @@ struct BandPlan {
   double skipShare = 0;
 };
 
-// Makes `cinfo` (its error manager set) a decoder of `data` set up as the
-// decoding on one thread sets up its own, and reads the header. Errors
-// longjmp to the caller's setjmp.
-void ReadHeader(j_decompress_ptr cinfo, MemorySource* source, const std::uint8_t* data, std::size_t size,
-                int scaleDenominator) {
-  jpeg_create_decompress(cinfo);
-  InstallMemorySource(cinfo, source, data, size);
-  jpeg_read_header(cinfo, TRUE);
-  SetDecodeOutput(cinfo, scaleDenominator);
-}
-
-// Whether the file is one for bands, read from its header: what the decoding
-// on one thread would refuse before it makes the picture stays with it.
-bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominator, BandPlan* plan) {
+// Runs `use(cinfo, errors)` on a decoder of `data` set up as the decoding
+// on one thread sets up its own, its header read; `failed` when libjpeg
+// failed on the way. A libjpeg error longjmps over `use`, which holds nothing
+// with a destructor; the decoder is destroyed here.
+template <class Result, class Use>
+Result WithHeaderRead(std::span<const std::uint8_t> data, int scaleDenominator, Result failed, Use&& use) {
   jpeg_decompress_struct cinfo;
   ErrorManager manager;
   InstallErrorManager(manager);
@@ -56,31 +48,44 @@ bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominat
   MemorySource source;
   if (setjmp(manager.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    return false;
+    return failed;
   }
-  ReadHeader(&cinfo, &source, data, size, scaleDenominator);
-  const bool grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  // Chroma at a sampling of its own besides the luma's, which no camera
-  // writes, is left to one thread: the bands are tested over whole chroma.
-  const bool colour = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr &&
-                      std::all_of(cinfo.comp_info + 1, cinfo.comp_info + 3, [](const jpeg_component_info& c) {
-                        return c.h_samp_factor == 1 && c.v_samp_factor == 1;
-                      });
-  const bool taken = (grey || colour) && !cinfo.progressive_mode && !cinfo.arith_code &&
-                     !jpeg_has_multiple_scans(&cinfo) &&
-                     std::int64_t(cinfo.output_width) * cinfo.output_height <= kMaxImagePixels &&
-                     DataCanHoldPicture(&cinfo, size);
-  plan->width = int(cinfo.output_width);
-  plan->height = int(cinfo.output_height);
-  const double entropy = kPixelsPerByte * double(size);
-  plan->skipShare = std::clamp(entropy / (entropy + double(plan->width) * plan->height), 0.1, 0.9);
-#if JPEG_LIB_VERSION >= 70
-  plan->rowsPerIMCURow = cinfo.max_v_samp_factor * cinfo.min_DCT_v_scaled_size;
-#else
-  plan->rowsPerIMCURow = cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size;
-#endif
+  jpeg_create_decompress(&cinfo);
+  InstallMemorySource(&cinfo, &source, data.data(), data.size());
+  jpeg_read_header(&cinfo, TRUE);
+  SetDecodeOutput(&cinfo, scaleDenominator);
+  const Result result = use(cinfo, manager.pub);
   jpeg_destroy_decompress(&cinfo);
-  return taken && plan->rowsPerIMCURow > 0;
+  return result;
+}
+
+// Whether the file is one for bands, read from its header: what the decoding
+// on one thread would refuse before it makes the picture stays with it.
+bool ReadBandPlan(const std::uint8_t* data, std::size_t size, int scaleDenominator, BandPlan* plan) {
+  const auto read = [&](jpeg_decompress_struct& cinfo, const jpeg_error_mgr&) {
+    const bool grey = cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    // Chroma at a sampling of its own besides the luma's, which no camera
+    // writes, is left to one thread: the bands are tested over whole chroma.
+    const bool colour = cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr &&
+                        std::all_of(cinfo.comp_info + 1, cinfo.comp_info + 3, [](const jpeg_component_info& c) {
+                          return c.h_samp_factor == 1 && c.v_samp_factor == 1;
+                        });
+    const bool taken = (grey || colour) && !cinfo.progressive_mode && !cinfo.arith_code &&
+                       !jpeg_has_multiple_scans(&cinfo) &&
+                       std::int64_t(cinfo.output_width) * cinfo.output_height <= kMaxImagePixels &&
+                       DataCanHoldPicture(&cinfo, size);
+    plan->width = int(cinfo.output_width);
+    plan->height = int(cinfo.output_height);
+    const double entropy = kPixelsPerByte * double(size);
+    plan->skipShare = std::clamp(entropy / (entropy + double(plan->width) * plan->height), 0.1, 0.9);
+#if JPEG_LIB_VERSION >= 70
+    plan->rowsPerIMCURow = cinfo.max_v_samp_factor * cinfo.min_DCT_v_scaled_size;
+#else
+    plan->rowsPerIMCURow = cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size;
+#endif
+    return taken && plan->rowsPerIMCURow > 0;
+  };
+  return WithHeaderRead({data, size}, scaleDenominator, false, read);
 }
 
 int AutomaticBands(const BandPlan& plan) {
@@ -161,49 +166,35 @@ struct BandJob {
 };
 
 // One band's decoder, set up as the decoding on one thread sets up its own.
-// Everything libjpeg touches lives here, with no object that has a destructor,
-// so the longjmp of an error skips nothing. A band whose decoder warned at all
-// after the header (which every decoder reads alike) is not clean: the
-// decoding on one thread then takes the file.
+// A band whose decoder warned at all after the header (which every decoder
+// reads alike) is not clean: the decoding on one thread then takes the file.
 BandEnd DecodeBand(const BandJob& job) {
-  jpeg_decompress_struct cinfo;
-  ErrorManager manager;
-  InstallErrorManager(manager);
-  cinfo.err = &manager.pub;
-  MemorySource source;
-  if (setjmp(manager.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return BandEnd::kFailed;
-  }
-  auto end = [&](BandEnd how) {
-    jpeg_destroy_decompress(&cinfo);
-    return how;
+  const auto decode = [&](jpeg_decompress_struct& cinfo, const jpeg_error_mgr& errors) {
+    const long headerWarnings = errors.num_warnings;
+    jpeg_start_decompress(&cinfo);
+    if (int(cinfo.output_width) != job.picture->Width() || int(cinfo.output_height) != job.picture->Height())
+      return BandEnd::kFailed;
+    if (job.first > 0) jpeg_skip_scanlines(&cinfo, JDIMENSION(job.first));
+    if (int(cinfo.output_scanline) != job.first) return BandEnd::kFailed;
+    while (int(cinfo.output_scanline) < job.end) {
+      if (job.stop && job.stop->stop_requested()) return BandEnd::kStopped;
+      if (job.abandoned->load(std::memory_order_relaxed)) return BandEnd::kFailed;
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(job.picture->Scanline(int(cinfo.output_scanline)));
+      jpeg_read_scanlines(&cinfo, &row, 1);
+      const int through = int(cinfo.output_scanline);
+      if (through < job.end && through % kJpegRowStep == 0) job.progress->Wrote(job.band, through);
+    }
+    // The last band reads to the end of the file, as the decoding on one thread
+    // does, so that it meets whatever that would meet there.
+    if (job.last)
+      jpeg_finish_decompress(&cinfo);
+    else
+      jpeg_abort_decompress(&cinfo);
+    return errors.num_warnings != headerWarnings ? BandEnd::kFailed : BandEnd::kClean;
   };
-  ReadHeader(&cinfo, &source, job.data.data(), job.data.size(), job.scaleDenominator);
-  const long headerWarnings = manager.pub.num_warnings;
-  jpeg_start_decompress(&cinfo);
-  if (int(cinfo.output_width) != job.picture->Width() || int(cinfo.output_height) != job.picture->Height())
-    return end(BandEnd::kFailed);
-  if (job.first > 0) jpeg_skip_scanlines(&cinfo, JDIMENSION(job.first));
-  if (int(cinfo.output_scanline) != job.first) return end(BandEnd::kFailed);
-  while (int(cinfo.output_scanline) < job.end) {
-    if (job.stop && job.stop->stop_requested()) return end(BandEnd::kStopped);
-    if (job.abandoned->load(std::memory_order_relaxed)) return end(BandEnd::kFailed);
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(job.picture->Scanline(int(cinfo.output_scanline)));
-    jpeg_read_scanlines(&cinfo, &row, 1);
-    const int through = int(cinfo.output_scanline);
-    if (through < job.end && through % kJpegRowStep == 0) job.progress->Wrote(job.band, through);
-  }
-  // The last band reads to the end of the file, as the decoding on one thread
-  // does, so that it meets whatever that would meet there.
-  if (job.last)
-    jpeg_finish_decompress(&cinfo);
-  else
-    jpeg_abort_decompress(&cinfo);
-  if (manager.pub.num_warnings != headerWarnings) return end(BandEnd::kFailed);
-  jpeg_destroy_decompress(&cinfo);
-  job.progress->Wrote(job.band, job.end);
-  return BandEnd::kClean;
+  const BandEnd how = WithHeaderRead(job.data, job.scaleDenominator, BandEnd::kFailed, decode);
+  if (how == BandEnd::kClean) job.progress->Wrote(job.band, job.end);
+  return how;
 }
 
 }  // namespace
