@@ -11,6 +11,7 @@
 #include "engine/geometry/geometry_stage.h"
 #include "engine/preview_pipeline.h"
 #include "engine/geometry/projection.h"
+#include "engine/parallel.h"
 #include "engine/resample.h"
 #include "engine/uninitialised_allocator.h"
 #include "framework/scope_exit.h"
@@ -218,6 +219,9 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     }
     // With a crop the step writes whole rows here first.
     HeldRows wholeRows(cropped && !planeTones ? std::size_t(bandRows) * w : 0);
+    // Set while the tone steps have the picture made again: told of each
+    // block of the part's rows as it is made.
+    const std::function<void(int first, int last)>* blockMade = nullptr;
     BandPicture out;
     out.width = partWidth;
     out.height = part.bottom - part.top + 1;
@@ -237,6 +241,8 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
             std::copy_n(band.Row(y) + part.left, partWidth, kept + std::ptrdiff_t(y - first) * partWidth);
         if (toneBands) {
           toneBands->Map(kept, partWidth, partWidth, last - first);
+        } else if (blockMade) {
+          (*blockMade)(first - part.top, last - part.top);
         } else if (!planeTones) {
           // The render of the plane's tones writes every pixel opaque itself.
           for (std::ptrdiff_t i = 0, n = std::ptrdiff_t(partWidth) * (last - first); i < n; ++i)
@@ -250,31 +256,44 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       } else if (stepRows) {
         (*stepRows)(band, tonesOf);
       } else {
-        for (int y = from; y < to; ++y) std::copy_n(picture.Scanline(y), w, band.Row(y));
-        tonesOf(from, to);
+        // No geometric step: the rows are copied, and their tones made a
+        // block at a time on all threads, as a step's would be.
+        constexpr int kBlockRows = 16;
+#pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(std::int64_t(w) * count))
+        for (int y = from; y < to; y += kBlockRows) {
+          const int last = std::min(to, y + kBlockRows);
+          for (int row = y; row < last; ++row) std::copy_n(picture.Scanline(row), w, band.Row(row));
+          tonesOf(y, last);
+        }
       }
     };
     if (planeTones) {
-      const auto makeGeometry = [&](Bitmap32& into, int geometryRows) {
-        BandPicture whole = out;
-        whole.bandRows = geometryRows;
-        if (cropped) wholeRows.resize(std::size_t(geometryRows) * w);
-        try {
-          into = MakeWhole(whole);
-        } catch (const BandMakingFailed& failed) {
-          failed.Rethrow();
-        }
-        // The rows the bands were made from are not read again until the
-        // geometry is made again: their memory goes to the tone steps.
-        HeldRows().swap(window);
-        HeldRows().swap(wholeRows);
-        windowRowsHeld = 0;
-      };
+      BandPicture whole = out;
+      whole.bandRows = kWholeBandRows;
+      if (cropped) wholeRows.resize(std::size_t(kWholeBandRows) * w);
       Bitmap32 geometry;
-      makeGeometry(geometry, kWholeBandRows);
+      try {
+        geometry = MakeWhole(whole);
+      } catch (const BandMakingFailed& failed) {
+        failed.Rethrow();
+      }
+      // The rows the bands were made from are not read again until the
+      // geometry is made again: their memory goes to the tone steps.
+      HeldRows().swap(window);
+      HeldRows().swap(wholeRows);
+      windowRowsHeld = 0;
+      // Made again where a tone step freed it, as the render comes to its
+      // rows: the geometry of each band overlaps the encoding of the ones
+      // before.
+      const auto remakeRows = [&](int y0, int y1, Color32* into, const std::function<void(int, int)>& made) {
+        if (cropped && wholeRows.empty()) wholeRows.resize(std::size_t(kRemadeBandRows) * w);
+        blockMade = made ? &made : nullptr;
+        ScopeExit told([&] { blockMade = nullptr; });
+        for (int y = y0; y < y1; y += kRemadeBandRows)
+          out.produce(y, std::min(kRemadeBandRows, y1 - y), into + std::ptrdiff_t(y - y0) * out.width);
+      };
       progress(250, ToneStepCaption(engine.Params).c_str());
-      const std::unique_ptr<ToneRenderBands> toneRows =
-          engine.StartToneRenderBands(geometry, &geometry, [&] { makeGeometry(geometry, kRemadeBandRows); });
+      const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(geometry, &geometry, remakeRows);
       WriteToneBands(*toneRows, out.width, out.height, bandRows, write);
       return;
     }

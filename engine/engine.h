@@ -94,6 +94,13 @@ class ToneChainBands {
 // a time for a writer that takes rows in order: no full-size result beside
 // the plane, and the edge terms made from the source a band at a time. The
 // planes go with it. Made by Engine::StartToneRenderBands.
+// Makes rows y0..y1-1 of a picture freed meanwhile again as they were, into
+// `into`, one after another the picture's width apart; the calls follow each
+// other down the picture. made(first, last), when given, is called on the
+// thread that made each block of rows first..last-1, right after it did.
+using RemakeRows =
+    std::function<void(int y0, int y1, Color32* into, const std::function<void(int first, int last)>& made)>;
+
 class ToneRenderBands {
  public:
   ~ToneRenderBands();
@@ -254,9 +261,10 @@ class Engine {
   // read until the last band where an edge term is set; `spare`, when given,
   // is `source` and is freed as soon as nothing reads it. With `remake`
   // as well, `spare` may be freed while a step needs its memory more, and
-  // remake() then makes it again as it was.
+  // the bands then have its rows made again as they come to them (see
+  // RemakeRows).
   std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
-                                                        std::function<void()> remake = {});
+                                                        RemakeRows remake = {});
 
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
   // plane into EdgePlane.
@@ -315,6 +323,9 @@ class Engine {
   // pixels apart; `edges`, when given, holds the edge plane's rows y0..y1-1
   // the same way, `width` apart, for the edge terms. Counts the means into
   // `means` when given.
+  // Rows y0..y1-1 of the plane of V alone, from the source's rows at `rows`
+  // (`stride` pixels apart), rendered over them on the calling thread.
+  void RenderValueRowsInPlace(int y0, int y1, Color32* rows, std::ptrdiff_t stride, THsvF* scratch);
   void RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
                      MeanCounter* means);
   void ShowMeans(const MeanCounter& means);

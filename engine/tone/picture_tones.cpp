@@ -87,6 +87,10 @@ struct ToneRenderBands::Rows {
   SourcePlan plan;
   std::optional<EdgeRows> edges;
   std::optional<MeanCounter> means;
+  // Where the source is made again: the rows made so far into it, and each
+  // thread's row of pixels where blocks are rendered as they are made.
+  int remade = 0;
+  std::optional<PerThread<std::vector<THsvF>>> pixelRows;
 };
 
 ToneRenderBands::ToneRenderBands(Engine& engine, std::unique_ptr<Rows> rows)
@@ -97,6 +101,27 @@ ToneRenderBands::~ToneRenderBands() { engine_.DropPlanes(); }
 void ToneRenderBands::Render(int y0, int y1, Color32* rows, std::ptrdiff_t stride) {
   if (y0 >= y1) return;
   MeanCounter* means = rows_->means ? &*rows_->means : nullptr;
+  if (ValueOnlyPlane* valueOnly = engine_.valueOnly_.get(); valueOnly && valueOnly->freed) {
+    const int w = valueOnly->values.Width(), h = valueOnly->values.Height();
+    if (!rows_->edges && !means && stride == w) {
+      // The band's source rows are made where its result goes, and each
+      // block rendered over itself on the thread that made it, while it is
+      // still in that thread's cache.
+      valueOnly->remake(y0, y1, rows, [&](int first, int last) {
+        engine_.RenderValueRowsInPlace(first, last, rows + std::ptrdiff_t(first - y0) * stride, stride,
+                                       rows_->pixelRows->Mine().data());
+      });
+      return;
+    }
+    // The edges read the rows around each one: the source is made again
+    // whole, down to the last row this band reads.
+    if (rows_->remade == 0) valueOnly->spare->SetSizeForOverwrite(w, h);
+    const int needed = std::min(h, rows_->edges ? y1 + 1 : y1);
+    if (needed > rows_->remade) {
+      valueOnly->remake(rows_->remade, needed, valueOnly->spare->Scanline(rows_->remade), {});
+      rows_->remade = needed;
+    }
+  }
   engine_.RenderHsvRows(y0, y1, rows, stride, rows_->edges ? rows_->edges->Make(y0, y1) : nullptr, means);
 }
 
@@ -107,7 +132,7 @@ void ToneRenderBands::Finish() {
 bool Engine::TonesRenderFromOnePlane() const { return !ToneChainWorksPerPixel() && !host_->RenderLocked(); }
 
 std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
-                                                              std::function<void()> remake) {
+                                                              RemakeRows remake) {
   ClearUpperVectorState();
   const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
   // The preview's planes and memos go: a full-size picture needs the memory
@@ -129,6 +154,7 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
     if (spare && remake) {
       valueOnly_->spare = spare;
       valueOnly_->remake = std::move(remake);
+      r.pixelRows.emplace(std::size_t(source.Width()));
     }
     // Tables that read no counts are built first, and each V goes through
     // them as it is converted: no second sweep over the plane.

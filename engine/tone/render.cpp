@@ -22,6 +22,32 @@ void Engine::RenderHsvToBitmap(Bitmap32& bitmap) {
   if (means) ShowMeans(*means);
 }
 
+namespace {
+
+// The everyday plan, HSV to bytes alone, goes four pixels at a time.
+bool RendersWide(const RenderPlan& plan) {
+  return !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
+         WideChainAvailable();
+}
+
+void RenderRow(const RenderPlan& plan, bool wide, const THsvF* in, const float* edge, Color32* row, int w) {
+  for (int x = wide ? WideRenderRow(in, row, w) : 0; x < w; ++x)
+    row[x] = RenderPixel(plan, in[x], edge ? edge[x] : 0.0f);
+}
+
+}  // namespace
+
+void Engine::RenderValueRowsInPlace(int y0, int y1, Color32* rows, std::ptrdiff_t stride, THsvF* scratch) {
+  const RenderPlan plan = MakeRenderPlan(Params, false);
+  const bool wide = RendersWide(plan);
+  const int w = valueOnly_->values.Width();
+  for (int y = y0; y < y1; ++y) {
+    Color32* row = rows + std::ptrdiff_t(y - y0) * stride;
+    valueOnly_->Pixels(y, row, SaturationLut, scratch);
+    RenderRow(plan, wide, scratch, nullptr, row, w);
+  }
+}
+
 void Engine::RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
                            MeanCounter* means) {
   // A plane of V alone gives each row's pixels made again from the source.
@@ -30,9 +56,7 @@ void Engine::RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, 
   const RenderPlan plan = MakeRenderPlan(Params, edges != nullptr);
   // Without the edge terms the edge plane is not read at all.
   const bool readEdges = plan.edgeValue || plan.edgeDarken;
-  // The everyday plan, HSV to bytes alone, goes four pixels at a time.
-  const bool wide = !plan.filters && !plan.toneHue && !plan.toneGrey && !plan.edgeValue && !plan.edgeDarken &&
-                    WideChainAvailable();
+  const bool wide = RendersWide(plan);
   PerThread<std::optional<MeanCounter>> locals(means ? std::optional(MeanCounter()) : std::nullopt);
   PerThread<std::vector<THsvF>> pixelRows(valueOnly ? std::size_t(w) : 0);
 #pragma omp parallel
@@ -45,8 +69,7 @@ void Engine::RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, 
       if (valueOnly) valueOnly->Pixels(y, SaturationLut, pixels.data());
       const float* edge = readEdges ? edges + std::size_t(y - y0) * w : nullptr;
       Color32* row = out + std::ptrdiff_t(y - y0) * stride;
-      for (int x = wide ? WideRenderRow(in, row, w) : 0; x < w; ++x)
-        row[x] = RenderPixel(plan, in[x], edge ? edge[x] : 0.0f);
+      RenderRow(plan, wide, in, edge, row, w);
       if (local) local->AddRow(row, w);
     }
     if (means) {

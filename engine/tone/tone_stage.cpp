@@ -165,8 +165,10 @@ void Engine::ApplyToneSteps() {
       HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
       valueOnly->MarkRaised();
       if (remake) {
+        // Made again a band at a time as the render comes to its rows, each
+        // band while the encoder writes the ones before.
         BlurPlane = TMatrix();
-        valueOnly->remake();
+        valueOnly->freed = true;
       }
     } else {
       HdrTonePass(ResultHsv, p.Hdr, BlurPlane, *host_, memo);

@@ -29,9 +29,11 @@ struct ValueOnlyPlane {
   const Bitmap32* source = nullptr;
   TMatrix values;
   // Set: `source` itself, which may be freed while a step needs its memory
-  // more, and `remake` makes it again as it was.
+  // more (`freed`): `remake` then makes its rows again. Once it is freed
+  // nothing reads the source but the render, which has them made first.
   Bitmap32* spare = nullptr;
-  std::function<void()> remake;
+  RemakeRows remake;
+  bool freed = false;
 
   // One bit a pixel, rows of whole words: set where the HDR pass raised S.
   std::vector<std::uint64_t> raised;
@@ -74,10 +76,14 @@ struct ValueOnlyPlane {
   }
   // Row y's pixels as the steps leave them.
   void Pixels(int y, const ToneTable& saturation, THsvF* out) const {
+    Pixels(y, source->Scanline(y), saturation, out);
+  }
+  // The same from the source's row y held elsewhere.
+  void Pixels(int y, const Color32* sourceRow, const ToneTable& saturation, THsvF* out) const {
     const float* v = values.Row(y);
     const std::uint64_t* bits = RaisedRow(y);
-    const int w = source->Width();
-    SourceRow(y, 0, w, out);
+    const int w = values.Width();
+    sourceRows_->Convert(sourceRow, out, w);
     for (int x = 0; x < w; ++x) out[x] = {out[x].H, Saturation(saturation, out[x], x, bits), v[x]};
   }
 

@@ -441,6 +441,20 @@ BandedCase HdrAfterBothProjectionsCropped() {
           },
           {10, 6, 120, 90}};
 }
+// Without edges each block of rows made again after HDR is rendered as it
+// is made.
+BandedCase HdrAfterRotationRenderedAsMade() {
+  return {"HDR after rotation, rendered as made again",
+          [](Engine& e, GeometryContext&, ProjectionFrame&) {
+            e.Params.RotationDeg = 2.0f;
+            e.Params.Hdr = 1.3f;
+            e.Params.SharpenAmount = 30;
+          }};
+}
+BandedCase HdrUnderACropAlone() {
+  return {"HDR under a crop alone", [](Engine& e, GeometryContext&, ProjectionFrame&) { e.Params.Hdr = 1.6f; },
+          {12, 7, 140, 95}};
+}
 
 // The picture written band by band as it is made is the picture made whole,
 // for each geometric step being the one made in bands (and the one before it
@@ -571,6 +585,8 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
       {"HDR", [](E e, G, F) { e.Params.Hdr = 1.8f; }},
       HdrAfterRotationAndProjection(),
       HdrAfterBothProjectionsCropped(),
+      HdrAfterRotationRenderedAsMade(),
+      HdrUnderACropAlone(),
       {"edges", [](E e, G, F) { e.Params.EdgeDarken = 0.6f; }},
       {"edges in value, rotated", [](E e, G, F) { e.Params.EdgeValueDarken = 0.5f, e.Params.RotationDeg = -3; }},
       {"sky", [&](E e, G, F) { sky(e); }},
@@ -608,7 +624,8 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
 // band to the next, under a projection's window and a crop, and the written
 // picture is still the whole render's.
 TEST(FullRenderInBands, FiltersOnATallPictureWriteThePictureTheWholeRenderMakes) {
-  const BandedCase cases[] = {HdrAfterRotationAndProjection(), HdrAfterBothProjectionsCropped()};
+  const BandedCase cases[] = {HdrAfterRotationAndProjection(), HdrAfterBothProjectionsCropped(),
+                              HdrAfterRotationRenderedAsMade(), HdrUnderACropAlone()};
   constexpr float kScale = 12.0f;
   const Bitmap32 photo = NoisyRamp(int(kPreviewWidth * kScale), int(kPreviewHeight * kScale) + 3);
   for (const BandedCase& c : cases) {
