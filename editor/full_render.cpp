@@ -268,32 +268,36 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
       }
     };
     if (planeTones) {
-      BandPicture whole = out;
-      whole.bandRows = kWholeBandRows;
-      if (cropped) wholeRows.resize(std::size_t(kWholeBandRows) * w);
-      Bitmap32 geometry;
-      try {
-        geometry = MakeWhole(whole);
-      } catch (const BandMakingFailed& failed) {
-        failed.Rethrow();
-      }
-      // The rows the bands were made from are not read again until the
-      // geometry is made again: their memory goes to the tone steps.
-      HeldRows().swap(window);
-      HeldRows().swap(wholeRows);
-      windowRowsHeld = 0;
-      // Made again where a tone step freed it, as the render comes to its
-      // rows: the geometry of each band overlaps the encoding of the ones
-      // before.
-      const auto remakeRows = [&](int y0, int y1, Color32* into, const std::function<void(int, int)>& made) {
-        if (cropped && wholeRows.empty()) wholeRows.resize(std::size_t(kRemadeBandRows) * w);
+      // The geometry's rows y0..y1-1 into `into`, for the tone steps, which
+      // may have them made more than once: whole, a band at a time as they
+      // convert it, and again as the render comes to its rows, each band's
+      // geometry then overlapping the encoding of the ones before.
+      const auto makeRows = [&](int y0, int y1, Color32* into, const std::function<void(int, int)>& made) {
+        const int chunk = y1 - y0 > kRemadeBandRows ? kWholeBandRows : kRemadeBandRows;
+        if (cropped && wholeRows.size() < std::size_t(chunk) * w) wholeRows.resize(std::size_t(chunk) * w);
         blockMade = made ? &made : nullptr;
         ScopeExit told([&] { blockMade = nullptr; });
-        for (int y = y0; y < y1; y += kRemadeBandRows)
-          out.produce(y, std::min(kRemadeBandRows, y1 - y), into + std::ptrdiff_t(y - y0) * out.width);
+        for (int y = y0; y < y1; y += chunk)
+          out.produce(y, std::min(chunk, y1 - y), into + std::ptrdiff_t(y - y0) * out.width);
+        if (y1 == out.height) {
+          // Not read again until the geometry is made again: their memory
+          // goes to the tone steps.
+          HeldRows().swap(window);
+          HeldRows().swap(wholeRows);
+          windowRowsHeld = 0;
+        }
       };
-      progress(250, ToneStepCaption(engine.Params).c_str());
-      const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(geometry, &geometry, remakeRows);
+      Bitmap32 geometry;
+      std::unique_ptr<ToneRenderBands> toneRows;
+      if (engine.TonesConvertPictureAsMade()) {
+        progress(250, ToneStepCaption(engine.Params).c_str());
+        toneRows = engine.StartToneRenderBandsAsMade(out.width, out.height, geometry, makeRows);
+      } else {
+        geometry.SetSizeForOverwrite(out.width, out.height);
+        makeRows(0, out.height, geometry.Scanline(0), {});
+        progress(250, ToneStepCaption(engine.Params).c_str());
+        toneRows = engine.StartToneRenderBands(geometry, &geometry, makeRows);
+      }
       WriteToneBands(*toneRows, out.width, out.height, bandRows, write);
       return;
     }

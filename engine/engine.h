@@ -265,6 +265,17 @@ class Engine {
   // RemakeRows).
   std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
                                                         RemakeRows remake = {});
+  // Whether the steps take the source for StartToneRenderBandsAsMade a band
+  // at a time: on a plane of V whose HDR frees the picture anyway, where no
+  // step before it reads the pixels beyond their V and no edge term reads
+  // them whole.
+  bool TonesConvertPictureAsMade() const;
+  // StartToneRenderBands of a width × height source that make() makes, with
+  // `picture` as its spare: each band of its rows is converted as it is made
+  // and made again as the render comes to it, and it is never whole. Only
+  // while TonesConvertPictureAsMade() holds.
+  std::unique_ptr<ToneRenderBands> StartToneRenderBandsAsMade(int width, int height, Bitmap32& picture,
+                                                              RemakeRows make);
 
   // The Laplacian edge kernel (outer cells -1, the given centre) over an RGB
   // plane into EdgePlane.
@@ -301,6 +312,12 @@ class Engine {
   // the histogram and range are the unmapped V's.
   void ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan, TMatrix& values,
                            const ToneTable* mapped = nullptr);
+  // StartToneRenderBands, of a source not made yet where unmadeWidth >= 0.
+  std::unique_ptr<ToneRenderBands> StartBands(const Bitmap32& source, Bitmap32* spare, RemakeRows remake,
+                                              int unmadeWidth, int unmadeHeight);
+  // The same of a width × height picture that make() makes a band at a time.
+  void ConvertValuesAsMade(int width, int height, const RemakeRows& make, const SourcePlan& plan, TMatrix& values,
+                           const ToneTable* mapped);
 
   // `out` may be `in`.
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;

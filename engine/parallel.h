@@ -26,6 +26,11 @@ class PerThread {
   }
   // The calling thread's item, inside the region.
   T& Mine() { return items_[std::size_t(omp_get_thread_num())]; }
+  // Every thread's item, after the region, in the order of the threads.
+  template <class Fn>
+  void ForEach(Fn&& fn) {
+    for (T& item : items_) fn(item);
+  }
 
  private:
   std::vector<T> items_;

@@ -131,9 +131,28 @@ void ToneRenderBands::Finish() {
 
 bool Engine::TonesRenderFromOnePlane() const { return !ToneChainWorksPerPixel() && !host_->RenderLocked(); }
 
+bool Engine::TonesConvertPictureAsMade() const {
+  const TAdjustParams& p = Params;
+  return TonesRenderFromOnePlane() && ToneStepsChangeValueAlone() && p.Hdr > 0.0f && !PixelEffectsBeyondTheToneChain() &&
+         p.ValueBySaturation == 0.0f && !(p.DetailAmount > 0.0f) && !(p.EdgeDarken > 0.0f) &&
+         !(p.EdgeValueDarken > 0.0f);
+}
+
+std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBandsAsMade(int width, int height, Bitmap32& picture,
+                                                                    RemakeRows make) {
+  picture = Bitmap32();
+  return StartBands(picture, &picture, std::move(make), width, height);
+}
+
 std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
                                                               RemakeRows remake) {
+  return StartBands(source, spare, std::move(remake), -1, -1);
+}
+
+std::unique_ptr<ToneRenderBands> Engine::StartBands(const Bitmap32& source, Bitmap32* spare, RemakeRows remake,
+                                                    int unmadeWidth, int unmadeHeight) {
   ClearUpperVectorState();
+  const bool unmade = unmadeWidth >= 0;
   const bool edges = Params.EdgeDarken > 0.0f || Params.EdgeValueDarken > 0.0f;
   // The preview's planes and memos go: a full-size picture needs the memory
   // more, and the next preview render makes them again. So do the picture's
@@ -154,13 +173,19 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& so
     if (spare && remake) {
       valueOnly_->spare = spare;
       valueOnly_->remake = std::move(remake);
-      r.pixelRows.emplace(std::size_t(source.Width()));
+      r.pixelRows.emplace(std::size_t(unmade ? unmadeWidth : source.Width()));
     }
     // Tables that read no counts are built first, and each V goes through
     // them as it is converted: no second sweep over the plane.
     const bool tablesFirst = !ToneTablesReadCounts();
     if (tablesFirst) BuildToneTables();
-    ConvertSourceValues(source, r.plan, valueOnly_->values, tablesFirst ? &ValueLut : nullptr);
+    const ToneTable* mapped = tablesFirst ? &ValueLut : nullptr;
+    if (unmade) {
+      valueOnly_->freed = true;
+      ConvertValuesAsMade(unmadeWidth, unmadeHeight, valueOnly_->remake, r.plan, valueOnly_->values, mapped);
+    } else {
+      ConvertSourceValues(source, r.plan, valueOnly_->values, mapped);
+    }
     UseWholeCounts();
     if (edges) r.edges.emplace(source, r.plan);
     if (!tablesFirst) {

@@ -11,6 +11,7 @@
 #include "engine/parallel.h"
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/source_rows.h"
+#include "engine/uninitialised_allocator.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -101,6 +102,14 @@ void Engine::ApplySourceStage(const Bitmap32& bitmap) {
 
 namespace {
 
+// A row's V, through `mapped` when given.
+void StoreValues(const THsvF* pixels, int w, const ToneTable* mapped, float* v) {
+  if (mapped)
+    for (int x = 0; x < w; ++x) v[x] = (*mapped)[ValueIndex(pixels[x].V)];
+  else
+    for (int x = 0; x < w; ++x) v[x] = pixels[x].V;
+}
+
 // The source stage of every row of `bitmap`, written to rowOut(y) (a row of
 // the plane, or a thread's own row) and then handed to done(y, row), with
 // the histogram and range. Every pixel is independent; the histogram and the
@@ -157,14 +166,38 @@ void Engine::ConvertSourceValues(const Bitmap32& bitmap, const SourcePlan& plan,
   PerThread<std::vector<THsvF>> rows(static_cast<std::size_t>(w));
   ConvertRows(
       bitmap, plan, [&](int) { return rows.Mine().data(); },
-      [&](int y, const THsvF* out) {
-        float* v = values.Row(y);
-        if (mapped)
-          for (int x = 0; x < w; ++x) v[x] = (*mapped)[ValueIndex(out[x].V)];
-        else
-          for (int x = 0; x < w; ++x) v[x] = out[x].V;
-      })
+      [&](int y, const THsvF* out) { StoreValues(out, w, mapped, values.Row(y)); })
       .StoreIn(*this);
+}
+
+void Engine::ConvertValuesAsMade(int width, int height, const RemakeRows& make, const SourcePlan& plan,
+                                 TMatrix& values, const ToneTable* mapped) {
+  values.ResizeForOverwrite(width, height);
+  if (values.Empty()) {
+    SourceTally().StoreIn(*this);
+    return;
+  }
+  // Each block of rows is converted by the thread that made it, while it is
+  // still in that thread's cache; the histogram and the range are merged
+  // from per-thread copies.
+  constexpr int kBandRows = 512;
+  const SourceRows convert(plan);
+  PerThread<SourceTally> tallies;
+  PerThread<std::vector<THsvF>> pixelRows(static_cast<std::size_t>(width));
+  std::vector<Color32, UninitialisedAllocator<Color32>> band(std::size_t(std::min(height, kBandRows)) * width);
+  for (int y0 = 0; y0 < height; y0 += kBandRows) {
+    make(y0, std::min(height, y0 + kBandRows), band.data(), [&](int first, int last) {
+      THsvF* out = pixelRows.Mine().data();
+      SourceTally& tally = tallies.Mine();
+      for (int y = first; y < last; ++y) {
+        convert.Convert(band.data() + std::size_t(y - y0) * width, out, width, tally);
+        StoreValues(out, width, mapped, values.Row(y));
+      }
+    });
+  }
+  SourceTally total;
+  tallies.ForEach([&](const SourceTally& t) { t.MergeInto(total); });
+  total.StoreIn(*this);
 }
 
 void Engine::ConvolveLaplacian3x3(const TmatrixRGB& plane, float centre) {

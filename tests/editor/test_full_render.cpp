@@ -451,6 +451,16 @@ BandedCase HdrAfterRotationRenderedAsMade() {
             e.Params.SharpenAmount = 30;
           }};
 }
+// The levels read the range of the picture converted a band at a time.
+BandedCase LevelsUnderHdrAfterRotation() {
+  return {"levels under HDR after rotation",
+          [](Engine& e, GeometryContext&, ProjectionFrame&) {
+            e.Controls.Setter_Rmin.value = 25;
+            e.Params.LevelsMid = 110;
+            e.Params.RotationDeg = -1.5f;
+            e.Params.Hdr = 1.1f;
+          }};
+}
 BandedCase HdrUnderACropAlone() {
   return {"HDR under a crop alone", [](Engine& e, GeometryContext&, ProjectionFrame&) { e.Params.Hdr = 1.6f; },
           {12, 7, 140, 95}};
@@ -587,6 +597,7 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
       HdrAfterBothProjectionsCropped(),
       HdrAfterRotationRenderedAsMade(),
       HdrUnderACropAlone(),
+      LevelsUnderHdrAfterRotation(),
       {"edges", [](E e, G, F) { e.Params.EdgeDarken = 0.6f; }},
       {"edges in value, rotated", [](E e, G, F) { e.Params.EdgeValueDarken = 0.5f, e.Params.RotationDeg = -3; }},
       {"sky", [&](E e, G, F) { sky(e); }},
@@ -625,7 +636,8 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
 // picture is still the whole render's.
 TEST(FullRenderInBands, FiltersOnATallPictureWriteThePictureTheWholeRenderMakes) {
   const BandedCase cases[] = {HdrAfterRotationAndProjection(), HdrAfterBothProjectionsCropped(),
-                              HdrAfterRotationRenderedAsMade(), HdrUnderACropAlone()};
+                              HdrAfterRotationRenderedAsMade(), HdrUnderACropAlone(),
+                              LevelsUnderHdrAfterRotation()};
   constexpr float kScale = 12.0f;
   const Bitmap32 photo = NoisyRamp(int(kPreviewWidth * kScale), int(kPreviewHeight * kScale) + 3);
   for (const BandedCase& c : cases) {
