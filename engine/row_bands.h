@@ -10,19 +10,26 @@
 namespace plenvu {
 
 // Pixels per band of a neighbourhood filter that runs a band of rows at a
-// time. A full-size photo keeps only a few dozen rows of scratch beside its
-// plane; a picture of up to eight bands, such as any preview, goes in one
-// band and so in a few sweeps. Tests make it small to see many bands on
-// small pictures.
+// time, at the least. A picture of up to eight bands, such as any preview,
+// goes in one band and so in a few sweeps. Tests make it small to see many
+// bands on small pictures.
 inline int& BandPixels() {
   static int pixels = 1 << 18;
   return pixels;
 }
 
-// Rows per band: BandPixels() worth, and never fewer than a 16384th of it.
+// Bands a larger picture is cut into, at the most: each band's threads wait
+// at its end for their slowest one, and a full-size photo in bands of a few
+// dozen rows spent a tenth of its filters' time waiting so. Its scratch stays
+// a small part of the picture.
+constexpr int kMostBands = 32;
+
+// Rows per band: BandPixels() worth or a kMostBands-th of the picture, and
+// never fewer than a 16384th of BandPixels().
 inline int BandRows(int width, int height) {
-  const std::int64_t pixels = BandPixels();
-  if (std::int64_t(width) * height <= 8 * pixels) return std::max(height, 1);
+  const std::int64_t area = std::int64_t(width) * height;
+  if (area <= 8 * std::int64_t(BandPixels())) return std::max(height, 1);
+  const std::int64_t pixels = std::max<std::int64_t>(BandPixels(), area / kMostBands);
   const int rows = int(std::max(pixels >> 14, pixels / std::max(width, 1)));
   return std::max(1, std::min(rows, height));
 }
