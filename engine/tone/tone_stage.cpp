@@ -163,7 +163,11 @@ void Engine::ApplyToneSteps() {
       const bool remake = valueOnly->spare != nullptr;
       if (remake) *valueOnly->spare = Bitmap32();
       HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
-      valueOnly->MarkRaised();
+      // Sharpening changes V after it: where S was raised is kept aside.
+      if (p.SharpenAmount != 0)
+        valueOnly->MarkRaised();
+      else
+        valueOnly->raisedByValue = true;
       if (remake) {
         // Made again a band at a time as the render comes to its rows, each
         // band while the encoder writes the ones before.

@@ -35,7 +35,10 @@ struct ValueOnlyPlane {
   RemakeRows remake;
   bool freed = false;
 
-  // One bit a pixel, rows of whole words: set where the HDR pass raised S.
+  // Where the HDR pass raised S: wherever it left V above 0.001. While no
+  // later step changes V the plane itself says so (`raisedByValue`);
+  // otherwise one bit a pixel, rows of whole words, marked before the step.
+  bool raisedByValue = false;
   std::vector<std::uint64_t> raised;
 
   int Words() const { return (values.Width() + 63) / 64; }
@@ -51,11 +54,13 @@ struct ValueOnlyPlane {
         if (v[x] > 0.001f) bits[x >> 6] |= std::uint64_t(1) << (x & 63);
     }
   }
-  // Pixel (x, y)'s S from its source pixel's.
-  float Saturation(const ToneTable& saturation, const THsvF& source, int x, const std::uint64_t* bits) const {
+  // Pixel x of row y's S from its source pixel's; `v` and `bits` are the
+  // row's V and RaisedRow(y).
+  float Saturation(const ToneTable& saturation, const THsvF& source, int x, const float* v,
+                   const std::uint64_t* bits) const {
     const float s = saturation[SaturationIndex(source.S)];
-    if (bits && (bits[x >> 6] >> (x & 63) & 1)) return HdrRaisedSaturation(s);
-    return s;
+    const bool raisedHere = raisedByValue ? v[x] > 0.001f : bits && (bits[x >> 6] >> (x & 63) & 1);
+    return raisedHere ? HdrRaisedSaturation(s) : s;
   }
   const std::uint64_t* RaisedRow(int y) const {
     return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
@@ -66,12 +71,13 @@ struct ValueOnlyPlane {
   // Row y's S as the steps so far leave it. In pieces on the stack: it runs
   // inside parallel loops, where no allocation may fail.
   void Saturations(int y, const ToneTable& saturation, float* s) const {
+    const float* v = values.Row(y);
     const std::uint64_t* bits = RaisedRow(y);
     THsvF piece[kPiece];
     for (int x0 = 0, w = source->Width(); x0 < w; x0 += kPiece) {
       const int n = std::min(kPiece, w - x0);
       SourceRow(y, x0, n, piece);
-      for (int i = 0; i < n; ++i) s[x0 + i] = Saturation(saturation, piece[i], x0 + i, bits);
+      for (int i = 0; i < n; ++i) s[x0 + i] = Saturation(saturation, piece[i], x0 + i, v, bits);
     }
   }
   // Row y's pixels as the steps leave them.
@@ -84,7 +90,7 @@ struct ValueOnlyPlane {
     const std::uint64_t* bits = RaisedRow(y);
     const int w = values.Width();
     sourceRows_->Convert(sourceRow, out, w);
-    for (int x = 0; x < w; ++x) out[x] = {out[x].H, Saturation(saturation, out[x], x, bits), v[x]};
+    for (int x = 0; x < w; ++x) out[x] = {out[x].H, Saturation(saturation, out[x], x, v, bits), v[x]};
   }
 
  private:
