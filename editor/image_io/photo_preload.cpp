@@ -93,6 +93,10 @@ void PhotoPreload::ReduceAlong(int width, int height) {
       int have = rows_.count.load(std::memory_order_acquire);
       for (int y = 0; y < height; ++y) {
         const int need = rows.SourceRowsFor(y);
+        // Asked for every row, not only when the rows run out: the rows a
+        // decoding in bands has not told of yet lie at its end, and this
+        // thread, behind the bands, may never have to wait for them.
+        if (have >= 0) have = rows_.count.load(std::memory_order_acquire);
         while (have >= 0 && have < need) have = rows_.WaitPast(have);
         if (have < 0 || stop.stop_requested()) return;
         // A decoding in bands tells of most rows at its end.
