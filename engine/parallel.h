@@ -3,9 +3,25 @@
 #include <omp.h>
 
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace plenvu {
+
+// Gives a large buffer back on a thread of its own: handing a full-size
+// plane's pages back to the system takes a hundredth of a second that the
+// caller need not wait for. Without a thread to be had it goes here.
+template <class T>
+void ReleaseAside(T& big) {
+  T owned;
+  std::swap(owned, big);
+  try {
+    std::thread([released = std::move(owned)] {}).detach();
+  } catch (const std::system_error&) {
+  }
+}
 
 // Below this many pixel operations a loop runs on one thread: starting the
 // team costs more than it saves, and on a busy machine much more.

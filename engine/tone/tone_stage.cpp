@@ -170,8 +170,9 @@ void Engine::ApplyToneSteps() {
         valueOnly->raisedByValue = true;
       if (remake) {
         // Made again a band at a time as the render comes to its rows, each
-        // band while the encoder writes the ones before.
-        BlurPlane = TMatrix();
+        // band while the encoder writes the ones before; the contrast
+        // measure's memory is given back meanwhile.
+        ReleaseAside(BlurPlane);
         valueOnly->freed = true;
       }
     } else {
