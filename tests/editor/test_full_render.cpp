@@ -420,50 +420,47 @@ struct CaseRender {
 };
 
 // HDR, with the steps before and after it, under the geometry steps whose
-// rows read windows of rows, without and with a crop.
-BandedCase HdrAfterRotationAndProjection() {
-  return {"HDR and sharpening after rotation and projection",
-          [](Engine& e, GeometryContext&, ProjectionFrame&) {
-            e.Params.RotationDeg = -2.5f;
-            e.Params.ProjectionY = 7;
-            e.Params.Hdr = 1.2f;
-            e.Params.SharpenAmount = 50;
-            e.Params.EdgeValueDarken = 0.3f;
-          }};
-}
-BandedCase HdrAfterBothProjectionsCropped() {
-  return {"HDR after both projections, cropped",
-          [](Engine& e, GeometryContext&, ProjectionFrame&) {
-            e.Params.ProjectionX = -8;
-            e.Params.ProjectionY = 5;
-            e.Params.Hdr = 1.5f;
-            e.Params.DetailAmount = 0.4f;
-          },
-          {10, 6, 120, 90}};
-}
-// Without edges each block of rows made again after HDR is rendered as it
-// is made.
-BandedCase HdrAfterRotationRenderedAsMade() {
-  return {"HDR after rotation, rendered as made again",
-          [](Engine& e, GeometryContext&, ProjectionFrame&) {
-            e.Params.RotationDeg = 2.0f;
-            e.Params.Hdr = 1.3f;
-            e.Params.SharpenAmount = 30;
-          }};
-}
-// The levels read the range of the picture converted a band at a time.
-BandedCase LevelsUnderHdrAfterRotation() {
-  return {"levels under HDR after rotation",
-          [](Engine& e, GeometryContext&, ProjectionFrame&) {
-            e.Controls.Setter_Rmin.value = 25;
-            e.Params.LevelsMid = 110;
-            e.Params.RotationDeg = -1.5f;
-            e.Params.Hdr = 1.1f;
-          }};
-}
-BandedCase HdrUnderACropAlone() {
-  return {"HDR under a crop alone", [](Engine& e, GeometryContext&, ProjectionFrame&) { e.Params.Hdr = 1.6f; },
-          {12, 7, 140, 95}};
+// rows read windows of rows, without and with a crop: with edges the picture
+// is made whole again after HDR, without them each block of its rows is
+// rendered as it is made again; where no step before HDR reads the pixels
+// (the levels read only the range) V is converted from the rows as they are
+// first made.
+std::vector<BandedCase> HdrCases() {
+  using E = Engine&;
+  using G = GeometryContext&;
+  using F = ProjectionFrame&;
+  return {
+      {"HDR and sharpening after rotation and projection",
+       [](E e, G, F) {
+         e.Params.RotationDeg = -2.5f;
+         e.Params.ProjectionY = 7;
+         e.Params.Hdr = 1.2f;
+         e.Params.SharpenAmount = 50;
+         e.Params.EdgeValueDarken = 0.3f;
+       }},
+      {"HDR after both projections, cropped",
+       [](E e, G, F) {
+         e.Params.ProjectionX = -8;
+         e.Params.ProjectionY = 5;
+         e.Params.Hdr = 1.5f;
+         e.Params.DetailAmount = 0.4f;
+       },
+       {10, 6, 120, 90}},
+      {"HDR after rotation, rendered as made again",
+       [](E e, G, F) {
+         e.Params.RotationDeg = 2.0f;
+         e.Params.Hdr = 1.3f;
+         e.Params.SharpenAmount = 30;
+       }},
+      {"levels under HDR after rotation",
+       [](E e, G, F) {
+         e.Controls.Setter_Rmin.value = 25;
+         e.Params.LevelsMid = 110;
+         e.Params.RotationDeg = -1.5f;
+         e.Params.Hdr = 1.1f;
+       }},
+      {"HDR under a crop alone", [](E e, G, F) { e.Params.Hdr = 1.6f; }, {12, 7, 140, 95}},
+  };
 }
 
 // The picture written band by band as it is made is the picture made whole,
@@ -588,16 +585,11 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
     e.Params.Equalization = 0.4f;
     sky(e);
   };
-  const BandedCase cases[] = {
+  std::vector<BandedCase> cases = {
       {"sharpening", [](E e, G, F) { e.Params.SharpenAmount = 70; }},
       {"detail", [](E e, G, F) { e.Params.DetailAmount = 0.6f; }},
       {"detail smoothed", [](E e, G, F) { e.Params.DetailAmount = 0.6f, e.Controls.sbKowahar = true; }},
       {"HDR", [](E e, G, F) { e.Params.Hdr = 1.8f; }},
-      HdrAfterRotationAndProjection(),
-      HdrAfterBothProjectionsCropped(),
-      HdrAfterRotationRenderedAsMade(),
-      HdrUnderACropAlone(),
-      LevelsUnderHdrAfterRotation(),
       {"edges", [](E e, G, F) { e.Params.EdgeDarken = 0.6f; }},
       {"edges in value, rotated", [](E e, G, F) { e.Params.EdgeValueDarken = 0.5f, e.Params.RotationDeg = -3; }},
       {"sky", [&](E e, G, F) { sky(e); }},
@@ -619,6 +611,7 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
       {"edges under a crop at the edges", [](E e, G, F) { e.Params.EdgeDarken = 0.5f; }, {0, 0, 149, 60}},
       {"everything scaled", everything, {-1, -1, 150, 100}, 333},
   };
+  for (const BandedCase& c : HdrCases()) cases.push_back(c);
   const Bitmap32 photo = NoisyRamp(kPreviewWidth * 4, kPreviewHeight * 4 + 3);
   for (const BandedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -635,9 +628,7 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
 // band to the next, under a projection's window and a crop, and the written
 // picture is still the whole render's.
 TEST(FullRenderInBands, FiltersOnATallPictureWriteThePictureTheWholeRenderMakes) {
-  const BandedCase cases[] = {HdrAfterRotationAndProjection(), HdrAfterBothProjectionsCropped(),
-                              HdrAfterRotationRenderedAsMade(), HdrUnderACropAlone(),
-                              LevelsUnderHdrAfterRotation()};
+  const std::vector<BandedCase> cases = HdrCases();
   constexpr float kScale = 12.0f;
   const Bitmap32 photo = NoisyRamp(int(kPreviewWidth * kScale), int(kPreviewHeight * kScale) + 3);
   for (const BandedCase& c : cases) {
