@@ -2,7 +2,10 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -87,6 +90,27 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
          for (int y = 0; y < kH; ++y)
            for (int x = 0; x < kW; ++x) plane.Row(y)[x] = {0.2f, 0.5f, float(RedOf(picture.Pixel(x, y)))};
          DetailFilterV(plane, 0.6f, 30.0f, DetailButton::sb_fgE10b, true);
+       }},
+      {"HDR bands of a picture converted and rendered as it is made",
+       [&] {
+         Host host;
+         Engine engine(&host);
+         engine.Params.Hdr = 40;
+         ASSERT_TRUE(engine.TonesConvertPictureAsMade());
+         // Blocks of rows handed on inside a team's loop, as the geometry's.
+         const RemakeRows make = [&](int y0, int y1, Color32* into, const std::function<void(int, int)>& made) {
+           constexpr int kBlock = 16;
+#pragma omp parallel for schedule(dynamic, 1)
+           for (int y = y0; y < y1; y += kBlock) {
+             const int last = std::min(y1, y + kBlock);
+             for (int r = y; r < last; ++r) std::copy_n(picture.Scanline(r), kW, into + std::ptrdiff_t(r - y0) * kW);
+             if (made) made(y, last);
+           }
+         };
+         Bitmap32 unmade;
+         const std::unique_ptr<ToneRenderBands> bands = engine.StartToneRenderBandsAsMade(kW, kH, unmade, make);
+         std::vector<Color32> rows(std::size_t(kW) * 64);
+         for (int y0 = 0; y0 < kH; y0 += 64) bands->Render(y0, std::min(kH, y0 + 64), rows.data(), kW);
        }},
       {"Gaussian blur",
        [&] {
