@@ -93,7 +93,9 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
        }},
       {"HDR bands of a picture converted and rendered as it is made",
        [&] {
-         Host host;
+         struct FullSize : Host {
+           bool FullResolution() const override { return true; }
+         } host;
          Engine engine(&host);
          engine.Params.Hdr = 40;
          ASSERT_TRUE(engine.TonesConvertPictureAsMade());
