@@ -90,17 +90,18 @@ class ToneChainBands {
   std::unique_ptr<ToneChainPlan> plan_;
 };
 
+// Makes rows y0..y1-1 of a picture not made yet, or freed meanwhile, as they
+// are, into `into`, one after another the picture's width apart. The calls
+// go down the picture, each following the last, and may start again from its
+// top. made(first, last), when given, is called on the thread that made each
+// block of rows first..last-1, right after it did.
+using RemakeRows =
+    std::function<void(int y0, int y1, Color32* into, const std::function<void(int first, int last)>& made)>;
+
 // RenderTones' render from its one float plane, handed on a band of rows at
 // a time for a writer that takes rows in order: no full-size result beside
 // the plane, and the edge terms made from the source a band at a time. The
 // planes go with it. Made by Engine::StartToneRenderBands.
-// Makes rows y0..y1-1 of a picture freed meanwhile again as they were, into
-// `into`, one after another the picture's width apart; the calls follow each
-// other down the picture. made(first, last), when given, is called on the
-// thread that made each block of rows first..last-1, right after it did.
-using RemakeRows =
-    std::function<void(int y0, int y1, Color32* into, const std::function<void(int first, int last)>& made)>;
-
 class ToneRenderBands {
  public:
   ~ToneRenderBands();
@@ -340,11 +341,11 @@ class Engine {
   // pixels apart; `edges`, when given, holds the edge plane's rows y0..y1-1
   // the same way, `width` apart, for the edge terms. Counts the means into
   // `means` when given.
+  void RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
+                     MeanCounter* means);
   // Rows y0..y1-1 of the plane of V alone, from the source's rows at `rows`
   // (`stride` pixels apart), rendered over them on the calling thread.
   void RenderValueRowsInPlace(int y0, int y1, Color32* rows, std::ptrdiff_t stride, THsvF* scratch);
-  void RenderHsvRows(int y0, int y1, Color32* out, std::ptrdiff_t stride, const float* edges,
-                     MeanCounter* means);
   void ShowMeans(const MeanCounter& means);
   // A step caption of the tone stages, through the host.
   void ShowCaption(int width, const char* text);

@@ -133,9 +133,9 @@ bool Engine::TonesRenderFromOnePlane() const { return !ToneChainWorksPerPixel() 
 
 bool Engine::TonesConvertPictureAsMade() const {
   const TAdjustParams& p = Params;
-  return TonesRenderFromOnePlane() && ToneStepsChangeValueAlone() && p.Hdr > 0.0f && !PixelEffectsBeyondTheToneChain() &&
-         p.ValueBySaturation == 0.0f && !(p.DetailAmount > 0.0f) && !(p.EdgeDarken > 0.0f) &&
-         !(p.EdgeValueDarken > 0.0f);
+  return TonesRenderFromOnePlane() && ToneStepsChangeValueAlone() && p.Hdr > 0.0f &&
+         !PixelEffectsBeyondTheToneChain() && p.ValueBySaturation == 0.0f && !(p.DetailAmount > 0.0f) &&
+         !(p.EdgeDarken > 0.0f) && !(p.EdgeValueDarken > 0.0f);
 }
 
 std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBandsAsMade(int width, int height, Bitmap32& picture,
