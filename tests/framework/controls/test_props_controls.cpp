@@ -101,7 +101,9 @@ TEST(PropsCheckBox, WordWrapSetsHeightFromLines) {
   EXPECT_EQ(lines.join(' ').toStdString(), cb.Caption());
   const QFontMetrics metrics(cb.font());
   for (const QString& line : lines)
-    if (line.contains(' ')) EXPECT_LE(metrics.horizontalAdvance(line), 100 - 19) << line.toStdString();
+    if (line.contains(' ')) {
+      EXPECT_LE(metrics.horizontalAdvance(line), 100 - 19) << line.toStdString();
+    }
   EXPECT_EQ(cb.toolTip(), "");
   cb.SetWordWrap(false);
   EXPECT_TRUE(cb.WrappedLines().isEmpty());
@@ -133,7 +135,9 @@ TEST(PropsCheckBox, Picture) {
     for (auto& [p, colour] : c.pixels)
       EXPECT_EQ(At(image, p.x(), p.y() + y0), colour)
           << c.newStyle << c.checked << " h" << c.height << " at " << p.x() << "," << p.y();
-    if (c.height > 15) EXPECT_EQ(At(image, 10, 10), cb.palette().color(QPalette::Window));
+    if (c.height > 15) {
+      EXPECT_EQ(At(image, 10, 10), cb.palette().color(QPalette::Window));
+    }
   }
 }
 

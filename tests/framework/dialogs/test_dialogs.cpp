@@ -232,7 +232,9 @@ TEST(GuardGestureEvent, ADragShortOfMemoryIsTakenBackWholeAndSaidOnce) {
     for (int move = 1; move <= 4; ++move) {
       const int before = value;
       event(GestureStep::Move, 10 + move, move == c.failingMove);
-      if (move > c.failingMove) EXPECT_EQ(value, before) << "move " << move << " was delivered";
+      if (move > c.failingMove) {
+        EXPECT_EQ(value, before) << "move " << move << " was delivered";
+      }
     }
     event(GestureStep::Release, 20);
     EXPECT_TRUE(released);

@@ -21,6 +21,13 @@ class RecordingCanvas : public TDrkCanvas {
     int pen = 0;
   };
 
+  // An operation with nothing but its kind.
+  static Op Only(Kind kind) {
+    Op op{};
+    op.kind = kind;
+    return op;
+  }
+
   RecordingCanvas(int dpi, int width, int height, std::vector<Op>* log) : dpi_(dpi), w_(width), h_(height), log_(log) {}
 
   int DpiX() const override { return dpi_; }
@@ -44,10 +51,10 @@ class RecordingCanvas : public TDrkCanvas {
   void Line(int x1, int y1, int x2, int y2, int pen) override {
     log_->push_back({kLine, x1, y1, x2, y2, {}, font_, 0, pen});
   }
-  void NewPage() override { log_->push_back({kNewPage}); }
+  void NewPage() override { log_->push_back(Only(kNewPage)); }
   void Finish() override {
     if (failFinish) throw std::runtime_error("Nie mogę zapisać");
-    log_->push_back({kFinish});
+    log_->push_back(Only(kFinish));
   }
   bool failFinish = false;
 

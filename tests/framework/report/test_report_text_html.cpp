@@ -33,7 +33,9 @@ TEST(ReportText, FileIsUtf8WithCrLf) {
     const std::string path = dir.File("EXIF Tag.txt");
     WriteReportText(c.request, SmallTable(), path);
     EXPECT_EQ(FileToString(path), c.bytes);
-    if (HaveTool("iconv")) EXPECT_TRUE(IconvReadsAsUtf8(path));
+    if (HaveTool("iconv")) {
+      EXPECT_TRUE(IconvReadsAsUtf8(path));
+    }
   }
 }
 
@@ -123,7 +125,9 @@ TEST(ReportHtml, FilesAreUtf8) {
     EXPECT_NE(bytes.find("charset=utf-8\">\r\n"), std::string::npos) << path;
     EXPECT_NE(bytes.find("<td><font size=\"2\">→ ą Ø Ω&nbsp;</font></td>\r\n"), std::string::npos) << path;
     EXPECT_TRUE(bytes.ends_with("</html>\r\n")) << path;
-    if (HaveTool("iconv")) EXPECT_TRUE(IconvReadsAsUtf8(path)) << path;
+    if (HaveTool("iconv")) {
+      EXPECT_TRUE(IconvReadsAsUtf8(path)) << path;
+    }
   }
 }
 

@@ -147,11 +147,14 @@ TEST(ReportXml, StyleSheetQuestions) {
     Asked asked{{}, c.answers};
     WriteReportXml({"T", "", "", "app"}, t, path, asked.Fn());
     EXPECT_EQ(asked.questions.size(), c.answers.size());
-    if (c.xslExists && c.answers[0]) EXPECT_EQ(asked.questions[1], "Plik raport.xsl istnieje.\rNadpisać go ?");
+    if (c.xslExists && c.answers[0]) {
+      EXPECT_EQ(asked.questions[1], "Plik raport.xsl istnieje.\rNadpisać go ?");
+    }
     EXPECT_EQ(std::filesystem::exists(path), c.dataWritten);
     EXPECT_EQ(c.xslExists ? FileToString(xsl) != "old" : std::filesystem::exists(xsl), c.xslWritten);
-    if (c.dataWritten)
+    if (c.dataWritten) {
       EXPECT_EQ(FileToString(path).find("xml-stylesheet") != std::string::npos, c.xslWritten);
+    }
   }
 }
 

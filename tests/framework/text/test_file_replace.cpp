@@ -158,8 +158,9 @@ TEST_F(FileReplace, WritesThroughOnlyLinksOfTheUserOrTheFolderOwner) {
     const std::string error = ErrorOf([&] { StringToFile("photo", link); });
     EXPECT_EQ(FileToString(victim), c.written ? "photo" : "victim's notes");
     EXPECT_TRUE(fs::is_symlink(link));
-    if (!c.written)
+    if (!c.written) {
       EXPECT_EQ(error, "Nie można zapisać pliku \"" + link + "\": dowiązanie symboliczne należy do innego użytkownika");
+    }
     EXPECT_EQ(Names(shared), (std::set<std::string>{"photo_1600.jpg"}));
     EXPECT_EQ(Names(victim_dir), (std::set<std::string>{"notes.txt"}));
   }
