@@ -319,9 +319,9 @@ template <class Emit>
     if (batched && p % kBatch == 0) thresholds.Fill(a, p, std::min(n, p + kBatch), batch);
     const bool same = p > 0 && std::bit_cast<std::uint32_t>(a[p]) == std::bit_cast<std::uint32_t>(a[p - 1]);
     // Back, kNoStop and kFarStop stay; one step beyond kLongestWeightedWalk
-    // is kFarStop. A value far beyond any tone stops its own walks, which at
-    // the line's end no walk ahead has told.
-    if (same && ahead != 1 && !th.Stops(a[p])) {
+    // is kFarStop. A value far beyond any tone stops its own walks: the
+    // walk ahead tells so (it stopped at once) except at the line's end.
+    if (same && ahead != 1 && (ahead != kNoStop || !th.Stops(a[p]))) {
       if (back != kNoStop && back != kFarStop) ++back;
       if (ahead == kFarStop) {
         // The stop lies at least kLongestWeightedWalk cells on, inside the line.
