@@ -123,56 +123,21 @@ inline float WeightPowerBumpQuick(float x) {
 template <float (*Curve)(float)>
 class RememberedCurve {
  public:
-  // Values Fill takes at a time.
-  static constexpr int kBatch = 256;
-
   RememberedCurve() : slots_(kSlots) {}
   float operator()(float x) {
     const std::uint32_t key = std::bit_cast<std::uint32_t>(x);
-    Slot& s = SlotOf(key);
+    Slot& s = slots_[(key * 0x9E3779B1u) >> (32 - kBits)];
     if (!s.used || s.key != key) s = {key, Curve(x), true};
     return s.value;
   }
 
-  // The curve at x[0..n) (n at most kBatch) into out[0..n). After a pass
-  // over the slots the values not remembered are worked out together by
-  // many(values, count, results), which gives Curve's own: a plane past
-  // sharpening holds millions of distinct values, and one at a time each
-  // miss also costs a mispredicted branch.
-  template <class Many>
-  void Fill(const float* x, int n, float* out, Many&& many) {
-    int missed[kBatch];
-    int misses = 0;
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t key = std::bit_cast<std::uint32_t>(x[i]);
-      const Slot& s = SlotOf(key);
-      out[i] = s.value;
-      missed[misses] = i;
-      misses += !s.used | (s.key != key);
-    }
-    if (misses) WorkOut(x, missed, misses, out, many);
-  }
-
  private:
-  template <class Many>
-  [[gnu::noinline]] void WorkOut(const float* x, const int* missed, int misses, float* out, Many& many) {
-    float values[kBatch] = {}, results[kBatch];  // set whole: GCC takes a partly set array handed on for unset
-    for (int i = 0; i < misses; ++i) values[i] = x[missed[i]];
-    many(values, misses, results);
-    for (int i = 0; i < misses; ++i) {
-      const std::uint32_t key = std::bit_cast<std::uint32_t>(values[i]);
-      SlotOf(key) = {key, results[i], true};
-      out[missed[i]] = results[i];
-    }
-  }
-
   static constexpr int kBits = 12, kSlots = 1 << kBits;
   struct Slot {
     std::uint32_t key = 0;
     float value = 0;
     bool used = false;
   };
-  Slot& SlotOf(std::uint32_t key) { return slots_[(key * 0x9E3779B1u) >> (32 - kBits)]; }
   std::vector<Slot> slots_;
 };
 

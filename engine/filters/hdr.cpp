@@ -568,24 +568,6 @@ bool SameValues(const Plane<Cell>& plane, const HdrContrastMemo& memo) {
   return true;
 }
 
-// The weight curves of many distinct values at once, as RememberedCurve
-// asks for them: the mirrored logarithm four at a time where it can, the
-// power bump one by one (its exp has no match four wide).
-void LogDownMirroredWeights(const float* values, int count, float* out) {
-  int unsettled[RememberedCurve<WeightLogDownMirroredQuick>::kBatch];
-  int left = count;
-  if (WideFilterRows()) {
-    left = WideWeightLogDownMirrored(values, count, out, unsettled);
-  } else {
-    for (int i = 0; i < count; ++i) unsettled[i] = i;
-  }
-  for (int i = 0; i < left; ++i) out[unsettled[i]] = WeightLogDownMirroredQuick(values[unsettled[i]]);
-}
-
-void PowerBumps(const float* values, int count, float* out) {
-  for (int i = 0; i < count; ++i) out[i] = WeightPowerBumpQuick(values[i]);
-}
-
 // The pass on a plane of pixels, or of V alone, where S is left to the
 // caller: it is raised wherever V comes out above 0.001.
 template <class Cell>
@@ -631,29 +613,16 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
   // weights and the smoothing see the plane as it came in; the two rows
   // around each run, which other threads write, are weighted beforehand.
   const double amount = hdr;
-  using Weight = RememberedCurve<WeightLogDownMirroredQuick>;
-  constexpr int kBatch = Weight::kBatch;
-  const auto weighRow = [&](int y, float* row, Weight& weight) {
+  PerThread<RememberedCurve<WeightLogDownMirroredQuick>> weights;
+  PerThread<RememberedCurve<WeightPowerBumpQuick>> powerBumps;
+  const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirroredQuick>& weight) {
     const float* e = contrast.Row(y);
     const Cell* px = plane.Row(y);
-    for (int x0 = 0; x0 < w; x0 += kBatch) {
-      // Only where the contrast is positive is it weighted: those cells'
-      // values are asked for together.
-      float values[kBatch], weightOf[kBatch];
-      int at[kBatch];
-      int count = 0;
-      for (int x = x0, x1 = std::min(w, x0 + kBatch); x < x1; ++x) {
-        const double c = e[x];
-        row[x] = c < 0 ? float(c * amount) : 0.0f;
-        values[count] = ValueOf(px[x]);
-        at[count] = x;
-        count += c > 0;
-      }
-      weight.Fill(values, count, weightOf, LogDownMirroredWeights);
-      for (int i = 0; i < count; ++i) {
-        const int x = at[i];
-        row[x] = float(double(weightOf[i]) * double(e[x]) * amount * 3.0);
-      }
+    for (int x = 0; x < w; ++x) {
+      const double c = e[x];
+      row[x] = c < 0   ? float(c * amount)
+               : c > 0 ? float(double(weight(ValueOf(px[x]))) * c * amount * 3.0)
+                       : 0.0f;
     }
   };
   const RowConvolution smooth(BuildGaussKernel(3, 4), w);
@@ -662,8 +631,6 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
   std::vector<float> edges(std::size_t(2) * std::size_t(runs) * std::size_t(w));  // above and below each run
   const auto edge = [&](int run, int side) { return edges.data() + (std::size_t(run) * 2 + std::size_t(side)) * std::size_t(w); };
   PerThread<std::vector<float>> rings(std::size_t(3) * std::size_t(w));
-  PerThread<Weight> weights;
-  PerThread<RememberedCurve<WeightPowerBumpQuick>> powerBumps;
 #pragma omp parallel for schedule(static) if (threads)
   for (int run = 0; run < runs; ++run) {
     const int y0 = std::min(h, run * runRows), y1 = std::min(h, y0 + runRows);
@@ -674,7 +641,7 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
   float top = -1e30f;  // the highest V that comes out, for the clamp
 #pragma omp parallel if (threads) reduction(max : top)
   {
-    Weight& weight = weights.Mine();
+    RememberedCurve<WeightLogDownMirroredQuick>& weight = weights.Mine();
     RememberedCurve<WeightPowerBumpQuick>& powerBump = powerBumps.Mine();
     float* const ring = rings.Mine().data();
 #pragma omp for schedule(dynamic, 1)
@@ -692,19 +659,13 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
         float* f = contrast.Row(y);
         smooth.Floats(rows, f);
         Cell* px = plane.Row(y);
-        for (int x0 = 0; x0 < w; x0 += kBatch) {
-          const int x1 = std::min(w, x0 + kBatch);
-          float values[kBatch], bumps[kBatch];
-          for (int x = x0; x < x1; ++x) values[x - x0] = ValueOf(px[x]);
-          powerBump.Fill(values, x1 - x0, bumps, PowerBumps);
-          for (int x = x0; x < x1; ++x) {
-            const double bump = bumps[x - x0];
-            const float v = float(double(values[x - x0]) + double(f[x]) * 18.0 * (bump * bump));
-            ValueOf(px[x]) = v;
-            top = std::max(top, v);
-            if constexpr (pixels)
-              if (v > 0.001f) px[x].S = HdrRaisedSaturation(px[x].S);
-          }
+        for (int x = 0; x < w; ++x) {
+          const double bump = powerBump(ValueOf(px[x]));
+          const float v = float(double(ValueOf(px[x])) + double(f[x]) * 18.0 * (bump * bump));
+          ValueOf(px[x]) = v;
+          top = std::max(top, v);
+          if constexpr (pixels)
+            if (v > 0.001f) px[x].S = HdrRaisedSaturation(px[x].S);
         }
         above = here;
         here = below;

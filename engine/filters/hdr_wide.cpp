@@ -5,6 +5,7 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PLENVU_WIDE_HDR 1
 #include <immintrin.h>
+
 #endif
 
 namespace plenvu {
@@ -141,25 +142,11 @@ int WideStopBounds(const float* values, int count, StopBounds* out, int* unsettl
   });
 }
 
-int WideWeightLogDownMirrored(const float* values, int count, float* out, int* unsettled) {
-  return InFours(values, count, out, unsettled, [](__m128 x, float* results, int& settled) {
-    const __m128 mirrored = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_set1_pd(255.0), Widen(x)));
-    int quick = 0;
-    const __m128 logUp = LogUpQuick4(mirrored, quick);
-    _mm_storeu_ps(results, Flip(Flip(logUp)));
-    settled = InQuickRange(mirrored) & quick;
-  });
-}
-
 #pragma GCC pop_options
 
 #else
 
 int WideStopBounds(const float*, int count, StopBounds*, int* unsettled) {
-  for (int i = 0; i < count; ++i) unsettled[i] = i;
-  return count;
-}
-int WideWeightLogDownMirrored(const float*, int count, float*, int* unsettled) {
   for (int i = 0; i < count; ++i) unsettled[i] = i;
   return count;
 }

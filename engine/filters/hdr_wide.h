@@ -4,9 +4,9 @@
 
 namespace plenvu {
 
-// The HDR pass's work per value, four values at a time in AVX2 registers
-// when WideFilterRows() allows: each lane takes the scalar code's quick way
-// with its operations in the same order and precision. A lane where the
+// The HDR contrast measure's work per value, four values at a time in AVX2
+// registers when WideFilterRows() allows: each lane takes the scalar code's
+// quick way with its operations in the same order and precision. A lane where the
 // scalar code would leave its quick way (a value outside the quick range, a
 // quick value too near a rounding edge, a bound not next to its guess) is
 // not settled here: its position goes into `unsettled` and the caller asks
@@ -14,7 +14,5 @@ namespace plenvu {
 
 // Threshold(values[i]) into out[i], i < count.
 int WideStopBounds(const float* values, int count, StopBounds* out, int* unsettled);
-// WeightLogDownMirroredQuick(values[i]) into out[i], i < count.
-int WideWeightLogDownMirrored(const float* values, int count, float* out, int* unsettled);
 
 }  // namespace plenvu

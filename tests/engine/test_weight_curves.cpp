@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "engine/curve_sampling.h"
@@ -110,33 +109,6 @@ TEST(WeightCurves, QuickLogCurvesAreTheCurvesToTheBit) {
                   std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 9.0f, 255.0f, 256.0f,
                   510.0f, -1.0f, -254.0f})
     expectSame(x);
-}
-
-TEST(RememberedCurve, FillGivesTheCurveWhetherRememberedOrNot) {
-  // Batches of few values (mostly remembered), of new ones (mostly not) and
-  // of both, of every length up to a whole batch; what Fill leaves to `many`
-  // is worked out by the curve itself.
-  using Remembered = RememberedCurve<WeightPowerBumpQuick>;
-  Remembered curve;
-  std::mt19937 rng(8);
-  std::uniform_real_distribution<float> any(0.0f, 255.0f);
-  const float few[] = {0.0f, 12.0f, 30.0f, 254.0f, std::numeric_limits<float>::quiet_NaN(), -1.0f};
-  long asked = 0;
-  const auto many = [&](const float* x, int count, float* out) {
-    asked += count;
-    for (int i = 0; i < count; ++i) out[i] = WeightPowerBump(x[i]);
-  };
-  for (int round = 0; round < 60; ++round) {
-    const int n = round == 0 ? 0 : round == 1 ? Remembered::kBatch : int(rng() % (Remembered::kBatch + 1));
-    std::vector<float> x(std::size_t(n) + 1), out(std::size_t(n) + 1, -7.0f);
-    for (int i = 0; i < n; ++i) x[i] = round % 3 == 0 ? any(rng) : round % 3 == 1 ? few[rng() % 6] : (rng() % 2 ? any(rng) : few[rng() % 6]);
-    curve.Fill(x.data(), n, out.data(), many);
-    for (int i = 0; i < n; ++i)
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]), std::bit_cast<std::uint32_t>(WeightPowerBump(x[i])))
-          << "round " << round << " value " << i << " of " << n << ": " << x[i];
-    EXPECT_EQ(out[std::size_t(n)], -7.0f) << "nothing written past the batch";
-  }
-  EXPECT_GT(asked, 0);
 }
 
 TEST(WeightCurves, SigmoidStaysInUnitRangeAndRises) {

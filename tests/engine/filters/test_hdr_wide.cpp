@@ -102,23 +102,5 @@ TEST(WideStopBounds, EveryLaneItSettlesHoldsThresholdsBounds) {
     for (int count = 1; count <= 7; ++count) CheckLanes<StopBounds>(values, first, count, wide, expectSame);
 }
 
-TEST(WideWeightLogDownMirrored, EveryLaneItSettlesHoldsTheCurve) {
-  if (!WideFilterRows()) GTEST_SKIP() << "no AVX2 here";
-  const std::vector<float> values = TestValues();
-  const auto expectSame = [](float v, float w, int lane) {
-    EXPECT_TRUE(SameBits(w, WeightLogDownMirroredQuick(v)) && SameBits(w, WeightLogDownMirrored(v)))
-        << std::hexfloat << v << " in lane " << lane % 4 << ": " << w << " instead of " << WeightLogDownMirrored(v);
-  };
-  const auto wide = [](const float* v, int n, float* out, int* unsettled) {
-    return WideWeightLogDownMirrored(v, n, out, unsettled);
-  };
-  const int all = int(values.size());
-  const int settled = CheckLanes<float>(values, 0, all, wide, expectSame);
-  EXPECT_GT(settled, all * 9 / 10);
-  EXPECT_LT(settled, all);
-  for (int first = 4000; first + 7 <= all; first += 3)
-    for (int count = 1; count <= 7; ++count) CheckLanes<float>(values, first, count, wide, expectSame);
-}
-
 }  // namespace
 }  // namespace plenvu
