@@ -133,5 +133,24 @@ BENCHMARK(BM_HdrTonePass)
     ->Args({6000, 4000, 0})->Args({6000, 4000, 1})
     ->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The HDR contrast measure alone on the photo-like plane's V. range(2): 0 as
+// tone tables alone leave it, a few hundred distinct values (whole steps);
+// 1 sharpened, as a save with sharpening before HDR measures it: millions
+// of distinct values, where remembered thresholds seldom help.
+void BM_LocalContrastPlane(benchmark::State& state) {
+  TmatrixHSV photo = SyntheticPhoto(int(state.range(0)), int(state.range(1)));
+  if (state.range(2) == 0) {
+    for (std::size_t i = 0; i < photo.Size(); ++i) photo.Data()[i].V = std::nearbyint(photo.Data()[i].V);
+  } else {
+    SharpenValue(photo, 20);
+  }
+  const TMatrix v = ValueOf(photo);
+  TMatrix contrast;
+  for (auto _ : state) LocalContrastPlane(v, contrast);
+}
+BENCHMARK(BM_LocalContrastPlane)
+    ->Args({6000, 4000, 0})->Args({6000, 4000, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace plenvu

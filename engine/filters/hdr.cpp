@@ -12,6 +12,9 @@
 
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
+#include "engine/filters/stop_bounds.h"
+#include "engine/filters/hdr_wide.h"
+#include "engine/filters/wide_rows.h"
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 #include "engine/parallel.h"
@@ -25,105 +28,90 @@ namespace {
 // far away only counts towards the mean; the steps up to here matter.
 constexpr int kLongestWeightedWalk = 254;
 
-// Whether a walk stops at a cell holds exactly when the cell lies at or
-// below `low` or at or above `high` (NaN: never). A float compare per cell in
-// place of a subtraction in double.
-struct StopBounds {
-  float low, high;
-  bool Stops(float v) const { return v <= low || v >= high; }
-};
-
-struct Threshold : StopBounds {
-  double v0, upper, lower;
-  explicit Threshold(float v) : v0(v), upper(6.0 + double(WeightLogDownQuick(v))), lower(-0.2 * upper) {
-    low = LastOf([&](float c) { return v0 - double(c) > upper; }, float(v0 - upper), false);
-    high = LastOf([&](float c) { return v0 - double(c) < lower; }, float(v0 - lower), true);
-  }
-
- private:
-  // v0 - c rounds monotonically in c, so each condition holds on one end of
-  // the floats: from -inf up to a last float, or (`up`) from a first float on
-  // to +inf. Returns that float, NaN when it holds nowhere. `guess` lies at
-  // or next to it unless something is not finite.
-  template <class Holds>
-  static float LastOf(Holds&& holds, float guess, bool up) {
-    const float inf = std::numeric_limits<float>::infinity();
-    const float outward = up ? -inf : inf;  // from where it holds towards where it does not
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    // The next float towards `to`, as std::nextafter gives it, without the call.
-    const auto step = [](float c, float to) {
-      if (c == to) return c;
-      if (c == 0) return to > 0 ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
-      const std::uint32_t b = std::bit_cast<std::uint32_t>(c);
-      return std::bit_cast<float>((c > 0) == (to > c) ? b + 1 : b - 1);
-    };
-    // Mostly the answer is `guess` or the float past it on the side where the
-    // condition holds: both neighbours looked at at once, as the first round
-    // of the search below would, without a branch on each.
-    if (std::isnormal(guess)) {
-      const std::uint32_t b = std::bit_cast<std::uint32_t>(guess);
-      // On the side of zero a normal float's neighbour has the bits one less.
-      const bool outwardUp = (guess > 0) == !up;
-      const float out = std::bit_cast<float>(outwardUp ? b + 1 : b - 1);
-      const float in = std::bit_cast<float>(outwardUp ? b - 1 : b + 1);
-      const bool holdsIn = holds(in), holdsGuess = holds(guess), holdsOut = holds(out);
-      if (holdsIn && !holdsOut) return holdsGuess ? guess : in;
-    }
-    if (std::isfinite(guess)) {
-      float c = guess;
-      for (int i = 0; i < 4; ++i) {
-        if (holds(c)) {
-          const float next = step(c, outward);
-          if (next == c || !holds(next)) return c;
-          c = next;
-        } else {
-          const float next = step(c, -outward);
-          if (holds(next)) return next;
-          if (next == c) return nan;
-          c = next;
-        }
-      }
-    }
-    // Halving over the floats in order, -inf to +inf as whole numbers.
-    const auto key = [](float f) {
-      const std::int32_t b = std::bit_cast<std::int32_t>(f);
-      return b < 0 ? std::int32_t(0x80000000u - std::uint32_t(b)) : b;
-    };
-    const auto value = [](std::int32_t k) {
-      return std::bit_cast<float>(k < 0 ? std::int32_t(0x80000000u - std::uint32_t(k)) : k);
-    };
-    std::int64_t in = up ? key(inf) : key(-inf), out = up ? key(-inf) : key(inf);
-    if (!holds(value(std::int32_t(in)))) return nan;
-    if (holds(value(std::int32_t(out)))) return value(std::int32_t(out));
-    while (in - out > 1 || out - in > 1) {
-      const std::int64_t mid = (in + out) / 2;
-      (holds(value(std::int32_t(mid))) ? in : out) = mid;
-    }
-    return value(std::int32_t(in));
-  }
-};
-
 // The stop bounds remembered for the values last asked, like
 // RememberedCurve: one per thread. Only the bounds are kept, so that the
 // slots take a third of the room and more of them stay near at hand; every
 // slot starts out holding 0's.
+//
+// A photo past sharpening holds millions of distinct values and misses far
+// more often than it hits: for a line that follows one that missed often,
+// the bounds of a stretch are worked out before its walks, the values not
+// remembered together, four at a time where the processor allows.
 class RememberedThresholds {
  public:
+  // Cells a line's bounds are worked out for at a time.
+  static constexpr int kBatch = 256;
+
   RememberedThresholds() : slots_(kSlots, Slot{0, Threshold(0.0f)}) {}
+
   const StopBounds& operator()(float v) {
     const std::uint32_t key = std::bit_cast<std::uint32_t>(v);
-    Slot& s = slots_[(key * 0x9E3779B1u) >> (32 - kBits)];
-    if (s.key != key) s = {key, Threshold(v)};
+    Slot& s = SlotOf(key);
+    if (s.key != key) {
+      s = {key, Threshold(v)};
+      ++misses_;
+    }
     return s.bounds;
   }
 
+  // Whether the next line's bounds go by Fill.
+  bool Batched() const { return batched_; }
+  // After each line of `n` cells: a miss in every sixteen cells or more
+  // costs more one at a time than the batch's pass over the slots.
+  void LineDone(int n) {
+    batched_ = misses_ * 16 > n;
+    misses_ = 0;
+  }
+
+  // The bounds of a[begin..end) (at most kBatch cells) into out[0..), except
+  // those of a cell holding the very value of the one before it, whose
+  // walks follow from its neighbour's (see WalkLine): theirs are left as
+  // they were.
+  void Fill(const float* a, int begin, int end, StopBounds* out) {
+    int missed[kBatch];
+    int misses = 0;
+    for (int p = begin; p < end; ++p) {
+      const std::uint32_t key = std::bit_cast<std::uint32_t>(a[p]);
+      const Slot& s = SlotOf(key);
+      out[p - begin] = s.bounds;
+      missed[misses] = p;
+      misses += (s.key != key) & (p == begin || key != std::bit_cast<std::uint32_t>(a[p - 1]));
+    }
+    misses_ += misses;
+    if (misses) WorkOut(a, missed, misses, begin, out);
+  }
+
  private:
+  // Kept out of the walks' loop, which is fastest compiled whole.
+  [[gnu::noinline]] void WorkOut(const float* a, const int* missed, int misses, int begin, StopBounds* out) {
+    float values[kBatch];
+    StopBounds bounds[kBatch];
+    for (int i = 0; i < misses; ++i) values[i] = a[missed[i]];
+    int unsettled[kBatch];
+    int scalar = 0;
+    if (WideFilterRows()) {
+      scalar = WideStopBounds(values, misses, bounds, unsettled);
+    } else {
+      for (int i = 0; i < misses; ++i) unsettled[i] = i;
+      scalar = misses;
+    }
+    for (int i = 0; i < scalar; ++i) bounds[unsettled[i]] = Threshold(values[unsettled[i]]);
+    for (int i = 0; i < misses; ++i) {
+      const std::uint32_t key = std::bit_cast<std::uint32_t>(values[i]);
+      SlotOf(key) = {key, bounds[i]};
+      out[missed[i] - begin] = bounds[i];
+    }
+  }
+
   static constexpr int kBits = 12, kSlots = 1 << kBits;
   struct Slot {
     std::uint32_t key;
     StopBounds bounds;
   };
+  Slot& SlotOf(std::uint32_t key) { return slots_[(key * 0x9E3779B1u) >> (32 - kBits)]; }
   std::vector<Slot> slots_;
+  int misses_ = 0;
+  bool batched_ = false;
 };
 
 struct WalkSum {
@@ -261,7 +249,7 @@ inline unsigned NearStops(const float* a, const StopBounds& th) {
 // once; the rest of the weighted stretch (up to kLongestWeightedWalk steps)
 // is searched for its first stopping cell only when its extremes say it may
 // hold one; beyond it only whether some cell stops the walk matters.
-inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const StopBounds& th, const LineExtremes& ext) {
+[[gnu::always_inline]] inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const StopBounds& th, const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
   if (steps > 0) {
@@ -316,32 +304,39 @@ inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const StopBou
 // Both walks of every cell of a line of n cells, cell by cell:
 // emit(p, back, ahead) with how the walk towards cell 0 and the one towards
 // cell n-1 ended. A cell holding the very value of the one before has its
-// threshold, and that cell does not stop it, so its walks follow from its
-// neighbour's: the one back is a step longer, the one ahead a step shorter,
+// threshold, and unless that cell stops it (only a value far beyond any tone
+// does) its walks follow from its neighbour's: the one back is a step longer, the one ahead a step shorter,
 // with only the cell that comes into its weighted reach to look at. Calm
 // parts of a picture, where walks run long, are mostly such runs.
 template <class Emit>
-inline void WalkLine(const float* a, int n, RememberedThresholds& threshold, const LineExtremes& ext, Emit&& emit) {
-  const StopBounds* th = nullptr;
+[[gnu::always_inline]] inline void WalkLine(const float* a, int n, RememberedThresholds& thresholds, const LineExtremes& ext, Emit&& emit) {
+  constexpr int kBatch = RememberedThresholds::kBatch;
+  const bool batched = thresholds.Batched();
+  StopBounds batch[kBatch];
+  StopBounds th{};
   std::uint8_t back = kNoStop, ahead = kNoStop;
   for (int p = 0; p < n; ++p) {
+    if (batched && p % kBatch == 0) thresholds.Fill(a, p, std::min(n, p + kBatch), batch);
+    const bool same = p > 0 && std::bit_cast<std::uint32_t>(a[p]) == std::bit_cast<std::uint32_t>(a[p - 1]);
     // Back, kNoStop and kFarStop stay; one step beyond kLongestWeightedWalk
-    // is kFarStop.
-    if (p > 0 && std::bit_cast<std::uint32_t>(a[p]) == std::bit_cast<std::uint32_t>(a[p - 1]) && ahead != 1) {
+    // is kFarStop. A value far beyond any tone stops its own walks: the
+    // walk ahead tells so (it stopped at once) except at the line's end.
+    if (same && ahead != 1 && (ahead != kNoStop || !th.Stops(a[p]))) {
       if (back != kNoStop && back != kFarStop) ++back;
       if (ahead == kFarStop) {
         // The stop lies at least kLongestWeightedWalk cells on, inside the line.
-        if (th->Stops(a[p + kLongestWeightedWalk])) ahead = kLongestWeightedWalk;
+        if (th.Stops(a[p + kLongestWeightedWalk])) ahead = kLongestWeightedWalk;
       } else if (ahead != kNoStop) {
         --ahead;
       }
     } else {
-      th = &threshold(a[p]);
-      back = WalkEnd(a, n, p, -1, *th, ext);
-      ahead = WalkEnd(a, n, p, +1, *th, ext);
+      if (!same) th = batched ? batch[p % kBatch] : thresholds(a[p]);
+      back = WalkEnd(a, n, p, -1, th, ext);
+      ahead = WalkEnd(a, n, p, +1, th, ext);
     }
     emit(p, back, ahead);
   }
+  thresholds.LineDone(n);
 }
 
 // A walk's share of the pixel's sum, as the step-by-step walk adds it;

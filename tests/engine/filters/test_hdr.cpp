@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/filters/filters.h"
+#include "engine/filters/wide_rows.h"
 #include "engine/weight_curves.h"
+#include "tests/engine/scoped_band_pixels.h"
 
 namespace plenvu {
 namespace {
@@ -208,6 +210,61 @@ TEST(LocalContrastPlane, AgreesWhereTheFarCellsAreAllNaN) {
   ExpectPlaneMatchesWalk(column, "NaN below the weighted distance");
 }
 
+// A plane past sharpening: noise of full precision, most values new,
+// so that the thresholds and weights are worked out a stretch at a time, with
+// cells a photo never holds and values next to where the quick logarithm
+// leaves the answer to the curve itself (and values mirrored onto them).
+TmatrixHSV ManyDistinctValues(int w, int h, std::mt19937& rng) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> odd = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.0f, 0.0f, -3.5f, 300.0f, 255.0f,
+                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 1e30f,
+                            0.99999994e30f, 6.6f};
+  for (float edge : {0x1.6d42cep-4f, 0x1.7b7462p+6f, 0x1.4649c8p+7f, 0x1.85ff94p+7f, 0x1.f9c08ap+7f, 0x1.fd2fc2p+7f})
+    for (float x : {edge, float(255.0 - double(edge))})
+      for (int k = -2; k <= 2; ++k) odd.push_back(std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) + std::uint32_t(k)));
+  TmatrixHSV p = Flat(w, h, 0);
+  std::uniform_real_distribution<float> any(0.0f, 255.0f), s(0.0f, 1.0f);
+  std::uniform_int_distribution<std::size_t> pick(0, odd.size() - 1);
+  // A quarter of the cells repeat the one on their left and some the one
+  // above: their walks follow from their neighbour's.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int pick3 = int(rng() % 16);
+      p(x, y).V = pick3 < 4 && x > 0   ? p(x - 1, y).V
+                  : pick3 < 6 && y > 0 ? p(x, y - 1).V
+                  : pick3 == 6         ? odd[pick(rng)]
+                                       : any(rng);
+      p(x, y).S = s(rng);
+    }
+  return p;
+}
+
+TEST(LocalContrastPlane, AgreesOnManyDistinctValuesWithTheWideLanesOnAndOff) {
+  // Widths and heights that are no multiple of four or of a stretch.
+  std::mt19937 rng(31337);
+  for (const auto& [w, h] : {std::pair{5, 9}, {13, 7}, {61, 37}, {259, 11}, {7, 263}, {300, 41}}) {
+    const TmatrixHSV p = ManyDistinctValues(w, h, rng);
+    for (const bool wide : {true, false}) {
+      const ScopedSetting<bool> lanes(WideFilterRowsAllowed(), wide);
+      ExpectPlaneMatchesWalk(p, wide ? "many values, four at a time" : "many values, one at a time");
+    }
+  }
+}
+
+TEST(LocalContrastPlane, AgreesWhereAValueStopsItsOwnWalks) {
+  // Above about 1e17 the threshold turns negative: a cell of the very value
+  // stops the walk at once. At the end of a line the cell before it is the
+  // last one walked, so nothing else tells that it stops the walk back.
+  const float big = 0.99999994e30f;
+  for (const float v : {big, 1e18f, 3e38f}) {
+    TmatrixHSV row = Flat(4, 1, v), column = Flat(1, 4, v);
+    row(0, 0).V = column(0, 0).V = 0;
+    row(1, 0).V = column(0, 1).V = 45;
+    ExpectPlaneMatchesWalk(row, "a row ending in two equal huge values");
+    ExpectPlaneMatchesWalk(column, "a column ending in two equal huge values");
+  }
+}
+
 TEST(LocalContrastPlane, ReportsProgressUpToTheTotal) {
   std::vector<std::pair<int, int>> calls;
   TMatrix out;
@@ -275,6 +332,31 @@ TEST(HdrTonePass, BlackPixelsOfAPlaneThatReachesWhiteComeIntoRangeWithTheirSatur
     if (white) {
       EXPECT_EQ(p(4, 3).V, 254.99f);
     }
+  }
+}
+
+TEST(HdrTonePass, ManyDistinctValuesComeOutTheSameWithTheWideLanesOnAndOff) {
+  std::mt19937 rng(99);
+  for (const auto& [w, h] : {std::pair{7, 5}, {301, 43}}) {
+    const TmatrixHSV input = ManyDistinctValues(w, h, rng);
+    TmatrixHSV planes[2] = {input, input};
+    TMatrix blurs[2];
+    for (int wide = 0; wide < 2; ++wide) {
+      const ScopedSetting<bool> lanes(WideFilterRowsAllowed(), wide == 1);
+      EngineHost host;
+      HdrTonePass(planes[wide], 1.8f, blurs[wide], host);
+    }
+    long mismatches = 0;
+    for (std::size_t i = 0; i < input.Size(); ++i) {
+      const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+      const THsvF &a = planes[0].Data()[i], &b = planes[1].Data()[i];
+      if ((bits(a.V) != bits(b.V) || bits(a.S) != bits(b.S) || bits(blurs[0].Data()[i]) != bits(blurs[1].Data()[i])) &&
+          ++mismatches <= 5)
+        ADD_FAILURE() << w << "x" << h << " cell " << i << " of V " << input.Data()[i].V << ": V " << a.V << " / "
+                      << b.V << ", S " << a.S << " / " << b.S << ", blur " << blurs[0].Data()[i] << " / "
+                      << blurs[1].Data()[i];
+    }
+    EXPECT_EQ(mismatches, 0);
   }
 }
 
