@@ -271,6 +271,11 @@ class Engine {
   // step before it reads the pixels beyond their V and no edge term reads
   // them whole.
   bool TonesConvertPictureAsMade() const;
+  // Whether HDR reads V straight from the picture at full size, through the
+  // tables from each pixel's largest byte: no source correction changes V,
+  // the tables read no counts, and no step before HDR changes V. No plane
+  // of V is made before it, and the picture, whole, is not made again.
+  bool HdrReadsValuesFromThePicture() const;
   // StartToneRenderBands of a width × height source that make() makes, with
   // `picture` as its spare: each band of its rows is converted as it is made
   // and made again as the render comes to it, and it is never whole. Only

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/bitmap32.h"
 #include "engine/engine_host.h"
 #include "engine/planes.h"
 #include "engine/tone_controls.h"
@@ -68,5 +69,9 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
 // HdrRaisedSaturation(S) wherever V (as the pass leaves it) is above 0.001.
 void HdrTonePass(TMatrix& values, float hdr, TMatrix& blurPlane, EngineHost& host,
                  HdrContrastMemo* memo = nullptr);
+// The same on a picture whose V is palette[largest byte] of each pixel (256
+// entries): the V the pass leaves come out in `values`, and no plane of V
+// is made beside the picture before.
+void HdrTonePass(const Bitmap32& picture, const float* palette, float hdr, TMatrix& values, EngineHost& host);
 
 }  // namespace plenvu

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/bitmap32.h"
 #include "engine/filters/filters.h"
 #include "engine/filters/gaussian.h"
 #include "engine/filters/stop_bounds.h"
@@ -18,6 +19,7 @@
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 #include "engine/parallel.h"
+#include "engine/pixel_loop.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -436,8 +438,31 @@ float LocalContrastAt(const TmatrixHSV& plane, int x, int y) {
 
 namespace {
 
-template <class Cell>
-void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
+// What the measure and the pass read as a cell's V: the cell's own.
+struct OwnValue {
+  template <class Cell>
+  float operator()(const Cell& c) const {
+    return ValueOf(c);
+  }
+};
+
+// The rows of a picture whose V is a table of each pixel's largest byte.
+struct PictureRows {
+  const Bitmap32& picture;
+  int Width() const { return picture.Width(); }
+  int Height() const { return picture.Height(); }
+  bool Empty() const { return picture.Empty(); }
+  const Color32* Row(int y) const { return picture.Scanline(y); }
+};
+struct LargestByteValue {
+  const float* palette;
+  float operator()(Color32 c) const { return palette[std::max({RedOf(c), GreenOf(c), BlueOf(c)})]; }
+};
+
+// `plane` gives rows of cells, valueOf(cell) their V.
+template <class Rows, class ValueAt>
+void LocalContrastOf(const Rows& plane, const ValueAt& valueOf, TMatrix& out,
+                     const std::function<void(int, int)>& progress) {
   const int w = plane.Width(), h = plane.Height();
   // Every cell is written by the row walks below, in parallel: filling it
   // first on one thread cost a tenth of a full-size HDR save.
@@ -461,8 +486,8 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
     RememberedThresholds& threshold = rowThresholds.Mine();
 #pragma omp for schedule(dynamic, 1)
     for (int y = 0; y < h; ++y) {
-      const Cell* row = plane.Row(y);
-      for (int x = 0; x < w; ++x) line[x] = ValueOf(row[x]);
+      const auto* row = plane.Row(y);
+      for (int x = 0; x < w; ++x) line[x] = valueOf(row[x]);
       ext.Build(line, w);
       float* cells = out.Row(y);
       WalkLine(line, w, threshold, ext, [&](int x, std::uint8_t left, std::uint8_t right) {
@@ -496,8 +521,8 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
       // for the hardware to see the stream: the rows are fetched ahead.
       for (int y = 0; y < h; ++y) {
         if (y + kRowsAhead < h) PrefetchRow(plane.Row(y + kRowsAhead) + x0, plane.Row(y + kRowsAhead) + x1);
-        const Cell* row = plane.Row(y);
-        for (int x = x0; x < x1; ++x) column(x)[y] = ValueOf(row[x]);
+        const auto* row = plane.Row(y);
+        for (int x = x0; x < x1; ++x) column(x)[y] = valueOf(row[x]);
       }
       for (int x = x0; x < x1; ++x) {
         const float* col = column(x);
@@ -512,7 +537,7 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
         // The cells where the row walks a few rows on stopped lie anywhere
         // in their rows: they are asked for once their rows' ends are in.
         if (y + kRowsAhead / 2 < h) {
-          const Cell* row = plane.Row(y + kRowsAhead / 2);
+          const auto* row = plane.Row(y + kRowsAhead / 2);
           const float* cells = out.Row(y + kRowsAhead / 2);
           for (int x = x0; x < x1; ++x) {
             std::uint8_t left, right;
@@ -521,7 +546,7 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
             _mm_prefetch(reinterpret_cast<const char*>(row + std::min(x + right, w - 1)), _MM_HINT_T0);
           }
         }
-        const Cell* row = plane.Row(y);
+        const auto* row = plane.Row(y);
         float* cells = out.Row(y);
         for (int x = x0; x < x1; ++x) {
           std::uint8_t left, right;
@@ -530,8 +555,8 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
           const float* col = column(x);
           const double v0 = col[y];
           WalkSum acc;
-          AddWalk(left, [&](int d) { return ValueOf(row[x - d]); }, v0, weights, acc);
-          AddWalk(right, [&](int d) { return ValueOf(row[x + d]); }, v0, weights, acc);
+          AddWalk(left, [&](int d) { return valueOf(row[x - d]); }, v0, weights, acc);
+          AddWalk(right, [&](int d) { return valueOf(row[x + d]); }, v0, weights, acc);
           AddWalk(std::uint8_t(upDown), [&](int d) { return col[y - d]; }, v0, weights, acc);
           AddWalk(std::uint8_t(upDown >> 8), [&](int d) { return col[y + d]; }, v0, weights, acc);
           cells[x] = acc.Mean();
@@ -546,11 +571,11 @@ void LocalContrastOf(const Plane<Cell>& plane, TMatrix& out, const std::function
 }  // namespace
 
 void LocalContrastPlane(const TmatrixHSV& plane, TMatrix& out, const std::function<void(int, int)>& progress) {
-  LocalContrastOf(plane, out, progress);
+  LocalContrastOf(plane, OwnValue{}, out, progress);
 }
 
 void LocalContrastPlane(const TMatrix& values, TMatrix& out, const std::function<void(int, int)>& progress) {
-  LocalContrastOf(values, out, progress);
+  LocalContrastOf(values, OwnValue{}, out, progress);
 }
 
 namespace {
@@ -568,60 +593,47 @@ bool SameValues(const Plane<Cell>& plane, const HdrContrastMemo& memo) {
   return true;
 }
 
-// The pass on a plane of pixels, or of V alone, where S is left to the
-// caller: it is raised wherever V comes out above 0.001.
-template <class Cell>
-void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
-  constexpr bool pixels = std::is_same_v<Cell, THsvF>;
-  if (!(hdr > 0) || plane.Empty()) return;
-  const int w = plane.Width(), h = plane.Height();
-  // The gauge counts each column once per pass, two passes.
-  struct Progress {
-    EngineHost& host;
-    Progress(EngineHost& hst, int maximum) : host(hst) {
-      host.ProgressStart("HDR: ", maximum);
-      ClearUpperVectorState();
-    }
-    ~Progress() { host.ProgressEnd(); }
-  } progress(host, 2 * w);
-
-  const bool threads = WorthThreads(std::int64_t(w) * h);
-  TMatrix contrast;
-  if (memo && SameValues(plane, *memo)) {
-    contrast = memo->contrast;
-    host.ProgressStep(w);
+// Shows the pass's gauge while it lasts: each column once per half.
+class HdrProgress {
+ public:
+  HdrProgress(EngineHost& host, int width) : host_(host), width_(width) {
+    host_.ProgressStart("HDR: ", 2 * width);
     ClearUpperVectorState();
-  } else {
-    LocalContrastOf(plane, contrast, [&](int done, int total) {
-      host.ProgressStep(int(std::int64_t(w) * done / total));
-    });
-    if (memo) {
-      // Matches nothing until it is whole: a copy that runs out of memory
-      // must not leave new values beside an old measure.
-      memo->width = memo->height = 0;
-      memo->values.resize(plane.Size());
-      for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = ValueOf(plane.Data()[i]);
-      memo->contrast = contrast;
-      memo->width = w, memo->height = h;
-    }
+  }
+  ~HdrProgress() { host_.ProgressEnd(); }
+  // The measure's share, `done` of `total`.
+  void Measured(int done, int total) { host_.ProgressStep(int(std::int64_t(width_) * done / total)); }
+  void Step(int position) {
+    host_.ProgressStep(position);
+    ClearUpperVectorState();
   }
 
-  // The contrast is weighted a row at a time as the smoothing needs it and
-  // smoothed into its own plane, in runs of rows each taken whole by one
-  // thread; each smoothed row moves V and S at once. A row is weighted
-  // before its V moves and smoothed after the row below is weighted, so the
-  // weights and the smoothing see the plane as it came in; the two rows
-  // around each run, which other threads write, are weighted beforehand.
-  const double amount = hdr;
+ private:
+  EngineHost& host_;
+  int width_;
+};
+
+// The contrast is weighted a row at a time as the smoothing needs it and
+// smoothed into its own plane, in runs of rows each taken whole by one
+// thread; each smoothed row moves V at once: moved(y, x, v, smoothedRow)
+// with each pixel's new V, the smoothed row being `contrast`'s row y, whose
+// cell x is read no more. A row is weighted before its V moves and smoothed
+// after the row below is weighted, so the weights and the smoothing see the
+// plane as it came in; the two rows around each run, which other threads
+// write, are weighted beforehand. Returns the highest V that comes out.
+template <class Rows, class ValueAt, class Moved>
+float HdrSweep(const Rows& plane, const ValueAt& valueOf, TMatrix& contrast, double amount, bool threads,
+               const Moved& moved) {
+  const int w = plane.Width(), h = plane.Height();
   PerThread<RememberedCurve<WeightLogDownMirroredQuick>> weights;
   PerThread<RememberedCurve<WeightPowerBumpQuick>> powerBumps;
   const auto weighRow = [&](int y, float* row, RememberedCurve<WeightLogDownMirroredQuick>& weight) {
     const float* e = contrast.Row(y);
-    const Cell* px = plane.Row(y);
+    const auto* px = plane.Row(y);
     for (int x = 0; x < w; ++x) {
       const double c = e[x];
       row[x] = c < 0   ? float(c * amount)
-               : c > 0 ? float(double(weight(ValueOf(px[x]))) * c * amount * 3.0)
+               : c > 0 ? float(double(weight(valueOf(px[x]))) * c * amount * 3.0)
                        : 0.0f;
     }
   };
@@ -638,7 +650,7 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
     weighRow(std::max(y0 - 1, 0), edge(run, 0), weights.Mine());
     weighRow(std::min(y1, h - 1), edge(run, 1), weights.Mine());
   }
-  float top = -1e30f;  // the highest V that comes out, for the clamp
+  float top = -1e30f;
 #pragma omp parallel if (threads) reduction(max : top)
   {
     RememberedCurve<WeightLogDownMirroredQuick>& weight = weights.Mine();
@@ -658,23 +670,55 @@ void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host
         if (y + 1 < y1) weighRow(y + 1, below, weight);
         float* f = contrast.Row(y);
         smooth.Floats(rows, f);
-        Cell* px = plane.Row(y);
+        const auto* px = plane.Row(y);
         for (int x = 0; x < w; ++x) {
-          const double bump = powerBump(ValueOf(px[x]));
-          const float v = float(double(ValueOf(px[x])) + double(f[x]) * 18.0 * (bump * bump));
-          ValueOf(px[x]) = v;
+          const float v0 = valueOf(px[x]);
+          const double bump = powerBump(v0);
+          const float v = float(double(v0) + double(f[x]) * 18.0 * (bump * bump));
+          moved(y, x, v, f);
           top = std::max(top, v);
-          if constexpr (pixels)
-            if (v > 0.001f) px[x].S = HdrRaisedSaturation(px[x].S);
         }
         above = here;
         here = below;
       }
     }
   }
+  return top;
+}
+
+// The pass on a plane of pixels, or of V alone, where S is left to the
+// caller: it is raised wherever V comes out above 0.001.
+template <class Cell>
+void HdrPass(Plane<Cell>& plane, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
+  constexpr bool pixels = std::is_same_v<Cell, THsvF>;
+  if (!(hdr > 0) || plane.Empty()) return;
+  const int w = plane.Width(), h = plane.Height();
+  HdrProgress progress(host, w);
+  const bool threads = WorthThreads(std::int64_t(w) * h);
+  TMatrix contrast;
+  if (memo && SameValues(plane, *memo)) {
+    contrast = memo->contrast;
+    progress.Step(w);
+  } else {
+    LocalContrastOf(plane, OwnValue{}, contrast, [&](int done, int total) { progress.Measured(done, total); });
+    if (memo) {
+      // Matches nothing until it is whole: a copy that runs out of memory
+      // must not leave new values beside an old measure.
+      memo->width = memo->height = 0;
+      memo->values.resize(plane.Size());
+      for (std::size_t i = 0; i < plane.Size(); ++i) memo->values[i] = ValueOf(plane.Data()[i]);
+      memo->contrast = contrast;
+      memo->width = w, memo->height = h;
+    }
+  }
+  const float top = HdrSweep(plane, OwnValue{}, contrast, hdr, threads, [&](int y, int x, float v, float*) {
+    Cell& px = plane.Row(y)[x];
+    ValueOf(px) = v;
+    if constexpr (pixels)
+      if (v > 0.001f) px.S = HdrRaisedSaturation(px.S);
+  });
   blurPlane = std::move(contrast);
-  host.ProgressStep(2 * w);
-  ClearUpperVectorState();
+  progress.Step(2 * w);
 
   // Once some V reaches 255 every V goes into the value range, after which
   // each lies above 0.001 and so has its S raised: those that did not yet
@@ -700,6 +744,25 @@ void HdrTonePass(TmatrixHSV& plane, float hdr, TMatrix& blurPlane, EngineHost& h
 
 void HdrTonePass(TMatrix& values, float hdr, TMatrix& blurPlane, EngineHost& host, HdrContrastMemo* memo) {
   HdrPass(values, hdr, blurPlane, host, memo);
+}
+
+void HdrTonePass(const Bitmap32& picture, const float* palette, float hdr, TMatrix& values, EngineHost& host) {
+  const int w = picture.Width(), h = picture.Height();
+  values = TMatrix();
+  if (!(hdr > 0) || picture.Empty()) return;
+  HdrProgress progress(host, w);
+  const bool threads = WorthThreads(std::int64_t(w) * h);
+  const PictureRows rows{picture};
+  const LargestByteValue valueOf{palette};
+  // The measure's plane takes the new V as each cell of it is read for the
+  // last time: no plane of V is kept beside it.
+  TMatrix contrast;
+  LocalContrastOf(rows, valueOf, contrast, [&](int done, int total) { progress.Measured(done, total); });
+  const float top =
+      HdrSweep(rows, valueOf, contrast, hdr, threads, [](int, int x, float v, float* smoothed) { smoothed[x] = v; });
+  values = std::move(contrast);
+  progress.Step(2 * w);
+  if (top >= 255.0f) MapEachValue(values, [](float v) { return ClampIntoValueRange(v, 255.0f); });
 }
 
 }  // namespace plenvu

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -131,11 +132,64 @@ void ToneRenderBands::Finish() {
 
 bool Engine::TonesRenderFromOnePlane() const { return !ToneChainWorksPerPixel() && !host_->RenderLocked(); }
 
+namespace {
+
+// The steps before HDR read no pixel beyond its V.
+bool HdrFirstToReadPixels(const Engine& e) {
+  const TAdjustParams& p = e.Params;
+  return e.TonesRenderFromOnePlane() && e.ToneStepsChangeValueAlone() && p.Hdr > 0.0f &&
+         !e.PixelEffectsBeyondTheToneChain() && p.ValueBySaturation == 0.0f && !(p.DetailAmount > 0.0f);
+}
+
+// The source stage's V of a pixel is its largest byte, as a float: no
+// channel curve, correction or lift.
+bool SourceValueIsLargestByte(const SourcePlan& plan) {
+  if (plan.AnyCorrection() || plan.shadowLift > 0.0f) return false;
+  for (const auto& curve : plan.mid)
+    for (int c = 0; c < 256; ++c)
+      if (curve[c] != float(c)) return false;
+  return true;
+}
+
+// The source stage's tally of a picture whose V is each pixel's largest byte.
+SourceTally TallyLargestBytes(const Bitmap32& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  PerThread<std::array<std::int64_t, 256>> counts(std::array<std::int64_t, 256>{});
+#pragma omp parallel if (WorthThreads(std::int64_t(w) * h))
+  {
+    std::array<std::int64_t, 256>& mine = counts.Mine();
+#pragma omp for schedule(static)
+    for (int y = 0; y < h; ++y) {
+      const Color32* row = picture.Scanline(y);
+      for (int x = 0; x < w; ++x) ++mine[std::max({RedOf(row[x]), GreenOf(row[x]), BlueOf(row[x])})];
+    }
+  }
+  std::array<std::int64_t, 256> total{};
+  counts.ForEach([&](const std::array<std::int64_t, 256>& c) {
+    for (int b = 0; b < 256; ++b) total[std::size_t(b)] += c[std::size_t(b)];
+  });
+  SourceTally tally;
+  for (int b = 0; b < 256; ++b) {
+    if (total[std::size_t(b)] == 0) continue;
+    const float v = float(b);
+    tally.maxV = std::max(tally.maxV, v);
+    tally.minV = std::min(tally.minV, v);
+    tally.bins[ValueIndex(v)] += std::int32_t(total[std::size_t(b)]);
+  }
+  return tally;
+}
+
+}  // namespace
+
+bool Engine::HdrReadsValuesFromThePicture() const {
+  return HdrFirstToReadPixels(*this) && host_->FullResolution() && !ToneReadsPictureCounts() &&
+         Params.LogCorrection == 100.0f && SourceValueIsLargestByte(MakeSourcePlan(*this));
+}
+
 bool Engine::TonesConvertPictureAsMade() const {
   const TAdjustParams& p = Params;
-  return TonesRenderFromOnePlane() && ToneStepsChangeValueAlone() && p.Hdr > 0.0f &&
-         !PixelEffectsBeyondTheToneChain() && p.ValueBySaturation == 0.0f && !(p.DetailAmount > 0.0f) &&
-         !(p.EdgeDarken > 0.0f) && !(p.EdgeValueDarken > 0.0f);
+  return HdrFirstToReadPixels(*this) && !(p.EdgeDarken > 0.0f) && !(p.EdgeValueDarken > 0.0f) &&
+         !HdrReadsValuesFromThePicture();
 }
 
 std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBandsAsMade(int width, int height, Bitmap32& picture,
@@ -170,7 +224,8 @@ std::unique_ptr<ToneRenderBands> Engine::StartBands(const Bitmap32& source, Bitm
     valueOnly_ = std::make_unique<ValueOnlyPlane>();
     valueOnly_->source = &source;
     valueOnly_->UsePlan(r.plan);
-    if (spare && remake) {
+    const bool fromPicture = !unmade && HdrReadsValuesFromThePicture();
+    if (spare && remake && !fromPicture) {
       valueOnly_->spare = spare;
       valueOnly_->remake = std::move(remake);
       r.pixelRows.emplace(std::size_t(unmade ? unmadeWidth : source.Width()));
@@ -180,7 +235,13 @@ std::unique_ptr<ToneRenderBands> Engine::StartBands(const Bitmap32& source, Bitm
     const bool tablesFirst = !ToneTablesReadCounts();
     if (tablesFirst) BuildToneTables();
     const ToneTable* mapped = tablesFirst ? &ValueLut : nullptr;
-    if (unmade) {
+    if (fromPicture) {
+      // The tables are built first (they read no counts) and HDR reads
+      // each V through them from the picture; only the tally is made now.
+      valueOnly_->palette.emplace();
+      for (int b = 0; b < 256; ++b) (*valueOnly_->palette)[std::size_t(b)] = ValueLut[ValueIndex(float(b))];
+      TallyLargestBytes(source).StoreIn(*this);
+    } else if (unmade) {
       valueOnly_->freed = true;
       ConvertValuesAsMade(unmadeWidth, unmadeHeight, valueOnly_->remake, r.plan, valueOnly_->values, mapped);
     } else {

@@ -158,11 +158,17 @@ void Engine::ApplyToneSteps() {
     // picture has no memory to spare for it.
     HdrContrastMemo* memo = host_->FullResolution() ? nullptr : &hdrMemo_;
     if (valueOnly) {
-      // The pass reads V alone: where the picture can be made again, its
+      // The pass reads V alone: from the picture itself where it holds it
+      // through a table; else where the picture can be made again, its
       // memory goes to the contrast measure meanwhile.
       const bool remake = valueOnly->spare != nullptr;
-      if (remake) *valueOnly->spare = Bitmap32();
-      HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
+      if (valueOnly->palette) {
+        HdrTonePass(*valueOnly->source, valueOnly->palette->data(), p.Hdr, valueOnly->values, *host_);
+        valueOnly->palette.reset();
+      } else {
+        if (remake) *valueOnly->spare = Bitmap32();
+        HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
+      }
       // Sharpening changes V after it: where S was raised is kept aside.
       if (p.SharpenAmount != 0)
         valueOnly->MarkRaised();

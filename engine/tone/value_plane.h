@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ struct ValueOnlyPlane {
   // otherwise one bit a pixel, rows of whole words, marked before the step.
   bool raisedByValue = false;
   std::vector<std::uint64_t> raised;
+  // Set: the source's V through the tables is this of each pixel's largest
+  // byte, and `values` is made by HDR, which reads the source so.
+  std::optional<std::array<float, 256>> palette;
 
   int Words() const { return (values.Width() + 63) / 64; }
   // After the HDR pass, whose V it reads: where it raised S.

@@ -424,7 +424,8 @@ struct CaseRender {
 // is made whole again after HDR, without them each block of its rows is
 // rendered as it is made again; where no step before HDR reads the pixels
 // (the levels read only the range) V is converted from the rows as they are
-// first made.
+// first made, and where V is a table of each pixel's largest byte HDR reads
+// it from the picture, made once.
 std::vector<BandedCase> HdrCases() {
   using E = Engine&;
   using G = GeometryContext&;
@@ -446,11 +447,17 @@ std::vector<BandedCase> HdrCases() {
          e.Params.DetailAmount = 0.4f;
        },
        {10, 6, 120, 90}},
-      {"HDR after rotation, rendered as made again",
+      {"HDR after rotation, reading V from the picture",
        [](E e, G, F) {
          e.Params.RotationDeg = 2.0f;
          e.Params.Hdr = 1.3f;
          e.Params.SharpenAmount = 30;
+       }},
+      {"HDR after rotation under a channel curve, rendered as made again",
+       [](E e, G, F) {
+         e.Params.MidG = 150;
+         e.Params.RotationDeg = 2.0f;
+         e.Params.Hdr = 1.3f;
        }},
       {"levels under HDR after rotation",
        [](E e, G, F) {
@@ -460,6 +467,8 @@ std::vector<BandedCase> HdrCases() {
          e.Params.Hdr = 1.1f;
        }},
       {"HDR under a crop alone", [](E e, G, F) { e.Params.Hdr = 1.6f; }, {12, 7, 140, 95}},
+      {"HDR under a crop and white balance", [](E e, G, F) { e.Params.Hdr = 1.6f, e.WbGainB = 1.2f; },
+       {12, 7, 140, 95}},
   };
 }
 

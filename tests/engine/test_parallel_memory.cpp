@@ -98,6 +98,7 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
          } host;
          Engine engine(&host);
          engine.Params.Hdr = 40;
+         engine.Params.MidR = 140;  // V is no longer the largest byte
          ASSERT_TRUE(engine.TonesConvertPictureAsMade());
          // Blocks of rows handed on inside a team's loop, as the geometry's.
          const RemakeRows make = [&](int y0, int y1, Color32* into, const std::function<void(int, int)>& made) {
@@ -113,6 +114,18 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
          const std::unique_ptr<ToneRenderBands> bands = engine.StartToneRenderBandsAsMade(kW, kH, unmade, make);
          std::vector<Color32> rows(std::size_t(kW) * 64);
          for (int y0 = 0; y0 < kH; y0 += 64) bands->Render(y0, std::min(kH, y0 + 64), rows.data(), kW);
+       }},
+      {"HDR reading V from the picture at full size",
+       [&] {
+         struct FullSize : Host {
+           bool FullResolution() const override { return true; }
+         } host;
+         Engine engine(&host);
+         engine.Params.Hdr = 40;
+         engine.Params.SharpenAmount = 30;
+         ASSERT_TRUE(engine.HdrReadsValuesFromThePicture());
+         Bitmap32 out;
+         engine.RenderTones(picture, out);
        }},
       {"Gaussian blur",
        [&] {
