@@ -430,6 +430,10 @@ std::vector<BandedCase> HdrCases() {
   using E = Engine&;
   using G = GeometryContext&;
   using F = ProjectionFrame&;
+  const auto rotatedHdr = [](E e) {
+    e.Params.RotationDeg = 2.0f;
+    e.Params.Hdr = 1.3f;
+  };
   return {
       {"HDR and sharpening after rotation and projection",
        [](E e, G, F) {
@@ -448,16 +452,14 @@ std::vector<BandedCase> HdrCases() {
        },
        {10, 6, 120, 90}},
       {"HDR after rotation, reading V from the picture",
-       [](E e, G, F) {
-         e.Params.RotationDeg = 2.0f;
-         e.Params.Hdr = 1.3f;
+       [=](E e, G, F) {
+         rotatedHdr(e);
          e.Params.SharpenAmount = 30;
        }},
       {"HDR after rotation under a channel curve, rendered as made again",
-       [](E e, G, F) {
+       [=](E e, G, F) {
+         rotatedHdr(e);
          e.Params.MidG = 150;
-         e.Params.RotationDeg = 2.0f;
-         e.Params.Hdr = 1.3f;
        }},
       {"levels under HDR after rotation",
        [](E e, G, F) {

@@ -31,6 +31,11 @@ class Host : public EngineHost {
  public:
   bool RenderLocked() const override { return false; }
 };
+// A picture at full size, as a save renders it.
+class FullSizeHost : public Host {
+ public:
+  bool FullResolution() const override { return true; }
+};
 
 // Memory that runs short inside the engine's threaded loops reaches the caller
 // as std::bad_alloc, whichever allocation fails: one thrown inside a parallel
@@ -93,9 +98,7 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
        }},
       {"HDR bands of a picture converted and rendered as it is made",
        [&] {
-         struct FullSize : Host {
-           bool FullResolution() const override { return true; }
-         } host;
+         FullSizeHost host;
          Engine engine(&host);
          engine.Params.Hdr = 40;
          engine.Params.MidR = 140;  // V is no longer the largest byte
@@ -117,9 +120,7 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
        }},
       {"HDR reading V from the picture at full size",
        [&] {
-         struct FullSize : Host {
-           bool FullResolution() const override { return true; }
-         } host;
+         FullSizeHost host;
          Engine engine(&host);
          engine.Params.Hdr = 40;
          engine.Params.SharpenAmount = 30;
