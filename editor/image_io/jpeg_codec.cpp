@@ -234,9 +234,9 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, ByteStream* stream, 
   }
   const unsigned kept = unsigned(std::max(keptRows, 0));
   if (!cmyk) {
-    JSAMPARRAY discard =
-        kept ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1)
-             : nullptr;
+    JSAMPARRAY discard = kept ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                           cinfo.output_width * 4, 1)
+                              : nullptr;
     while (cinfo.output_scanline < cinfo.output_height) {
       if (stop && stop->stop_requested()) return stopped();
       JSAMPROW row = cinfo.output_scanline < kept

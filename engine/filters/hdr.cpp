@@ -251,7 +251,8 @@ inline unsigned NearStops(const float* a, const StopBounds& th) {
 // once; the rest of the weighted stretch (up to kLongestWeightedWalk steps)
 // is searched for its first stopping cell only when its extremes say it may
 // hold one; beyond it only whether some cell stops the walk matters.
-[[gnu::always_inline]] inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const StopBounds& th, const LineExtremes& ext) {
+[[gnu::always_inline]] inline std::uint8_t WalkEnd(const float* a, int n, int p, int dir, const StopBounds& th,
+                                                   const LineExtremes& ext) {
   const int available = dir < 0 ? p - 1 : n - 2 - p;
   const int steps = std::min(available, kLongestWeightedWalk);
   if (steps > 0) {
@@ -311,7 +312,8 @@ inline unsigned NearStops(const float* a, const StopBounds& th) {
 // with only the cell that comes into its weighted reach to look at. Calm
 // parts of a picture, where walks run long, are mostly such runs.
 template <class Emit>
-[[gnu::always_inline]] inline void WalkLine(const float* a, int n, RememberedThresholds& thresholds, const LineExtremes& ext, Emit&& emit) {
+[[gnu::always_inline]] inline void WalkLine(const float* a, int n, RememberedThresholds& thresholds,
+                                            const LineExtremes& ext, Emit&& emit) {
   constexpr int kBatch = RememberedThresholds::kBatch;
   const bool batched = thresholds.Batched();
   StopBounds batch[kBatch];
@@ -641,7 +643,9 @@ float HdrSweep(const Rows& plane, const ValueAt& valueOf, TMatrix& contrast, dou
   const int teams = threads ? omp_get_max_threads() : 1;
   const int runs = std::min(h, 4 * teams), runRows = (h + runs - 1) / runs;
   std::vector<float> edges(std::size_t(2) * std::size_t(runs) * std::size_t(w));  // above and below each run
-  const auto edge = [&](int run, int side) { return edges.data() + (std::size_t(run) * 2 + std::size_t(side)) * std::size_t(w); };
+  const auto edge = [&](int run, int side) {
+    return edges.data() + (std::size_t(run) * 2 + std::size_t(side)) * std::size_t(w);
+  };
   PerThread<std::vector<float>> rings(std::size_t(3) * std::size_t(w));
 #pragma omp parallel for schedule(static) if (threads)
   for (int run = 0; run < runs; ++run) {

@@ -45,9 +45,11 @@ inline __m128 LogUpQuick4(__m128 x, int& settled) {
   const __m256d inverse = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), steps, at, all, 8);
   const __m256d stepLog = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), steps + 1, at, all, 8);
   const __m256i one = _mm256_set1_epi64x(0x3FF0000000000000);
-  const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000FFFFFFFFFFFFF)), one));
+  const __m256d m =
+      _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000FFFFFFFFFFFFF)), one));
   // 1 + i/256: the mantissa's top eight bits alone.
-  const __m256d c = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000FF00000000000)), one));
+  const __m256d c =
+      _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000FF00000000000)), one));
   const __m256d r = _mm256_mul_pd(_mm256_sub_pd(m, c), inverse);
   const __m256d r2 = _mm256_mul_pd(r, r);
   const __m256d fifth = _mm256_sub_pd(_mm256_set1_pd(1.0 / 5), _mm256_div_pd(r, _mm256_set1_pd(6.0)));

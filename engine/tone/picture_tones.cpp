@@ -179,12 +179,15 @@ SourceTally TallyLargestBytes(const Bitmap32& picture) {
   return tally;
 }
 
+// HdrReadsValuesFromThePicture under the source stage's `plan`.
+bool HdrReadsValuesThrough(const Engine& e, const SourcePlan& plan) {
+  return HdrFirstToReadPixels(e) && e.Host().FullResolution() && !e.ToneReadsPictureCounts() &&
+         e.Params.LogCorrection == 100.0f && SourceValueIsLargestByte(plan);
+}
+
 }  // namespace
 
-bool Engine::HdrReadsValuesFromThePicture() const {
-  return HdrFirstToReadPixels(*this) && host_->FullResolution() && !ToneReadsPictureCounts() &&
-         Params.LogCorrection == 100.0f && SourceValueIsLargestByte(MakeSourcePlan(*this));
-}
+bool Engine::HdrReadsValuesFromThePicture() const { return HdrReadsValuesThrough(*this, MakeSourcePlan(*this)); }
 
 bool Engine::TonesConvertPictureAsMade() const {
   const TAdjustParams& p = Params;
@@ -224,7 +227,7 @@ std::unique_ptr<ToneRenderBands> Engine::StartBands(const Bitmap32& source, Bitm
     valueOnly_ = std::make_unique<ValueOnlyPlane>();
     valueOnly_->source = &source;
     valueOnly_->UsePlan(r.plan);
-    const bool fromPicture = !unmade && HdrReadsValuesFromThePicture();
+    const bool fromPicture = !unmade && HdrReadsValuesThrough(*this, r.plan);
     if (spare && remake && !fromPicture) {
       valueOnly_->spare = spare;
       valueOnly_->remake = std::move(remake);

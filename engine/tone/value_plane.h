@@ -78,7 +78,7 @@ struct ValueOnlyPlane {
     const float* v = values.Row(y);
     const std::uint64_t* bits = RaisedRow(y);
     THsvF piece[kPiece];
-    for (int x0 = 0, w = source->Width(); x0 < w; x0 += kPiece) {
+    for (int x0 = 0, w = values.Width(); x0 < w; x0 += kPiece) {
       const int n = std::min(kPiece, w - x0);
       SourceRow(y, x0, n, piece);
       for (int i = 0; i < n; ++i) s[x0 + i] = Saturation(saturation, piece[i], x0 + i, v, bits);

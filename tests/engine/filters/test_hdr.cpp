@@ -221,7 +221,8 @@ TmatrixHSV ManyDistinctValues(int w, int h, std::mt19937& rng) {
                             0.99999994e30f, 6.6f};
   for (float edge : {0x1.6d42cep-4f, 0x1.7b7462p+6f, 0x1.4649c8p+7f, 0x1.85ff94p+7f, 0x1.f9c08ap+7f, 0x1.fd2fc2p+7f})
     for (float x : {edge, float(255.0 - double(edge))})
-      for (int k = -2; k <= 2; ++k) odd.push_back(std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) + std::uint32_t(k)));
+      for (int k = -2; k <= 2; ++k)
+        odd.push_back(std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) + std::uint32_t(k)));
   TmatrixHSV p = Flat(w, h, 0);
   std::uniform_real_distribution<float> any(0.0f, 255.0f), s(0.0f, 1.0f);
   std::uniform_int_distribution<std::size_t> pick(0, odd.size() - 1);

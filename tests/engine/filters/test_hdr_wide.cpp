@@ -24,7 +24,8 @@ const float kRoundingEdges[] = {0x1.3a7022p-34f, 0x1.74b05cp-23f, 0x1.823facp-13
 std::vector<float> Around(float x, int floats) {
   std::vector<float> v;
   const std::uint32_t b = std::bit_cast<std::uint32_t>(x);
-  for (std::uint32_t n = b - std::uint32_t(floats); n <= b + std::uint32_t(floats); ++n) v.push_back(std::bit_cast<float>(n));
+  for (std::uint32_t n = b - std::uint32_t(floats); n <= b + std::uint32_t(floats); ++n)
+    v.push_back(std::bit_cast<float>(n));
   return v;
 }
 
