@@ -117,7 +117,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   // is made band by band into one bitmap, with no second one for a step's
   // middle picture, and made again so where a tone step frees it. Not under
   // a crop whose tones read the whole picture's counts.
-  const bool planeTones = tones && engine.TonesRenderFromOnePlane() && engine.ToneStepsChangeValueAlone();
+  const bool planeTones = tones && engine.TonesRenderFromOnePlane();
   // Without a geometric step or a crop there is nothing to make: the plane's
   // steps read the photo itself, below, as the other tones on one plane do.
   const bool anyGeometry = std::any_of(kGeometryOrder.begin(), kGeometryOrder.end(), [&](GeometryStep step) {
@@ -211,6 +211,8 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
                                                 options.viewHeight, w, h)
                                  : IntRect{0, 0, w - 1, h - 1};
     const int partWidth = part.right - part.left + 1;
+    // The sky lies over the whole picture, as the preview shows it.
+    if (cropped) engine.SkyFrame = {part.left, part.top, w, h};
     if (options.atOutputSize) options.atOutputSize();
     std::unique_ptr<ToneChainBands> toneBands;
     if (tones && !planeTones) {
@@ -339,8 +341,10 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
     for (Bitmap32& spare : work)
       if (&spare != ours) spare = Bitmap32();
     progress(250, ToneStepCaption(engine.Params).c_str());
+    // The steps may free the picture they are given as its spare.
+    const int width = current->Width(), height = current->Height();
     const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(*current, ours);
-    WriteToneBands(*toneRows, current->Width(), current->Height(), bandRows, write);
+    WriteToneBands(*toneRows, width, height, bandRows, write);
     return;
   }
 

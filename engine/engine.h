@@ -15,6 +15,7 @@
 #include "engine/filters/filters.h"
 #include "engine/planes.h"
 #include "engine/round_half_even.h"
+#include "engine/tone/sky_rows.h"
 #include "engine/tone_controls.h"
 
 namespace plenvu {
@@ -251,11 +252,6 @@ class Engine {
   // RenderTones goes through one float plane of the picture: a step needs
   // more than the pixel itself, and no render lock keeps the planes.
   bool TonesRenderFromOnePlane() const;
-  // Every tone step after the tables changes V alone, but for the HDR's
-  // raise of S: no pixel effect that changes H or S, no sky. RenderTones' steps then
-  // run on a plane of V beside the picture, whose H and S are made again
-  // from its pixels.
-  bool ToneStepsChangeValueAlone() const;
   // RenderTones up to its render, which the bands then make: the same
   // pixels, tables, histogram, range and host calls. Only while
   // TonesRenderFromOnePlane() holds. `source` is
@@ -329,6 +325,10 @@ class Engine {
   void MapThroughTables(const TmatrixHSV& in, TmatrixHSV& out) const;
   // The tone stage after the tables: effects, filters, sky, histogram.
   void ApplyToneSteps();
+  // ApplyPixelEffects on a plane of V alone: each pixel made again from the
+  // source for each effect whose clamp hangs on the V it leaves, and the
+  // effects kept in the plane for the H and S they leave.
+  void ApplyPixelEffectsToValues(ValueOnlyPlane& plane);
   // SkyImage as the part (left, top, width, height) of the user's picture
   // fitted to a full_width x full_height whole.
   struct SkyPart {
@@ -336,6 +336,9 @@ class Engine {
     bool operator==(const SkyPart&) const = default;
   };
   bool LoadSkyImage(const SkyPart& part);
+  // The sky step for a plane of w × h pixels, the part at SkyFrame; none
+  // where it leaves every pixel alone or the user's picture cannot be read.
+  std::optional<SkyRows> PrepareSky(int w, int h);
   // The histogram and V range the tone tables read: Whole's, where it was
   // counted, in place of the picture's own.
   void UseWholeCounts();

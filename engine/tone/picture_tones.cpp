@@ -137,7 +137,7 @@ namespace {
 // The steps before HDR read no pixel beyond its V.
 bool HdrFirstToReadPixels(const Engine& e) {
   const TAdjustParams& p = e.Params;
-  return e.TonesRenderFromOnePlane() && e.ToneStepsChangeValueAlone() && p.Hdr > 0.0f &&
+  return e.TonesRenderFromOnePlane() && p.Hdr > 0.0f &&
          !e.PixelEffectsBeyondTheToneChain() && p.ValueBySaturation == 0.0f && !(p.DetailAmount > 0.0f);
 }
 
@@ -219,56 +219,42 @@ std::unique_ptr<ToneRenderBands> Engine::StartBands(const Bitmap32& source, Bitm
   rows->plan = MakeSourcePlan(*this);
   std::unique_ptr<ToneRenderBands> bands(new ToneRenderBands(*this, std::move(rows)));
   ToneRenderBands::Rows& r = *bands->rows_;
-  // One plane of the picture: the source stage's, mapped in place. No RGB
-  // plane and no edge plane beside it: the edges are made from the source
-  // as the render reaches them.
-  if (ToneStepsChangeValueAlone()) {
-    // V alone: H and S are made again from the source where they are read.
-    valueOnly_ = std::make_unique<ValueOnlyPlane>();
-    valueOnly_->source = &source;
-    valueOnly_->UsePlan(r.plan);
-    const bool fromPicture = !unmade && HdrReadsValuesThrough(*this, r.plan);
-    if (spare && remake && !fromPicture) {
-      valueOnly_->spare = spare;
-      valueOnly_->remake = std::move(remake);
-      r.pixelRows.emplace(std::size_t(unmade ? unmadeWidth : source.Width()));
-    }
-    // Tables that read no counts are built first, and each V goes through
-    // them as it is converted: no second sweep over the plane.
-    const bool tablesFirst = !ToneTablesReadCounts();
-    if (tablesFirst) BuildToneTables();
-    const ToneTable* mapped = tablesFirst ? &ValueLut : nullptr;
-    if (fromPicture) {
-      // The tables are built first (they read no counts) and HDR reads
-      // each V through them from the picture; only the tally is made now.
-      valueOnly_->palette.emplace();
-      for (int b = 0; b < 256; ++b) (*valueOnly_->palette)[std::size_t(b)] = ValueLut[ValueIndex(float(b))];
-      TallyLargestBytes(source).StoreIn(*this);
-    } else if (unmade) {
-      valueOnly_->freed = true;
-      ConvertValuesAsMade(unmadeWidth, unmadeHeight, valueOnly_->remake, r.plan, valueOnly_->values, mapped);
-    } else {
-      ConvertSourceValues(source, r.plan, valueOnly_->values, mapped);
-    }
-    UseWholeCounts();
-    if (edges) r.edges.emplace(source, r.plan);
-    if (!tablesFirst) {
-      // The conversion's tally holds the range the levels read.
-      BuildToneTables(MinValue, MaxValue);
-      const ToneTable& lut = ValueLut;
-      MapEachValue(valueOnly_->values, [&](float v) { return lut[ValueIndex(v)]; });
-    }
+  // One plane of the picture, of V alone: H and S are made again from the
+  // source where they are read. No RGB plane and no edge plane beside it:
+  // the edges are made from the source as the render reaches them.
+  valueOnly_ = std::make_unique<ValueOnlyPlane>();
+  valueOnly_->source = &source;
+  valueOnly_->UsePlan(r.plan);
+  const bool fromPicture = !unmade && HdrReadsValuesThrough(*this, r.plan);
+  if (spare && remake && !fromPicture) {
+    valueOnly_->spare = spare;
+    valueOnly_->remake = std::move(remake);
+    r.pixelRows.emplace(std::size_t(unmade ? unmadeWidth : source.Width()));
+  }
+  // Tables that read no counts are built first, and each V goes through
+  // them as it is converted: no second sweep over the plane.
+  const bool tablesFirst = !ToneTablesReadCounts();
+  if (tablesFirst) BuildToneTables();
+  const ToneTable* mapped = tablesFirst ? &ValueLut : nullptr;
+  if (fromPicture) {
+    // The tables are built first (they read no counts) and HDR reads
+    // each V through them from the picture; only the tally is made now.
+    valueOnly_->palette.emplace();
+    for (int b = 0; b < 256; ++b) (*valueOnly_->palette)[std::size_t(b)] = ValueLut[ValueIndex(float(b))];
+    TallyLargestBytes(source).StoreIn(*this);
+  } else if (unmade) {
+    valueOnly_->freed = true;
+    ConvertValuesAsMade(unmadeWidth, unmadeHeight, valueOnly_->remake, r.plan, valueOnly_->values, mapped);
   } else {
-    ConvertSource(source, r.plan, SourceHsv, nullptr);
-    UseWholeCounts();
-    if (edges)
-      r.edges.emplace(source, r.plan);
-    else if (spare)
-      *spare = Bitmap32();  // not read again
+    ConvertSourceValues(source, r.plan, valueOnly_->values, mapped);
+  }
+  UseWholeCounts();
+  if (edges) r.edges.emplace(source, r.plan);
+  if (!tablesFirst) {
+    // The conversion's tally holds the range the levels read.
     BuildToneTables(MinValue, MaxValue);
-    ResultHsv = std::move(SourceHsv);
-    SourceHsv = TmatrixHSV();
-    MapThroughTables(ResultHsv, ResultHsv);
+    const ToneTable& lut = ValueLut;
+    MapEachValue(valueOnly_->values, [&](float v) { return lut[ValueIndex(v)]; });
   }
   ApplyToneSteps();
   BlurPlane = TMatrix();

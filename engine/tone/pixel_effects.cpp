@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/colour/colour_convert.h"
 #include "engine/engine.h"
@@ -61,93 +63,62 @@ void SunNeutralise(THsvF& p, double sun, bool raiseMidTones) {
   if (raiseMidTones) p.V = float(double(WeightParabolaPeak(float(v0))) * k * 30.0 + v0);
 }
 
-}  // namespace
-
-bool Engine::PixelEffectsChangeHueOrSaturation() const {
-  const TAdjustParams& p = Params;
-  return p.SaturationByValue != 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f || p.SaturationG != 1.0f ||
-         p.SaturationB != 1.0f;
-}
-
-bool Engine::PixelEffectsBeyondTheToneChain() const {
-  const TAdjustParams& p = Params;
-  return PixelEffectsChangeHueOrSaturation() || p.NeonIntensity > 0.0f || p.ValueByGreen != 0.0f ||
-         p.ValueByHue != 0.0f || p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f || p.GreyLift > 0.0f ||
-         p.Hdri > 0.0f;
-}
-
-void Engine::ApplyPixelEffects() {
-  const TAdjustParams& p = Params;
-  const ToneControls& c = Controls;
-  TmatrixHSV& plane = ResultHsv;
-  // On a plane of V alone only the effects that change V alone run (see
-  // ToneStepsChangeValueAlone), on each pixel as the plane of H, S and V
-  // would hold it.
-  ValueOnlyPlane* valueOnly = valueOnly_.get();
-  const auto eachThenClamp = [&](auto&& fn) {
-    if (valueOnly)
-      ForEachPixelOfValues(*valueOnly, SaturationLut, true, fn);
-    else
-      ForEachPixelThenClamp(plane, fn);
-  };
-
+// Each pixel effect that is on, in order: visit(clamps, fn), where fn(pixel,
+// x, y) is the effect on one pixel of the plane of H, S and V, and `clamps`
+// whether the plane's V is clamped after it (ClampValuePlane), which depends
+// on the highest V the effect leaves.
+template <class Visit>
+void ForEachEffect(const TAdjustParams& p, const ToneControls& c, Visit&& visit) {
   if (p.NeonIntensity > 0.0f) {
     const double hue = p.NeonHue, strength = p.NeonIntensity;
-    eachThenClamp([&](THsvF& px, int, int) {
+    visit(true, [=](THsvF& px, int, int) {
       const float d = float(std::fabs(hue - px.H) * 255.0);  // grey (H = -1) lies far off
       px.V = float(double(px.V) * (double(WeightLogDown(d)) * strength + 1.0));
     });
   }
   if (p.ValueBySaturation != 0.0f) {
     const double k = p.ValueBySaturation;
-    eachThenClamp([&](THsvF& px, int, int) { px.V = ValueBySaturation(px.V, px.S, k); });
+    visit(true, [=](THsvF& px, int, int) { px.V = ValueBySaturation(px.V, px.S, k); });
   }
   // The step guarded by ValueByHue repeats the value-by-green factor.
-  const auto valueByGreen = [&](THsvF& px, int, int) {
-    px.V = float(((1.0 - double(GreenOf(px)) / 255.0) * p.ValueByGreen + 1.0) * px.V);
+  const double byGreen = p.ValueByGreen;
+  const auto valueByGreen = [=](THsvF& px, int, int) {
+    px.V = float(((1.0 - double(GreenOf(px)) / 255.0) * byGreen + 1.0) * px.V);
   };
-  if (p.ValueByGreen != 0.0f) {
-    eachThenClamp(valueByGreen);
-  }
-  if (p.ValueByHue != 0.0f) {
-    eachThenClamp(valueByGreen);
-  }
+  if (p.ValueByGreen != 0.0f) visit(true, valueByGreen);
+  if (p.ValueByHue != 0.0f) visit(true, valueByGreen);
   if (p.GammaBySaturation > 1.0f) {
     const double k = double(p.GammaBySaturation) - 1.0;
-    eachThenClamp([&](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
+    visit(true, [=](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
   }
   if (p.GammaByGreen > 1.0f) {
     const double k = double(p.GammaByGreen) - 1.0;
-    eachThenClamp([&](THsvF& px, int, int) {
+    visit(true, [=](THsvF& px, int, int) {
       px.V = GammaValue(px.V, (1.0 - double(GreenOf(px)) / 255.0) * k + 1.0);
     });
   }
   if (p.SaturationByValue != 0.0f) {
     const double k = p.SaturationByValue;
     const SaturationByValueButton band = c.saturationByValue;
-    ForEachPixel(plane, [&](THsvF& px, int, int) {
+    visit(false, [=](THsvF& px, int, int) {
       const double w = SaturationByValueWeight(band, px.V);
       px.S = float(std::min(double(px.S) * (w * k + 1.0), 1.0));
     });
   }
   if (p.GreyLift > 0.0f) {
     const double lift = p.GreyLift;
-    const auto greyLift = [&](THsvF& px, int, int) {
+    visit(false, [=](THsvF& px, int, int) {
       float r, g, b;
       HsvToRgb(px.H, px.S, px.V, r, g, b);
       const double m = std::max(r, std::max(g, b)), n = std::min(r, std::min(g, b));
       const double a = (1.0 - (m - n) / 255.0) * lift;
       px.V = float(std::min((double(WeightSigmoidDown(px.V)) * a + 1.0) * px.V, 255.0));
-    };
-    if (valueOnly)
-      ForEachPixelOfValues(*valueOnly, SaturationLut, false, greyLift);
-    else
-      ForEachPixel(plane, greyLift);
+    });
   }
   if (p.Sun > 1.0f) {
     const double sun = p.Sun;
     const bool warm = c.sb_s1, neutralise = c.sb_s2, raise = c.sbS_V;
-    ForEachPixelThenClamp(plane, [&](THsvF& px, int, int) {
+    visit(true, [=](THsvF& px, int, int) {
       if (warm) SunWarm(px, sun);
       if (neutralise) SunNeutralise(px, sun, raise);
     });
@@ -157,7 +128,7 @@ void Engine::ApplyPixelEffects() {
                  kb = double(p.SaturationB) - 1.0;
     const bool skyOnly = c.sbBC_tn;
     const float threshold = p.SkyThreshold;
-    ForEachPixel(plane, [&](THsvF& px, int, int) {
+    visit(false, [=](THsvF& px, int, int) {
       float r, g, b;
       HsvToRgb(px.H, px.S, px.V, r, g, b);
       if (skyOnly && !IsSkyPixel(px.V, r, g, b, threshold)) return;
@@ -172,7 +143,7 @@ void Engine::ApplyPixelEffects() {
     const double greenDivisor = std::max(greenW, 0.02);
     const float threshold = p.SkyThreshold;
     const bool onSky = c.csN, onGround = c.csZ, ratio = c.hdri == HdriButton::cs1;
-    eachThenClamp([&](THsvF& px, int, int) {
+    visit(true, [=](THsvF& px, int, int) {
       float r, g, b;
       const float v0 = px.V;
       HsvToRgb(px.H, px.S, v0, r, g, b);
@@ -191,6 +162,110 @@ void Engine::ApplyPixelEffects() {
       }
     });
   }
+}
+
+// The pixel effects on runs of pixels straight from the source stage: the
+// tables, then each effect, its clamp where the plane's was made. The
+// settings and tables are its own copies, so that the render may run it
+// again after the steps that follow.
+struct EffectChain {
+  TAdjustParams params;
+  ToneControls controls;
+  ToneTable value, saturation;
+  // For each effect: whether its clamp changed the plane.
+  std::vector<char> clamped;
+
+  // The first `effects` effects on pixels px[0..n-1].
+  void Run(THsvF* px, int n, std::size_t effects) const {
+    for (int i = 0; i < n; ++i) px[i] = MapPixelThroughTables(px[i], value, saturation);
+    std::size_t k = 0;
+    ForEachEffect(params, controls, [&](bool, auto&& fn) {
+      if (k >= effects) return;
+      const bool clamp = clamped[k++] != 0;
+      for (int i = 0; i < n; ++i) {
+        fn(px[i], 0, 0);
+        if (clamp) px[i].V = ClampIntoValueRange(px[i].V, 255.0f);
+      }
+    });
+  }
+};
+
+}  // namespace
+
+bool Engine::PixelEffectsChangeHueOrSaturation() const {
+  const TAdjustParams& p = Params;
+  return p.SaturationByValue != 0.0f || p.Sun > 1.0f || p.SaturationR != 1.0f || p.SaturationG != 1.0f ||
+         p.SaturationB != 1.0f;
+}
+
+bool Engine::PixelEffectsBeyondTheToneChain() const {
+  const TAdjustParams& p = Params;
+  return PixelEffectsChangeHueOrSaturation() || p.NeonIntensity > 0.0f || p.ValueByGreen != 0.0f ||
+         p.ValueByHue != 0.0f || p.GammaBySaturation > 1.0f || p.GammaByGreen > 1.0f || p.GreyLift > 0.0f ||
+         p.Hdri > 0.0f;
+}
+
+void Engine::ApplyPixelEffects() {
+  if (valueOnly_) {
+    ApplyPixelEffectsToValues(*valueOnly_);
+    return;
+  }
+  TmatrixHSV& plane = ResultHsv;
+  ForEachEffect(Params, Controls, [&](bool clamps, auto&& fn) {
+    if (clamps)
+      ForEachPixelThenClamp(plane, fn);
+    else
+      ForEachPixel(plane, fn);
+  });
+}
+
+void Engine::ApplyPixelEffectsToValues(ValueOnlyPlane& plane) {
+  std::vector<char> clamps;
+  ForEachEffect(Params, Controls, [&](bool c, auto&&) { clamps.push_back(c); });
+  if (clamps.empty()) return;
+  auto chain = std::make_shared<EffectChain>();
+  chain->params = Params;
+  chain->controls = Controls;
+  chain->value = ValueLut;
+  chain->saturation = SaturationLut;
+  chain->clamped.assign(clamps.size(), 0);
+  // The highest V the first `effects` effects leave, each pixel made again
+  // from the source; with `write` their V goes into the plane.
+  TMatrix& values = plane.values;
+  const int w = values.Width(), h = values.Height();
+  const auto sweep = [&](std::size_t effects, bool write) {
+    float top = -1e30f;
+    constexpr int kPiece = 256;
+#pragma omp parallel for schedule(dynamic, 16) reduction(max : top)
+    for (int y = 0; y < h; ++y) {
+      THsvF piece[kPiece];
+      float* v = values.Row(y);
+      for (int x0 = 0; x0 < w; x0 += kPiece) {
+        const int n = std::min(kPiece, w - x0);
+        plane.SourcePixels(y, x0, n, piece);
+        chain->Run(piece, n, effects);
+        for (int i = 0; i < n; ++i) {
+          top = std::max(top, piece[i].V);
+          if (write) v[x0 + i] = piece[i].V;
+        }
+      }
+    }
+    return top;
+  };
+  // Whether an effect's clamp changed the plane depends on the V it leaves
+  // every pixel: a sweep for each, the effects before it replayed as they
+  // came out. The last sweep leaves V in the plane.
+  const std::size_t count = clamps.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!clamps[k]) continue;
+    const bool last = k + 1 == count;
+    const float top = sweep(k + 1, last);
+    chain->clamped[k] = top >= 255.0f;
+    if (last) ClampValuePlaneWithTop(values, top);
+  }
+  if (!clamps.back()) sweep(count, true);
+  if (PixelEffectsChangeHueOrSaturation())
+    plane.effects = [chain, count](THsvF* px, int n) { chain->Run(px, n, count); };
 }
 
 }  // namespace plenvu

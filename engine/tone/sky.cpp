@@ -2,12 +2,14 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "engine/colour/colour_convert.h"
 #include "engine/engine.h"
 #include "engine/resample.h"
 #include "engine/tone/sky_presets.h"
+#include "engine/tone/sky_rows.h"
 #include "engine/tone/sky_test.h"
 
 namespace plenvu {
@@ -48,12 +50,11 @@ bool Engine::LoadSkyImage(const SkyPart& part) {
   return true;
 }
 
-void Engine::ApplySky() {
+std::optional<SkyRows> Engine::PrepareSky(int w, int h) {
   const TAdjustParams& p = Params;
   const ToneControls& c = Controls;
-  TmatrixHSV& plane = ResultHsv;
-  const int w = plane.Width(), h = plane.Height();
-  if (plane.Empty()) return;
+  if (w <= 0 || h <= 0) return std::nullopt;
+  SkyRows sky;
   // Rows and columns are counted in the whole picture; the plane is the part at (ox, oy).
   const bool whole = SkyFrame.width <= 0 || SkyFrame.height <= 0;
   const int fw = whole ? w : std::max(SkyFrame.width, SkyFrame.left + w);
@@ -63,11 +64,13 @@ void Engine::ApplySky() {
   const double horizonExact = std::nearbyint((fh - 1) - (fh - 1) * double(p.SkyShift) / 1000.0);
   const int horizon = int(std::clamp(std::isnan(horizonExact) ? 0.0 : horizonExact, 0.0, double(fh - 1)));
   const int lastRow = std::min(h - 1, horizon - oy);  // the plane's last row above the horizon
-  if (lastRow < 0) return;
-  const float threshold = p.SkyThreshold;
+  if (lastRow < 0) return std::nullopt;
+  sky.lastRow_ = lastRow;
+  sky.frameWidth_ = fw, sky.ox_ = ox, sky.oy_ = oy, sky.horizon_ = horizon;
+  sky.threshold_ = p.SkyThreshold;
 
   if (c.skyPanel == kOwnSkyPanel) {
-    if (p.SkyImageName.empty()) return;
+    if (p.SkyImageName.empty()) return std::nullopt;
     const bool flipX = c.horzNiebo, flipY = c.vertNiebo;
     // The picture is fitted to the whole; a part reads only its own rows and
     // columns of it, or their mirror images.
@@ -77,30 +80,14 @@ void Engine::ApplySky() {
       part = {fw, fh, flipX ? fw - ox - w : ox, flipY ? horizon - oy - lastRow : oy, w, rows};
     }
     if (skyPart_ != part || SkyImage.Width() != part.width || SkyImage.Height() != part.height) {
-      if (!LoadSkyImage(part)) return;
+      if (!LoadSkyImage(part)) return std::nullopt;
     }
-    const double contrast = c.SetterContN;
-    const double saturation = p.SkySaturation;
-#pragma omp parallel for schedule(dynamic, 16)
-    for (int y = 0; y <= lastRow; ++y) {
-      THsvF* row = plane.Row(y);
-      const int wholeRow = oy + y;
-      const Color32* sky = SkyImage.Scanline((flipY ? horizon - wholeRow : wholeRow) - part.top);
-      // At a horizon on the top row the fade has no length: factor 1.
-      const double fade = horizon > 0 ? double(wholeRow) / horizon * contrast / 100.0 + 1.0 : 1.0;
-      for (int x = 0; x < w; ++x) {
-        THsvF& px = row[x];
-        float r, g, b;
-        HsvToRgb(px.H, px.S, px.V, r, g, b);
-        if (!IsStrictSkyPixel(px.V, r, g, b, threshold)) continue;
-        const int wholeColumn = ox + x;
-        const Color32 s = sky[(flipX ? fw - 1 - wholeColumn : wholeColumn) - part.left];
-        RgbToHsv(float(RedOf(s)), float(GreenOf(s)), float(BlueOf(s)), px.H, px.S, px.V);
-        if (contrast > 0) px.V = float(std::min(double(px.V) * fade, 255.0));
-        if (saturation != 1.0) px.S = float(std::min(double(px.S) * saturation, 1.0));
-      }
-    }
-    return;
+    sky.picture_ = &SkyImage;
+    sky.partLeft_ = part.left, sky.partTop_ = part.top;
+    sky.flipX_ = flipX, sky.flipY_ = flipY;
+    sky.contrast_ = c.SetterContN;
+    sky.saturation_ = p.SkySaturation;
+    return sky;
   }
 
   const int preset = std::clamp(c.skyPanel, 1, int(kSkyPresets.size())) - 1;
@@ -109,32 +96,61 @@ void Engine::ApplySky() {
     top = Resaturate(top, p.SkySaturation);
     bottom = Resaturate(bottom, p.SkySaturation);
   }
-  const double extent = std::nearbyint((fh - 1) * double(p.SkyExtent));
-  const THsvF bottomHsv = RgbToHsv(bottom);
-  const double tilt = p.SkyTilt;
-  const double slope = std::tan(std::fabs(tilt));
-  const double step[3] = {(double(bottom.R) - top.R) / extent, (double(bottom.G) - top.G) / extent,
-                          (double(bottom.B) - top.B) / extent};
-#pragma omp parallel for schedule(dynamic, 16)
-  for (int y = 0; y <= lastRow; ++y) {
-    THsvF* row = plane.Row(y);
-    const int wholeRow = oy + y;
+  sky.top_ = top;
+  sky.extent_ = std::nearbyint((fh - 1) * double(p.SkyExtent));
+  sky.bottomHsv_ = RgbToHsv(bottom);
+  sky.tilt_ = p.SkyTilt;
+  sky.slope_ = std::tan(std::fabs(sky.tilt_));
+  sky.step_[0] = (double(bottom.R) - top.R) / sky.extent_;
+  sky.step_[1] = (double(bottom.G) - top.G) / sky.extent_;
+  sky.step_[2] = (double(bottom.B) - top.B) / sky.extent_;
+  return sky;
+}
+
+void SkyRows::Paint(THsvF* row, int y, int w) const {
+  if (y > lastRow_) return;
+  const int wholeRow = oy_ + y;
+  if (picture_) {
+    const Color32* sky = picture_->Scanline((flipY_ ? horizon_ - wholeRow : wholeRow) - partTop_);
+    // At a horizon on the top row the fade has no length: factor 1.
+    const double fade = horizon_ > 0 ? double(wholeRow) / horizon_ * contrast_ / 100.0 + 1.0 : 1.0;
     for (int x = 0; x < w; ++x) {
       THsvF& px = row[x];
       float r, g, b;
       HsvToRgb(px.H, px.S, px.V, r, g, b);
-      if (!IsSkyPixel(px.V, r, g, b, threshold)) continue;
-      const int wholeColumn = ox + x;
-      const double gradientRow =
-          tilt != 0 ? slope * (tilt < 0 ? wholeColumn : fw - wholeColumn) + wholeRow : double(wholeRow);
-      if (!(gradientRow < extent)) {
-        px = bottomHsv;
-        continue;
-      }
-      RgbToHsv(float(top.R + step[0] * gradientRow), float(top.G + step[1] * gradientRow),
-               float(top.B + step[2] * gradientRow), px.H, px.S, px.V);
+      if (!IsStrictSkyPixel(px.V, r, g, b, threshold_)) continue;
+      const int wholeColumn = ox_ + x;
+      const Color32 s = sky[(flipX_ ? frameWidth_ - 1 - wholeColumn : wholeColumn) - partLeft_];
+      RgbToHsv(float(RedOf(s)), float(GreenOf(s)), float(BlueOf(s)), px.H, px.S, px.V);
+      if (contrast_ > 0) px.V = float(std::min(double(px.V) * fade, 255.0));
+      if (saturation_ != 1.0) px.S = float(std::min(double(px.S) * saturation_, 1.0));
     }
+    return;
   }
+  for (int x = 0; x < w; ++x) {
+    THsvF& px = row[x];
+    float r, g, b;
+    HsvToRgb(px.H, px.S, px.V, r, g, b);
+    if (!IsSkyPixel(px.V, r, g, b, threshold_)) continue;
+    const int wholeColumn = ox_ + x;
+    const double gradientRow =
+        tilt_ != 0 ? slope_ * (tilt_ < 0 ? wholeColumn : frameWidth_ - wholeColumn) + wholeRow : double(wholeRow);
+    if (!(gradientRow < extent_)) {
+      px = bottomHsv_;
+      continue;
+    }
+    RgbToHsv(float(top_.R + step_[0] * gradientRow), float(top_.G + step_[1] * gradientRow),
+             float(top_.B + step_[2] * gradientRow), px.H, px.S, px.V);
+  }
+}
+
+void Engine::ApplySky() {
+  TmatrixHSV& plane = ResultHsv;
+  const int w = plane.Width();
+  const std::optional<SkyRows> sky = PrepareSky(w, plane.Height());
+  if (!sky) return;
+#pragma omp parallel for schedule(dynamic, 16)
+  for (int y = 0; y <= sky->LastRow(); ++y) sky->Paint(plane.Row(y), y, w);
 }
 
 }  // namespace plenvu

@@ -112,12 +112,6 @@ void Engine::ApplyLogCorrection() {
     MapEachValue(ResultHsv, correct);
 }
 
-bool Engine::ToneStepsChangeValueAlone() const {
-  const TAdjustParams& p = Params;
-  // The pixel effects that change H or S, and the sky, need the plane of all three.
-  return !PixelEffectsChangeHueOrSaturation() && !p.SkyOn;
-}
-
 void Engine::ApplyToneStage() {
   ClearUpperVectorState();
   BuildToneTables();
@@ -192,7 +186,12 @@ void Engine::ApplyToneSteps() {
     else
       SharpenValue(ResultHsv, p.SharpenAmount);
   }
-  if (p.SkyOn) ApplySky();
+  if (p.SkyOn) {
+    if (valueOnly)
+      valueOnly->sky = PrepareSky(valueOnly->values.Width(), valueOnly->values.Height());
+    else
+      ApplySky();
+  }
   host_->RedrawHistogram();
 }
 

@@ -13,15 +13,19 @@
 #include "engine/parallel.h"
 #include "engine/planes.h"
 #include "engine/tone/source_pixel.h"
+#include "engine/tone/sky_rows.h"
 #include "engine/tone/source_rows.h"
 #include "engine/value_clamp.h"
 
 namespace plenvu {
 
-// The tone stage of a picture whose steps after the tables change V alone
-// (and S only as HDR raises it): a plane of V beside the source, and each
-// pixel's H and S made again from its source pixel wherever they are read,
-// as the plane of H, S and V would hold them. A third of that plane's memory.
+// The tone stage of a picture on a plane of V beside the source: each
+// pixel's H and S are made again from its source pixel wherever they are
+// read, as the plane of H, S and V would hold them. A third of that plane's
+// memory. After the tables only V is kept: the pixel effects that change H
+// or S are run again on each pixel read (`effects`), HDR's raise of S is
+// told by V or kept as a bit, and the sky is painted over the rows as they
+// are read.
 struct ValueOnlyPlane {
   ValueOnlyPlane() = default;
   ValueOnlyPlane(const ValueOnlyPlane&) = delete;
@@ -44,6 +48,12 @@ struct ValueOnlyPlane {
   // Set: the source's V through the tables is this of each pixel's largest
   // byte, and `values` is made by HDR, which reads the source so.
   std::optional<std::array<float, 256>> palette;
+  // Set where a pixel effect changes H or S: n pixels of the source stage
+  // through the tables and the pixel effects, as the plane of H, S and V
+  // holds them after the effects. It allocates nothing.
+  std::function<void(THsvF* pixels, int n)> effects;
+  // Set where the sky is on: painted over each row as it is read.
+  std::optional<SkyRows> sky;
 
   int Words() const { return (values.Width() + 63) / 64; }
   // After the HDR pass, whose V it reads: where it raised S.
@@ -58,19 +68,16 @@ struct ValueOnlyPlane {
         if (v[x] > 0.001f) bits[x >> 6] |= std::uint64_t(1) << (x & 63);
     }
   }
-  // Pixel x of row y's S from its source pixel's; `v` and `bits` are the
-  // row's V and RaisedRow(y).
-  float Saturation(const ToneTable& saturation, const THsvF& source, int x, const float* v,
-                   const std::uint64_t* bits) const {
-    const float s = saturation[SaturationIndex(source.S)];
-    const bool raisedHere = raisedByValue ? v[x] > 0.001f : bits && (bits[x >> 6] >> (x & 63) & 1);
-    return raisedHere ? HdrRaisedSaturation(s) : s;
-  }
   const std::uint64_t* RaisedRow(int y) const {
     return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
   }
 
   void UsePlan(const SourcePlan& plan) { sourceRows_.emplace(plan); }
+
+  // Pixels x0..x0+n-1 of source row y through the source stage alone.
+  void SourcePixels(int y, int x0, int n, THsvF* out) const {
+    sourceRows_->Convert(source->Scanline(y) + x0, out, n);
+  }
 
   // Row y's S as the steps so far leave it. In pieces on the stack: it runs
   // inside parallel loops, where no allocation may fail.
@@ -80,8 +87,9 @@ struct ValueOnlyPlane {
     THsvF piece[kPiece];
     for (int x0 = 0, w = values.Width(); x0 < w; x0 += kPiece) {
       const int n = std::min(kPiece, w - x0);
-      SourceRow(y, x0, n, piece);
-      for (int i = 0; i < n; ++i) s[x0 + i] = Saturation(saturation, piece[i], x0 + i, v, bits);
+      SourcePixels(y, x0, n, piece);
+      Tabled(piece, n, saturation);
+      for (int i = 0; i < n; ++i) s[x0 + i] = Saturation(piece[i].S, x0 + i, v, bits);
     }
   }
   // Row y's pixels as the steps leave them.
@@ -94,39 +102,31 @@ struct ValueOnlyPlane {
     const std::uint64_t* bits = RaisedRow(y);
     const int w = values.Width();
     sourceRows_->Convert(sourceRow, out, w);
-    for (int x = 0; x < w; ++x) out[x] = {out[x].H, Saturation(saturation, out[x], x, v, bits), v[x]};
+    Tabled(out, w, saturation);
+    for (int x = 0; x < w; ++x) out[x] = {out[x].H, Saturation(out[x].S, x, v, bits), v[x]};
+    if (sky) sky->Paint(out, y, w);
   }
 
  private:
   static constexpr int kPiece = 256;
 
-  // Pixels x0..x0+n-1 of source row y through the source stage.
-  void SourceRow(int y, int x0, int n, THsvF* out) const { sourceRows_->Convert(source->Scanline(y) + x0, out, n); }
+  // H and S of pixels of the source stage as the steps before the plane's
+  // own leave them: through the table, or the effects.
+  void Tabled(THsvF* px, int n, const ToneTable& saturation) const {
+    if (effects) {
+      effects(px, n);
+      return;
+    }
+    for (int i = 0; i < n; ++i) px[i].S = saturation[SaturationIndex(px[i].S)];
+  }
+  // Pixel x's S of a row whose V is `v` and whose RaisedRow is `bits`, from
+  // the S the effects leave.
+  float Saturation(float s, int x, const float* v, const std::uint64_t* bits) const {
+    const bool raisedHere = raisedByValue ? v[x] > 0.001f : bits && (bits[x >> 6] >> (x & 63) & 1);
+    return raisedHere ? HdrRaisedSaturation(s) : s;
+  }
 
   std::optional<SourceRows> sourceRows_;
 };
-
-// ForEachPixel, or with `clamp` ForEachPixelThenClamp, of the plane of H, S
-// and V, on a plane of V alone, for a step that changes V alone: `fn(pixel,
-// x, y)` sees the pixel as that plane would hold it.
-template <class Fn>
-void ForEachPixelOfValues(ValueOnlyPlane& plane, const ToneTable& saturation, bool clamp, Fn&& fn) {
-  TMatrix& values = plane.values;
-  const int w = values.Width(), h = values.Height();
-  float top = -1e30f;
-  PerThread<std::vector<THsvF>> rows{std::size_t(w)};
-#pragma omp parallel for schedule(dynamic, 16) reduction(max : top)
-  for (int y = 0; y < h; ++y) {
-    THsvF* row = rows.Mine().data();
-    plane.Pixels(y, saturation, row);
-    float* v = values.Row(y);
-    for (int x = 0; x < w; ++x) {
-      fn(row[x], x, y);
-      v[x] = row[x].V;
-      top = std::max(top, v[x]);
-    }
-  }
-  if (clamp) ClampValuePlaneWithTop(values, top);
-}
 
 }  // namespace plenvu

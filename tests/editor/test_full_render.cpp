@@ -123,6 +123,12 @@ TEST(FullRender, CropIsThePartOfThePreviewItWasDrawnOn) {
     // The user's sky picture is read once per save, and only when the sky step shows it.
     const bool ownSky = engine.Params.SkyOn && engine.Controls.skyPanel == kOwnSkyPanel;
     EXPECT_EQ(host.loads - loadsBefore, ownSky ? 1 : 0) << c.what;
+    // So is the part written band by band as it is made.
+    options.bandRows = 8;
+    Bitmap32 written;
+    RenderFullResolutionInBands(photo, engine, ctx, frame, options,
+                                [&](const BandPicture& p) { written = p.whole ? *p.whole : MakeWhole(p); });
+    EXPECT_EQ(written, Part(preview, c.crop)) << c.what;
 
     // The preview after the save is the preview it was before.
     Bitmap32 again;
@@ -617,6 +623,21 @@ TEST(FullRenderInBands, FiltersWriteThePictureTheWholeRenderMakes) {
          e.Params.LevelsMid = 110;
          e.Params.Hdr = 1.0f;
        }},
+      {"sky after rotation", [&](E e, G, F) { sky(e), e.Params.RotationDeg = 2.5f; }},
+      {"sun, saturation by value and per channel after a projection",
+       [](E e, G, F) {
+         e.Params.ProjectionY = -7;
+         e.Params.Sun = 1.8f;
+         e.Params.SaturationByValue = 1.2f;
+         e.Params.SaturationR = 1.4f, e.Params.SaturationB = 0.6f;
+       }},
+      {"sun and sharpening after rotation under a crop",
+       [](E e, G, F) {
+         e.Params.RotationDeg = -1.5f;
+         e.Params.Sun = 1.5f;
+         e.Params.SharpenAmount = 40;
+       },
+       {10, 6, 120, 90}},
       {"everything", everything},
       {"everything under a crop", everything, {14, 9, 131, 88}},
       {"edges under a crop at the edges", [](E e, G, F) { e.Params.EdgeDarken = 0.5f; }, {0, 0, 149, 60}},

@@ -128,6 +128,19 @@ TEST(EngineShortOfMemory, EveryFailedAllocationReachesTheCaller) {
          Bitmap32 out;
          engine.RenderTones(picture, out);
        }},
+      {"pixel effects that change H and S, detail and the sky on a plane of V at full size",
+       [&] {
+         FullSizeHost host;
+         Engine engine(&host);
+         engine.Params.NeonIntensity = 0.5f;
+         engine.Params.SaturationByValue = 0.8f;
+         engine.Params.Sun = 1.6f;
+         engine.Params.DetailAmount = 0.5f;
+         engine.Params.SkyOn = true;
+         engine.Params.SkyThreshold = 10;
+         Bitmap32 out;
+         engine.RenderTones(picture, out);
+       }},
       {"Gaussian blur",
        [&] {
          TMatrix plane(kW, kH), out;

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/row_bands.h"
 #include "engine/tone/render_pixel.h"
+#include "engine/tone/sky_presets.h"
 #include "engine/tone/source_pixel.h"
 #include "engine/tone/tone_chain_wide.h"
 #include "tests/engine/scoped_band_pixels.h"
@@ -26,8 +27,14 @@ struct RecordingHost : EngineHost {
   bool full = false;
   bool locked = false;
   std::vector<std::string> calls;
+  // The user's sky picture, where one is given.
+  Bitmap32 sky;
   bool FullResolution() const override { return full; }
   bool RenderLocked() const override { return locked; }
+  bool LoadSkyPicture(const std::string&, Bitmap32& out) override {
+    out = sky;
+    return !sky.Empty();
+  }
   void ShowRenderProgress(int width, const std::string& caption) override {
     calls.push_back(std::to_string(width) + " " + caption);
   }
@@ -353,6 +360,20 @@ Bitmap32 PhotoLike(int w, int h) {
   return b;
 }
 
+// PhotoLike under a sky: its top quarter bright blue going paler downwards,
+// with the noise and the bright stripes, for the steps that pick sky pixels.
+Bitmap32 PhotoUnderASky(int w, int h) {
+  Bitmap32 b = PhotoLike(w, h);
+  for (int y = 0; y < h / 4; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color32 ground = b.Pixel(x, y);
+      const int n = int(RedOf(ground) % 8) - 4;
+      b.SetPixel(x, y, MakeColor32(unsigned(90 + 60 * y / h + n), unsigned(150 + 80 * y / h + n),
+                                   unsigned(std::min(255, 230 + n + (x % 97 < 3 ? 25 : 0)))));
+    }
+  return b;
+}
+
 // Steps that change V alone run on a plane of V, with H and S made again
 // from the source; the others on the plane of H, S and V. Either way the
 // pixels, tables and host calls of the three stages, in place or not.
@@ -405,11 +426,60 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
          e.Params.Sun = 1.3f;
          e.Params.Equalization = 0.3f;
          e.Params.SkyOn = true;
+         e.Params.SkyThreshold = 10;
+         e.Params.SkyShift = 500;
+         e.Controls.skyPanel = 2;
+       }},
+      {"the effects that change H or S between ones that clamp, detail by saturation, HDR and sharpening",
+       [](Engine& e) {
+         Everyday(e);
+         e.Params.NeonHue = 0.6f;
+         e.Params.NeonIntensity = 0.6f;
+         e.Params.SaturationByValue = 0.5f;
+         e.Controls.saturationByValue = SaturationByValueButton::sbS_vL10;
+         e.Params.GreyLift = 0.4f;
+         e.Params.Sun = 1.6f;
+         e.Controls.sb_s2 = true;
+         e.Params.SaturationR = 1.3f, e.Params.SaturationB = 0.7f;
+         e.Params.Hdri = 0.5f;
+         e.Params.DetailAmount = 0.5f;
+         e.Controls.detail = DetailButton::sb_fgE10b;
+         e.Params.Hdr = 1.2f;
+         e.Params.SharpenAmount = 30;
+       }},
+      {"the sun at its strongest, then saturation on the sky alone and HDRI past the top", [](Engine& e) {
+         e.Params.Brightness = 30;
+         e.Params.Sun = 2.0f;
+         e.Controls.sb_s2 = true;
+         e.Params.SaturationG = 1.4f;
+         e.Controls.sbBC_tn = true;
+         e.Params.SkyThreshold = 10;
+         e.Params.Hdri = 0.6f;
+         e.Controls.hdri = HdriButton::cs1;
+       }},
+      {"the user's sky picture, mirrored and faded, over HDR", [](Engine& e) {
+         e.Params.Hdr = 1.1f;
+         e.Params.SkyOn = true;
+         e.Params.SkyThreshold = 10;
+         e.Params.SkyShift = 400;
+         e.Params.SkySaturation = 1.3f;
+         e.Params.SkyImageName = "niebo.jpg";
+         e.Controls.skyPanel = kOwnSkyPanel;
+         e.Controls.horzNiebo = true;
+         e.Controls.SetterContN = 30;
+       }},
+      {"a tilted gradient sky under saturation by value", [](Engine& e) {
+         e.Params.SaturationByValue = -0.4f;
+         e.Params.SkyOn = true;
+         e.Params.SkyThreshold = 10;
+         e.Params.SkyShift = 300;
+         e.Params.SkyTilt = 0.3f;
+         e.Controls.skyPanel = 3;
        }},
   };
   // Wider than the pieces a row's saturations are made in, and not of whole
   // groups of four pixels.
-  const Bitmap32 src = PhotoLike(301, 61);
+  const Bitmap32 src = PhotoUnderASky(301, 61);
   const Bitmap32 preview = Mixed(40, 30);
   // Small bands: the picture goes through many of them and a short last one.
   const ScopedBandPixels bands(301 * 6);
@@ -417,16 +487,23 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     const Setting& setting;
     bool inPlace, full;
   };
-  const Run runs[] = {{kFilters[0], false, true}, {kFilters[1], false, true}, {kFilters[2], false, true},
-                      {kFilters[3], false, true}, {kFilters[3], true, true},  {kFilters[4], false, true},
-                      {kFilters[4], true, true},  {kFilters[5], false, true}, {kFilters[5], true, true},
-                      {kFilters[5], true, false}, {kFilters[6], false, true}, {kFilters[6], true, false},
-                      {kFilters[7], false, true}, {kFilters[7], true, true},  {kFilters[7], true, false}};
+  const Run runs[] = {{kFilters[0], false, true},  {kFilters[1], false, true},  {kFilters[2], false, true},
+                      {kFilters[3], false, true},  {kFilters[3], true, true},   {kFilters[4], false, true},
+                      {kFilters[4], true, true},   {kFilters[5], false, true},  {kFilters[5], true, true},
+                      {kFilters[5], true, false},  {kFilters[6], false, true},  {kFilters[6], true, false},
+                      {kFilters[7], false, true},  {kFilters[7], true, true},   {kFilters[7], true, false},
+                      {kFilters[8], false, true},  {kFilters[8], true, false},  {kFilters[9], false, true},
+                      {kFilters[9], true, true},   {kFilters[10], false, true}, {kFilters[10], true, false},
+                      {kFilters[11], true, true}};
+  Bitmap32 skyPicture(23, 17);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 23; ++x) skyPicture.SetPixel(x, y, MakeColor32(x * 11, y * 15, 128));
   for (const auto& [setting, inPlace, full] : runs) {
     SCOPED_TRACE(testing::Message() << setting.name << (inPlace ? ", in place" : "")
                                     << (full ? ", full resolution" : ", preview"));
     RecordingHost stagesHost, lowHost;
     stagesHost.full = lowHost.full = full;
+    stagesHost.sky = lowHost.sky = skyPicture;
     Engine stages(&stagesHost), low(&lowHost);
     setting.apply(stages);
     setting.apply(low);
@@ -437,6 +514,13 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     lowHost.calls.clear();
 
     const Bitmap32 expected = ThreeStages(stages, src);
+    {
+      // The steps hold a plane of V alone beside the picture: no plane of
+      // H, S and V, three times its size.
+      const std::unique_ptr<ToneRenderBands> started = low.StartToneRenderBands(src, nullptr);
+      EXPECT_TRUE(low.ResultHsv.Empty() && low.SourceHsv.Empty());
+    }
+    lowHost.calls.clear();
     Bitmap32 separate, picture = src;
     Bitmap32& actual = inPlace ? picture : separate;
     low.RenderTones(picture, actual);
@@ -449,7 +533,9 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     EXPECT_TRUE(low.EdgePlane.Empty());
     EXPECT_TRUE(low.BlurPlane.Empty());
     // The next preview render makes them again, as a fresh engine would.
-    Engine scratch;
+    RecordingHost scratchHost;
+    scratchHost.sky = skyPicture;
+    Engine scratch(&scratchHost);
     setting.apply(scratch);
     EXPECT_EQ(ThreeStages(low, preview), ThreeStages(scratch, preview));
   }
