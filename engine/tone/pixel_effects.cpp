@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,51 +65,53 @@ void SunNeutralise(THsvF& p, double sun, bool raiseMidTones) {
   if (raiseMidTones) p.V = float(double(WeightParabolaPeak(float(v0))) * k * 30.0 + v0);
 }
 
-// Each pixel effect that is on, in order: visit(clamps, fn), where fn(pixel,
-// x, y) is the effect on one pixel of the plane of H, S and V, and `clamps`
-// whether the plane's V is clamped after it (ClampValuePlane), which depends
-// on the highest V the effect leaves.
+// What a pixel effect changes: V, then clamped into range where the highest
+// V it leaves reaches the top (ClampValuePlane); V alone; or S alone.
+enum class Effect { clampedValue, value, saturation };
+
+// Each pixel effect that is on, in order: visit(kind, fn), where fn(pixel,
+// x, y) is the effect on one pixel of the plane of H, S and V.
 template <class Visit>
 void ForEachEffect(const TAdjustParams& p, const ToneControls& c, Visit&& visit) {
   if (p.NeonIntensity > 0.0f) {
     const double hue = p.NeonHue, strength = p.NeonIntensity;
-    visit(true, [=](THsvF& px, int, int) {
+    visit(Effect::clampedValue, [=](THsvF& px, int, int) {
       const float d = float(std::fabs(hue - px.H) * 255.0);  // grey (H = -1) lies far off
       px.V = float(double(px.V) * (double(WeightLogDown(d)) * strength + 1.0));
     });
   }
   if (p.ValueBySaturation != 0.0f) {
     const double k = p.ValueBySaturation;
-    visit(true, [=](THsvF& px, int, int) { px.V = ValueBySaturation(px.V, px.S, k); });
+    visit(Effect::clampedValue, [=](THsvF& px, int, int) { px.V = ValueBySaturation(px.V, px.S, k); });
   }
   // The step guarded by ValueByHue repeats the value-by-green factor.
   const double byGreen = p.ValueByGreen;
   const auto valueByGreen = [=](THsvF& px, int, int) {
     px.V = float(((1.0 - double(GreenOf(px)) / 255.0) * byGreen + 1.0) * px.V);
   };
-  if (p.ValueByGreen != 0.0f) visit(true, valueByGreen);
-  if (p.ValueByHue != 0.0f) visit(true, valueByGreen);
+  if (p.ValueByGreen != 0.0f) visit(Effect::clampedValue, valueByGreen);
+  if (p.ValueByHue != 0.0f) visit(Effect::clampedValue, valueByGreen);
   if (p.GammaBySaturation > 1.0f) {
     const double k = double(p.GammaBySaturation) - 1.0;
-    visit(true, [=](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
+    visit(Effect::clampedValue, [=](THsvF& px, int, int) { px.V = GammaValue(px.V, (1.0 - px.S) * k + 1.0); });
   }
   if (p.GammaByGreen > 1.0f) {
     const double k = double(p.GammaByGreen) - 1.0;
-    visit(true, [=](THsvF& px, int, int) {
+    visit(Effect::clampedValue, [=](THsvF& px, int, int) {
       px.V = GammaValue(px.V, (1.0 - double(GreenOf(px)) / 255.0) * k + 1.0);
     });
   }
   if (p.SaturationByValue != 0.0f) {
     const double k = p.SaturationByValue;
     const SaturationByValueButton band = c.saturationByValue;
-    visit(false, [=](THsvF& px, int, int) {
+    visit(Effect::saturation, [=](THsvF& px, int, int) {
       const double w = SaturationByValueWeight(band, px.V);
       px.S = float(std::min(double(px.S) * (w * k + 1.0), 1.0));
     });
   }
   if (p.GreyLift > 0.0f) {
     const double lift = p.GreyLift;
-    visit(false, [=](THsvF& px, int, int) {
+    visit(Effect::value, [=](THsvF& px, int, int) {
       float r, g, b;
       HsvToRgb(px.H, px.S, px.V, r, g, b);
       const double m = std::max(r, std::max(g, b)), n = std::min(r, std::min(g, b));
@@ -118,7 +122,7 @@ void ForEachEffect(const TAdjustParams& p, const ToneControls& c, Visit&& visit)
   if (p.Sun > 1.0f) {
     const double sun = p.Sun;
     const bool warm = c.sb_s1, neutralise = c.sb_s2, raise = c.sbS_V;
-    visit(true, [=](THsvF& px, int, int) {
+    visit(Effect::clampedValue, [=](THsvF& px, int, int) {
       if (warm) SunWarm(px, sun);
       if (neutralise) SunNeutralise(px, sun, raise);
     });
@@ -128,7 +132,7 @@ void ForEachEffect(const TAdjustParams& p, const ToneControls& c, Visit&& visit)
                  kb = double(p.SaturationB) - 1.0;
     const bool skyOnly = c.sbBC_tn;
     const float threshold = p.SkyThreshold;
-    visit(false, [=](THsvF& px, int, int) {
+    visit(Effect::saturation, [=](THsvF& px, int, int) {
       float r, g, b;
       HsvToRgb(px.H, px.S, px.V, r, g, b);
       if (skyOnly && !IsSkyPixel(px.V, r, g, b, threshold)) return;
@@ -143,7 +147,7 @@ void ForEachEffect(const TAdjustParams& p, const ToneControls& c, Visit&& visit)
     const double greenDivisor = std::max(greenW, 0.02);
     const float threshold = p.SkyThreshold;
     const bool onSky = c.csN, onGround = c.csZ, ratio = c.hdri == HdriButton::cs1;
-    visit(true, [=](THsvF& px, int, int) {
+    visit(Effect::clampedValue, [=](THsvF& px, int, int) {
       float r, g, b;
       const float v0 = px.V;
       HsvToRgb(px.H, px.S, v0, r, g, b);
@@ -164,6 +168,17 @@ void ForEachEffect(const TAdjustParams& p, const ToneControls& c, Visit&& visit)
   }
 }
 
+// A pixel remembered by its source pixel, under the tag of the chain and
+// the number of its effects that made it.
+struct RememberedPixel {
+  std::uint64_t tag = 0;
+  Color32 source = 0;
+  THsvF pixel;
+};
+constexpr int kRememberedBits = 12;
+// Tags no chain has had yet: a chain takes a new one whenever what it makes changes.
+std::atomic<std::uint64_t> nextChainTag{1};
+
 // The pixel effects on runs of pixels straight from the source stage: the
 // tables, then each effect, its clamp where the plane's was made. The
 // settings and tables are its own copies, so that the render may run it
@@ -174,12 +189,14 @@ struct EffectChain {
   ToneTable value, saturation;
   // For each effect: whether its clamp changed the plane.
   std::vector<char> clamped;
+  // Changed with `clamped`.
+  std::uint64_t tag = nextChainTag.fetch_add(1);
 
   // The first `effects` effects on pixels px[0..n-1].
   void Run(THsvF* px, int n, std::size_t effects) const {
     for (int i = 0; i < n; ++i) px[i] = MapPixelThroughTables(px[i], value, saturation);
     std::size_t k = 0;
-    ForEachEffect(params, controls, [&](bool, auto&& fn) {
+    ForEachEffect(params, controls, [&](Effect, auto&& fn) {
       if (k >= effects) return;
       const bool clamp = clamped[k++] != 0;
       for (int i = 0; i < n; ++i) {
@@ -188,6 +205,39 @@ struct EffectChain {
       }
     });
   }
+
+  // The same of the source stage's pixels of the source pixels at `source`,
+  // each answered from the last ones this thread made where their source
+  // pixel was the same: a photo's neighbours repeat their colours, and the
+  // effects cost many times a look-up.
+  void RunRemembering(const Color32* source, THsvF* px, int n, std::size_t effects) const {
+    static thread_local RememberedPixel remembered[1 << kRememberedBits];
+    constexpr int kPiece = 256;
+    const std::uint64_t made = tag * 32 + effects;  // fewer than 32 effects
+    int at[kPiece];
+    THsvF missed[kPiece];
+    for (int x0 = 0; x0 < n; x0 += kPiece) {
+      const int count = std::min(kPiece, n - x0);
+      int misses = 0;
+      for (int i = x0; i < x0 + count; ++i) {
+        const RememberedPixel& r = remembered[Slot(source[i])];
+        if (r.tag == made && r.source == source[i]) {
+          px[i] = r.pixel;
+        } else {
+          at[misses] = i;
+          missed[misses++] = px[i];
+        }
+      }
+      Run(missed, misses, effects);
+      for (int m = 0; m < misses; ++m) {
+        const int i = at[m];
+        px[i] = missed[m];
+        remembered[Slot(source[i])] = {made, source[i], missed[m]};
+      }
+    }
+  }
+
+  static std::size_t Slot(Color32 c) { return (c * 0x9E3779B1u) >> (32 - kRememberedBits); }
 };
 
 }  // namespace
@@ -211,8 +261,8 @@ void Engine::ApplyPixelEffects() {
     return;
   }
   TmatrixHSV& plane = ResultHsv;
-  ForEachEffect(Params, Controls, [&](bool clamps, auto&& fn) {
-    if (clamps)
+  ForEachEffect(Params, Controls, [&](Effect kind, auto&& fn) {
+    if (kind == Effect::clampedValue)
       ForEachPixelThenClamp(plane, fn);
     else
       ForEachPixel(plane, fn);
@@ -220,15 +270,15 @@ void Engine::ApplyPixelEffects() {
 }
 
 void Engine::ApplyPixelEffectsToValues(ValueOnlyPlane& plane) {
-  std::vector<char> clamps;
-  ForEachEffect(Params, Controls, [&](bool c, auto&&) { clamps.push_back(c); });
-  if (clamps.empty()) return;
+  std::vector<Effect> kinds;
+  ForEachEffect(Params, Controls, [&](Effect kind, auto&&) { kinds.push_back(kind); });
+  if (kinds.empty()) return;
   auto chain = std::make_shared<EffectChain>();
   chain->params = Params;
   chain->controls = Controls;
   chain->value = ValueLut;
   chain->saturation = SaturationLut;
-  chain->clamped.assign(clamps.size(), 0);
+  chain->clamped.assign(kinds.size(), 0);
   // The highest V the first `effects` effects leave, each pixel made again
   // from the source; with `write` their V goes into the plane.
   TMatrix& values = plane.values;
@@ -243,7 +293,7 @@ void Engine::ApplyPixelEffectsToValues(ValueOnlyPlane& plane) {
       for (int x0 = 0; x0 < w; x0 += kPiece) {
         const int n = std::min(kPiece, w - x0);
         plane.SourcePixels(y, x0, n, piece);
-        chain->Run(piece, n, effects);
+        chain->RunRemembering(plane.source->Scanline(y) + x0, piece, n, effects);
         for (int i = 0; i < n; ++i) {
           top = std::max(top, piece[i].V);
           if (write) v[x0 + i] = piece[i].V;
@@ -254,18 +304,25 @@ void Engine::ApplyPixelEffectsToValues(ValueOnlyPlane& plane) {
   };
   // Whether an effect's clamp changed the plane depends on the V it leaves
   // every pixel: a sweep for each, the effects before it replayed as they
-  // came out. The last sweep leaves V in the plane.
-  const std::size_t count = clamps.size();
+  // came out. The sweep of the last effect that changes V leaves V in the
+  // plane; without one the plane's V is the tables' already.
+  const std::size_t count = kinds.size();
+  std::size_t changingValue = 0;  // the effects up to the last that changes V
+  for (std::size_t k = 0; k < count; ++k)
+    if (kinds[k] != Effect::saturation) changingValue = k + 1;
   for (std::size_t k = 0; k < count; ++k) {
-    if (!clamps[k]) continue;
-    const bool last = k + 1 == count;
+    if (kinds[k] != Effect::clampedValue) continue;
+    const bool last = k + 1 == changingValue;
     const float top = sweep(k + 1, last);
     chain->clamped[k] = top >= 255.0f;
+    chain->tag = nextChainTag.fetch_add(1);
     if (last) ClampValuePlaneWithTop(values, top);
   }
-  if (!clamps.back()) sweep(count, true);
+  if (changingValue > 0 && kinds[changingValue - 1] != Effect::clampedValue) sweep(changingValue, true);
   if (PixelEffectsChangeHueOrSaturation())
-    plane.effects = [chain, count](THsvF* px, int n) { chain->Run(px, n, count); };
+    plane.effects = [chain, count](const Color32* source, THsvF* px, int n) {
+      chain->RunRemembering(source, px, n, count);
+    };
 }
 
 }  // namespace plenvu

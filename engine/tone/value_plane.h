@@ -48,10 +48,11 @@ struct ValueOnlyPlane {
   // Set: the source's V through the tables is this of each pixel's largest
   // byte, and `values` is made by HDR, which reads the source so.
   std::optional<std::array<float, 256>> palette;
-  // Set where a pixel effect changes H or S: n pixels of the source stage
-  // through the tables and the pixel effects, as the plane of H, S and V
-  // holds them after the effects. It allocates nothing.
-  std::function<void(THsvF* pixels, int n)> effects;
+  // Set where a pixel effect changes H or S: `pixels`, the source stage's
+  // of the n source pixels at `source`, through the tables and the pixel
+  // effects, as the plane of H, S and V holds them after the effects. It
+  // allocates nothing.
+  std::function<void(const Color32* source, THsvF* pixels, int n)> effects;
   // Set where the sky is on: painted over each row as it is read.
   std::optional<SkyRows> sky;
 
@@ -88,7 +89,7 @@ struct ValueOnlyPlane {
     for (int x0 = 0, w = values.Width(); x0 < w; x0 += kPiece) {
       const int n = std::min(kPiece, w - x0);
       SourcePixels(y, x0, n, piece);
-      Tabled(piece, n, saturation);
+      Tabled(source->Scanline(y) + x0, piece, n, saturation);
       for (int i = 0; i < n; ++i) s[x0 + i] = Saturation(piece[i].S, x0 + i, v, bits);
     }
   }
@@ -102,7 +103,7 @@ struct ValueOnlyPlane {
     const std::uint64_t* bits = RaisedRow(y);
     const int w = values.Width();
     sourceRows_->Convert(sourceRow, out, w);
-    Tabled(out, w, saturation);
+    Tabled(sourceRow, out, w, saturation);
     for (int x = 0; x < w; ++x) out[x] = {out[x].H, Saturation(out[x].S, x, v, bits), v[x]};
     if (sky) sky->Paint(out, y, w);
   }
@@ -112,9 +113,9 @@ struct ValueOnlyPlane {
 
   // H and S of pixels of the source stage as the steps before the plane's
   // own leave them: through the table, or the effects.
-  void Tabled(THsvF* px, int n, const ToneTable& saturation) const {
+  void Tabled(const Color32* sourcePixels, THsvF* px, int n, const ToneTable& saturation) const {
     if (effects) {
-      effects(px, n);
+      effects(sourcePixels, px, n);
       return;
     }
     for (int i = 0; i < n; ++i) px[i].S = saturation[SaturationIndex(px[i].S)];
