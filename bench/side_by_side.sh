@@ -35,8 +35,9 @@ declare -A ARGS=(
   [detail]="${PLAIN[*]} --set Setter_Fg=60"
   [hdr]="${PLAIN[*]} --set SetterTH=255"
   [filters]="${PLAIN[*]} --set SetterTH=255 --set Setter_O=100 --set Setter_Fg=60 --set sbKowahar=T"
+  [effects]="${PLAIN[*]} --set sbNiebo=T --set Setter_s1=100 --set Setter_S_v=150 --set Setter_SR=150"
 )
-NAMES=(roundtrip vips plain sharpening detail hdr filters)
+NAMES=(roundtrip vips plain sharpening detail hdr filters effects)
 if [[ -n ${BASELINE:-} ]]; then
   NAMES+=(plain@base hdr@base filters@base)
   ARGS[plain@base]=${ARGS[plain]} ARGS[hdr@base]=${ARGS[hdr]} ARGS[filters@base]=${ARGS[filters]}
@@ -78,12 +79,14 @@ for n in "${NAMES[@]}"; do
 done
 plain=$(col plain 2)
 awk -v rt="$rt" -v vips="$vips" -v save="$plain" -v cmd="$(col plain 1)" -v hdr="$(col hdr 2)" \
-    -v all="$(col filters 2)" -v mem="$(col plain 3)" -v fmem="$(col filters 3)" -v px="$PIXELS" 'BEGIN {
+    -v all="$(col filters 2)" -v mem="$(col plain 3)" -v fmem="$(col filters 3)" -v emem="$(col effects 3)" \
+    -v px="$PIXELS" 'BEGIN {
   printf "save / round trip        %.2f   (goal at most 1.6; whole command %.2f)\n", save / 1000 / rt, cmd / rt
   printf "save / vips rotation     %.2f   (goal below 1; whole command %.2f)\n", save / 1000 / vips, cmd / vips
   printf "plain save memory        %.1f bytes per pixel (goal at most 10)\n", mem * 1024 / px
   printf "HDR save / plain save    %.2f   (goal at most 2.5)\n", hdr / save
   printf "all filters / plain save %.2f   (goal at most 4)\n", all / save
   printf "all filters memory       %.1f bytes per pixel (goal at most 16)\n", fmem * 1024 / px
+  printf "sky and effects memory   %.1f bytes per pixel (goal at most 16)\n", emem * 1024 / px
 }'
 "$BUILD/bench/plenvu_feel" --only "macro replay" 2>/dev/null | grep -E "^macro|load" || true
