@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -538,6 +540,82 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     Engine scratch(&scratchHost);
     setting.apply(scratch);
     EXPECT_EQ(ThreeStages(low, preview), ThreeStages(scratch, preview));
+  }
+}
+
+// Whatever is set, in any mix, the picture's render on a plane of V alone
+// is the three stages' on the plane of H, S and V, pixel for pixel: random
+// settings from a fixed seed, each step on about a third of the time, at
+// values across the controls' ranges.
+TEST(RenderTones, RandomSettingsSameAsTheThreeStages) {
+  std::mt19937 rng(20261213);
+  const auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
+  const auto between = [&](double lo, double hi) { return float(std::uniform_real_distribution<>(lo, hi)(rng)); };
+  const auto pick = [&](int n) { return std::uniform_int_distribution<>(0, n - 1)(rng); };
+  const Bitmap32 src = PhotoUnderASky(157, 43);
+  Bitmap32 skyPicture(19, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 19; ++x) skyPicture.SetPixel(x, y, MakeColor32(x * 13, 90 + y * 9, 200 + x));
+  for (int round = 0; round < 150; ++round) {
+    std::ostringstream set;
+    const auto on = [&](const char* name, double p = 0.3) {
+      const bool yes = chance(p);
+      if (yes) set << name << ' ';
+      return yes;
+    };
+    RecordingHost stagesHost, lowHost;
+    stagesHost.full = lowHost.full = true;
+    stagesHost.sky = lowHost.sky = skyPicture;
+    Engine stages(&stagesHost), low(&lowHost);
+    TAdjustParams& p = low.Params;
+    ToneControls& c = low.Controls;
+    if (on("tones")) Everyday(low);
+    if (on("source corrections", 0.2)) SourceCorrections(low);
+    if (on("levels")) c.Setter_Rmin.value = pick(60), p.LevelsMid = between(60, 200);
+    if (on("equalization")) p.Equalization = between(0.1, 1);
+    if (on("log correction")) p.LogCorrection = between(50, 200);
+    if (on("neon")) p.NeonHue = between(0, 1), p.NeonIntensity = between(0.1, 1);
+    if (on("value by saturation")) p.ValueBySaturation = between(-1, 1);
+    if (on("value by green")) p.ValueByGreen = between(-1, 1);
+    if (on("value by hue")) p.ValueByHue = between(-1, 1);
+    if (on("gamma by saturation")) p.GammaBySaturation = between(1, 2);
+    if (on("gamma by green")) p.GammaByGreen = between(1, 2);
+    if (on("saturation by value"))
+      p.SaturationByValue = between(-1, 3), c.saturationByValue = SaturationByValueButton(pick(3));
+    if (on("grey lift")) p.GreyLift = between(0.1, 1);
+    if (on("sun")) p.Sun = between(1, 2), c.sb_s1 = chance(0.7), c.sb_s2 = chance(0.5), c.sbS_V = chance(0.5);
+    if (on("per-channel saturation"))
+      p.SaturationR = between(0, 2), p.SaturationG = between(0, 2), p.SaturationB = between(0, 2),
+      c.sbBC_tn = chance(0.5);
+    if (on("HDRI"))
+      p.Hdri = between(0.1, 1), p.HdriScale = between(0.5, 2), p.HdriGreenWeight = between(0, 2),
+      c.hdri = HdriButton(pick(2)), c.csN = chance(0.7), c.csZ = chance(0.7);
+    if (on("detail"))
+      p.DetailAmount = between(0.1, 1), p.DetailCentreWeight = between(5, 60), c.detail = DetailButton(pick(3)),
+      c.sbKowahar = chance(0.5);
+    if (on("HDR")) p.Hdr = between(0.2, 3);
+    if (on("sharpening")) p.SharpenAmount = pick(100) + 1;
+    if (on("edges")) p.EdgeDarken = between(0, 1), p.EdgeValueDarken = between(0, 1);
+    if (on("sky")) {
+      p.SkyOn = true;
+      p.SkyThreshold = between(0, 220), p.SkyShift = between(0, 1000), p.SkyTilt = between(-0.5, 0.5);
+      p.SkyExtent = between(0.2, 1), p.SkySaturation = between(0.5, 1.5);
+      c.skyPanel = 1 + pick(kOwnSkyPanel);
+      p.SkyImageName = "niebo.jpg";
+      c.horzNiebo = chance(0.5), c.vertNiebo = chance(0.5), c.SetterContN = pick(60);
+    }
+    stages.Params = low.Params;
+    stages.Controls = low.Controls;
+    stages.WbGainR = low.WbGainR, stages.WbGainG = low.WbGainG, stages.WbGainB = low.WbGainB;
+    if (low.ToneChainWorksPerPixel()) continue;  // the chain's own tests hold it
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << set.str());
+    const Bitmap32 expected = ThreeStages(stages, src);
+    Bitmap32 separate, picture = src;
+    const bool inPlace = chance(0.5);
+    Bitmap32& actual = inPlace ? picture : separate;
+    low.RenderTones(picture, actual);
+    EXPECT_EQ(actual, expected);
+    ExpectSameTablesAndCalls(low, lowHost, stages, stagesHost);
   }
 }
 
