@@ -467,6 +467,15 @@ std::vector<BandedCase> HdrCases() {
          rotatedHdr(e);
          e.Params.MidG = 150;
        }},
+      {"HDR after rotation under a channel curve and a sky, rendered as made again",
+       [=](E e, G, F) {
+         rotatedHdr(e);
+         e.Params.MidG = 150;
+         e.Params.SkyOn = true;
+         e.Params.SkyThreshold = 10;
+         e.Params.SkyShift = 400;
+         e.Controls.skyPanel = 4;
+       }},
       {"levels under HDR after rotation",
        [](E e, G, F) {
          e.Controls.Setter_Rmin.value = 25;
