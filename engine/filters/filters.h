@@ -24,8 +24,10 @@ void KuwaharaRow(const float* const* rows, int width, float* out);
 // Moves V away from its smoothed neighbourhood by `amount` percent (six
 // times for darker, three times for lighter pixels), limited to 0..255.
 void SharpenValue(TmatrixHSV& plane, std::uint8_t amount);
-// The same on a plane of V alone.
-void SharpenValue(TMatrix& values, std::uint8_t amount);
+// The same on a plane of V alone; `before(y, v)`, when given, sees each
+// row's V before the sharpening changes it, on the thread that reads it.
+void SharpenValue(TMatrix& values, std::uint8_t amount,
+                  const std::function<void(int y, const float* v)>& before = {});
 
 // High-pass detail filter on V: blend towards a 3 x 3 kernel (corners -3,
 // edges -2, centre `centreWeight`), optionally Kuwahara-smoothed, weighted by

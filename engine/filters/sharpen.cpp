@@ -10,7 +10,7 @@ namespace plenvu {
 namespace {
 
 template <class Plane>
-void Sharpen(Plane& plane, std::uint8_t amount) {
+void Sharpen(Plane& plane, std::uint8_t amount, const std::function<void(int y, const float* v)>& seen = {}) {
   if (amount == 0 || plane.Empty()) return;
   const double darker = 6.0 * amount / 100.0, lighter = 3.0 * amount / 100.0;
   const int w = plane.Width(), h = plane.Height();
@@ -24,6 +24,7 @@ void Sharpen(Plane& plane, std::uint8_t amount) {
     before.Advance(y0, y1, [&](int y, float* v) {
       const auto* px = plane.Row(y);
       for (int x = wide ? WideValuesOf(px, v, w) : 0; x < w; ++x) v[x] = ValueOf(px[x]);
+      if (seen) seen(y, v);
     });
     // Rows in pairs as threads come free: on a busy machine a thread that
     // loses its core holds the band back by two rows, not by its share.
@@ -48,6 +49,8 @@ void Sharpen(Plane& plane, std::uint8_t amount) {
 }  // namespace
 
 void SharpenValue(TmatrixHSV& plane, std::uint8_t amount) { Sharpen(plane, amount); }
-void SharpenValue(TMatrix& values, std::uint8_t amount) { Sharpen(values, amount); }
+void SharpenValue(TMatrix& values, std::uint8_t amount, const std::function<void(int y, const float* v)>& before) {
+  Sharpen(values, amount, before);
+}
 
 }  // namespace plenvu

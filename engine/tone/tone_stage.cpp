@@ -163,9 +163,10 @@ void Engine::ApplyToneSteps() {
         if (remake) *valueOnly->spare = Bitmap32();
         HdrTonePass(valueOnly->values, p.Hdr, BlurPlane, *host_, memo);
       }
-      // Sharpening changes V after it: where S was raised is kept aside.
+      // Sharpening changes V after it: where S was raised is kept aside,
+      // marked as the sharpening reads each row.
       if (p.SharpenAmount != 0)
-        valueOnly->MarkRaised();
+        valueOnly->StartMarkingRaised();
       else
         valueOnly->raisedByValue = true;
       if (remake) {
@@ -181,7 +182,10 @@ void Engine::ApplyToneSteps() {
   }
   if (p.SharpenAmount != 0) {
     ShowCaption(110, "ostrzenie...");
-    if (valueOnly)
+    if (valueOnly && !valueOnly->raised.empty())
+      SharpenValue(valueOnly->values, p.SharpenAmount,
+                   [valueOnly](int y, const float* v) { valueOnly->MarkRaised(y, v); });
+    else if (valueOnly)
       SharpenValue(valueOnly->values, p.SharpenAmount);
     else
       SharpenValue(ResultHsv, p.SharpenAmount);

@@ -57,17 +57,13 @@ struct ValueOnlyPlane {
   std::optional<SkyRows> sky;
 
   int Words() const { return (values.Width() + 63) / 64; }
-  // After the HDR pass, whose V it reads: where it raised S.
-  void MarkRaised() {
-    const int w = values.Width(), h = values.Height(), words = Words();
-    raised.assign(std::size_t(words) * h, 0);
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y) {
-      const float* v = values.Row(y);
-      std::uint64_t* bits = raised.data() + std::size_t(y) * words;
-      for (int x = 0; x < w; ++x)
-        if (v[x] > 0.001f) bits[x >> 6] |= std::uint64_t(1) << (x & 63);
-    }
+  // After the HDR pass, whose V it reads: where it raised S, marked row by
+  // row as MarkRaised(y, v) sees each row's V.
+  void StartMarkingRaised() { raised.assign(std::size_t(Words()) * values.Height(), 0); }
+  void MarkRaised(int y, const float* v) {
+    std::uint64_t* bits = raised.data() + std::size_t(y) * Words();
+    for (int x = 0, w = values.Width(); x < w; ++x)
+      if (v[x] > 0.001f) bits[x >> 6] |= std::uint64_t(1) << (x & 63);
   }
   const std::uint64_t* RaisedRow(int y) const {
     return raised.empty() ? nullptr : raised.data() + std::size_t(y) * Words();
