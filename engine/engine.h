@@ -338,7 +338,13 @@ class Engine {
   bool LoadSkyImage(const SkyPart& part);
   // The sky step for a plane of w × h pixels, the part at SkyFrame; none
   // where it leaves every pixel alone or the user's picture cannot be read.
-  std::optional<SkyRows> PrepareSky(int w, int h);
+  // `rowByRow`: the user's picture is fitted a row at a time as the rows are
+  // painted, not whole into SkyImage, which a full-size picture has no
+  // memory for.
+  std::optional<SkyRows> PrepareSky(int w, int h, bool rowByRow);
+  // The user's sky picture as the host reads it; false, after saying why
+  // where the file cannot be read, when there is none.
+  bool ReadSkyPicture(Bitmap32& picture);
   // The histogram and V range the tone tables read: Whole's, where it was
   // counted, in place of the picture's own.
   void UseWholeCounts();

@@ -140,18 +140,28 @@ Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_heig
   Bitmap32 dst;
   if (src.Empty() || full_width <= 0 || full_height <= 0 || width <= 0 || height <= 0) return dst;
   dst.SetSize(width, height);
-  const AreaAverageCells xs = Flatten(CoverageTaps(src.Width(), full_width, left, width));
-  const auto ys = CoverageTaps(src.Height(), full_height, top, height);
-
-  PerThread<std::vector<float>> rows(std::size_t(width) * 4), accs(std::size_t(width) * 4);
-#pragma omp parallel
-  {
-    std::vector<float>& row = rows.Mine();
-    std::vector<float>& acc = accs.Mine();
-#pragma omp for schedule(static)
-    for (int y = 0; y < height; ++y) MakeAreaAverageRow(src.Bits(), src.Width(), ys[y], xs, row, acc, dst.Scanline(y));
-  }
+  const AreaAveragePart part(src.Width(), src.Height(), full_width, full_height, left, top, width, height);
+  PerThread<AreaAveragePart::Rows> rows(part.WorkingRows());
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < height; ++y) part.Make(src.Bits(), y, rows.Mine(), dst.Scanline(y));
   return dst;
+}
+
+AreaAveragePart::AreaAveragePart(int src_width, int src_height, int full_width, int full_height, int left, int top,
+                                 int width, int height)
+    : src_width_(src_width),
+      width_(width),
+      across_(std::make_unique<AreaAverageCells>(Flatten(CoverageTaps(src_width, full_width, left, width)))),
+      down_(CoverageTaps(src_height, full_height, top, height)) {}
+
+AreaAveragePart::~AreaAveragePart() = default;
+
+AreaAveragePart::Rows AreaAveragePart::WorkingRows() const {
+  return {std::vector<float>(std::size_t(width_) * 4), std::vector<float>(std::size_t(width_) * 4)};
+}
+
+void AreaAveragePart::Make(const Color32* src, int y, Rows& rows, Color32* out) const {
+  MakeAreaAverageRow(src, src_width_, down_[std::size_t(y)], *across_, rows.across, rows.down, out);
 }
 
 AreaAverageRows::AreaAverageRows(int src_width, int src_height, int width, int height)

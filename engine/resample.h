@@ -19,11 +19,33 @@ Bitmap32 ScaleAreaAverage(const Bitmap32& src, int width, int height);
 Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_height, int left, int top, int width,
                               int height);
 
+// ScaleAreaAveragePart a row at a time, on any thread, each bringing its
+// own working rows: the same pixels.
+struct AreaAverageTap;
+struct AreaAverageCells;
+class AreaAveragePart {
+ public:
+  AreaAveragePart(int src_width, int src_height, int full_width, int full_height, int left, int top, int width,
+                  int height);
+  ~AreaAveragePart();
+  // A thread's working rows, as WorkingRows() sizes them.
+  struct Rows {
+    std::vector<float> across, down;
+  };
+  Rows WorkingRows() const;
+  // Row y of the part (width pixels) from the source's pixels; allocates nothing.
+  void Make(const Color32* src, int y, Rows& rows, Color32* out) const;
+  int Width() const { return width_; }
+
+ private:
+  int src_width_, width_;
+  std::unique_ptr<AreaAverageCells> across_;
+  std::vector<std::vector<AreaAverageTap>> down_;
+};
+
 // ScaleAreaAverage a row at a time, for a source whose rows arrive one after
 // another (a decoder's): the same pixels, each row as soon as the source rows
 // under it are there. One thread's: it keeps its working rows.
-struct AreaAverageTap;
-struct AreaAverageCells;
 class AreaAverageRows {
  public:
   AreaAverageRows(int src_width, int src_height, int width, int height);

@@ -29,13 +29,10 @@ bool Engine::LoadSkyImage() {
   return LoadSkyImage({w, h, 0, 0, w, h});
 }
 
-bool Engine::LoadSkyImage(const SkyPart& part) {
-  SkyImage = Bitmap32();
-  skyPart_ = {};
-  if (Params.SkyImageName.empty() || part.width <= 0 || part.height <= 0) return false;
-  Bitmap32 picture;
+bool Engine::ReadSkyPicture(Bitmap32& picture) {
+  if (Params.SkyImageName.empty()) return false;
   try {
-    if (!host_->LoadSkyPicture(Params.SkyImageName, picture) || picture.Empty()) return false;
+    return host_->LoadSkyPicture(Params.SkyImageName, picture) && !picture.Empty();
   } catch (const std::bad_alloc&) {
     throw;  // the render's own failure: its command ends with the state it found
   } catch (const std::exception& error) {
@@ -43,6 +40,14 @@ bool Engine::LoadSkyImage(const SkyPart& part) {
     host_->ShowError(std::string(error.what()) + ": " + Params.SkyImageName);
     return false;
   }
+}
+
+bool Engine::LoadSkyImage(const SkyPart& part) {
+  SkyImage = Bitmap32();
+  skyPart_ = {};
+  if (part.width <= 0 || part.height <= 0) return false;
+  Bitmap32 picture;
+  if (!ReadSkyPicture(picture)) return false;
   SkyImage = ScaleAreaAveragePart(picture, part.fullWidth, part.fullHeight, part.left, part.top, part.width,
                                   part.height);
   if (SkyImage.Empty()) return false;
@@ -50,7 +55,7 @@ bool Engine::LoadSkyImage(const SkyPart& part) {
   return true;
 }
 
-std::optional<SkyRows> Engine::PrepareSky(int w, int h) {
+std::optional<SkyRows> Engine::PrepareSky(int w, int h, bool rowByRow) {
   const TAdjustParams& p = Params;
   const ToneControls& c = Controls;
   if (w <= 0 || h <= 0) return std::nullopt;
@@ -79,10 +84,22 @@ std::optional<SkyRows> Engine::PrepareSky(int w, int h) {
       const int rows = lastRow + 1;
       part = {fw, fh, flipX ? fw - ox - w : ox, flipY ? horizon - oy - lastRow : oy, w, rows};
     }
-    if (skyPart_ != part || SkyImage.Width() != part.width || SkyImage.Height() != part.height) {
-      if (!LoadSkyImage(part)) return std::nullopt;
+    if (rowByRow) {
+      auto scaled = std::make_unique<SkyRows::Scaled>();
+      if (!ReadSkyPicture(scaled->picture)) return std::nullopt;
+      const Bitmap32& picture = scaled->picture;
+      scaled->part = std::make_unique<AreaAveragePart>(picture.Width(), picture.Height(), part.fullWidth,
+                                                       part.fullHeight, part.left, part.top, part.width,
+                                                       part.height);
+      scaled->rows = std::make_unique<PerThread<SkyRows::Scaled::Row>>(
+          SkyRows::Scaled::Row{scaled->part->WorkingRows(), std::vector<Color32>(std::size_t(part.width))});
+      sky.scaled_ = std::move(scaled);
+    } else {
+      if (skyPart_ != part || SkyImage.Width() != part.width || SkyImage.Height() != part.height) {
+        if (!LoadSkyImage(part)) return std::nullopt;
+      }
+      sky.fitted_ = &SkyImage;
     }
-    sky.picture_ = &SkyImage;
     sky.partLeft_ = part.left, sky.partTop_ = part.top;
     sky.flipX_ = flipX, sky.flipY_ = flipY;
     sky.contrast_ = c.SetterContN;
@@ -107,11 +124,19 @@ std::optional<SkyRows> Engine::PrepareSky(int w, int h) {
   return sky;
 }
 
+const Color32* SkyRows::PictureRow(int index) const {
+  if (fitted_) return fitted_->Scanline(index);
+  Scaled::Row& mine = scaled_->rows->Mine();
+  scaled_->part->Make(scaled_->picture.Bits(), index, mine.working, mine.pixels.data());
+  return mine.pixels.data();
+}
+
 void SkyRows::Paint(THsvF* row, int y, int w) const {
   if (y > lastRow_) return;
   const int wholeRow = oy_ + y;
-  if (picture_) {
-    const Color32* sky = picture_->Scanline((flipY_ ? horizon_ - wholeRow : wholeRow) - partTop_);
+  if (fitted_ || scaled_) {
+    const int index = (flipY_ ? horizon_ - wholeRow : wholeRow) - partTop_;
+    const Color32* sky = nullptr;  // made at the row's first sky pixel
     // At a horizon on the top row the fade has no length: factor 1.
     const double fade = horizon_ > 0 ? double(wholeRow) / horizon_ * contrast_ / 100.0 + 1.0 : 1.0;
     for (int x = 0; x < w; ++x) {
@@ -119,6 +144,7 @@ void SkyRows::Paint(THsvF* row, int y, int w) const {
       float r, g, b;
       HsvToRgb(px.H, px.S, px.V, r, g, b);
       if (!IsStrictSkyPixel(px.V, r, g, b, threshold_)) continue;
+      if (!sky) sky = PictureRow(index);
       const int wholeColumn = ox_ + x;
       const Color32 s = sky[(flipX_ ? frameWidth_ - 1 - wholeColumn : wholeColumn) - partLeft_];
       RgbToHsv(float(RedOf(s)), float(GreenOf(s)), float(BlueOf(s)), px.H, px.S, px.V);
@@ -147,7 +173,7 @@ void SkyRows::Paint(THsvF* row, int y, int w) const {
 void Engine::ApplySky() {
   TmatrixHSV& plane = ResultHsv;
   const int w = plane.Width();
-  const std::optional<SkyRows> sky = PrepareSky(w, plane.Height());
+  const std::optional<SkyRows> sky = PrepareSky(w, plane.Height(), false);
   if (!sky) return;
 #pragma omp parallel for schedule(dynamic, 16)
   for (int y = 0; y <= sky->LastRow(); ++y) sky->Paint(plane.Row(y), y, w);

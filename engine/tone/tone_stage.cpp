@@ -192,7 +192,7 @@ void Engine::ApplyToneSteps() {
   }
   if (p.SkyOn) {
     if (valueOnly)
-      valueOnly->sky = PrepareSky(valueOnly->values.Width(), valueOnly->values.Height());
+      valueOnly->sky = PrepareSky(valueOnly->values.Width(), valueOnly->values.Height(), true);
     else
       ApplySky();
   }

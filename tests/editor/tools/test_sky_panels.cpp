@@ -198,8 +198,10 @@ TEST_F(SkyPanelsTest, PreviewAndFullRenderUseTheSkyPictureAtTheirOwnSize) {
   const std::string out = (dir_ / "out.png").string();
   script->PushFile(out);
   form_->SpeedButton5Click();
-  EXPECT_EQ(form_->engine.SkyImage.Width(), 640);
-  EXPECT_EQ(form_->engine.SkyImage.Height(), 480);
+  // The save fits the picture to its own size a row at a time: the
+  // preview's fitted picture stays as it was.
+  EXPECT_EQ(form_->engine.SkyImage.Width(), 587);
+  EXPECT_EQ(form_->engine.SkyImage.Height(), 440);
   const Bitmap32 saved = LoadImageFile(out);
   ASSERT_EQ(saved.Width(), 640);
   EXPECT_TRUE(Reddish(saved.Pixel(160, 5)));
