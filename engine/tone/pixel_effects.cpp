@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -7,6 +6,7 @@
 
 #include "engine/colour/colour_convert.h"
 #include "engine/engine.h"
+#include "engine/parallel.h"
 #include "engine/pixel_loop.h"
 #include "engine/tone/sky_test.h"
 #include "engine/tone/tone_table_steps.h"
@@ -168,16 +168,14 @@ void ForEachEffect(const TAdjustParams& p, const ToneControls& c, Visit&& visit)
   }
 }
 
-// A pixel remembered by its source pixel, under the tag of the chain and
-// the number of its effects that made it.
+// A pixel remembered by its source pixel, under the chain's version and
+// the number of its effects that made it (0: none).
 struct RememberedPixel {
-  std::uint64_t tag = 0;
+  std::uint32_t made = 0;
   Color32 source = 0;
   THsvF pixel;
 };
 constexpr int kRememberedBits = 12;
-// Tags no chain has had yet: a chain takes a new one whenever what it makes changes.
-std::atomic<std::uint64_t> nextChainTag{1};
 
 // The pixel effects on runs of pixels straight from the source stage: the
 // tables, then each effect, its clamp where the plane's was made. The
@@ -189,8 +187,10 @@ struct EffectChain {
   ToneTable value, saturation;
   // For each effect: whether its clamp changed the plane.
   std::vector<char> clamped;
-  // Changed with `clamped`.
-  std::uint64_t tag = nextChainTag.fetch_add(1);
+  // From 1 on, one more whenever `clamped` changes.
+  std::uint32_t version = 1;
+  // Each thread's last pixels, by their source pixel.
+  mutable PerThread<std::vector<RememberedPixel>> remembered{std::size_t(1) << kRememberedBits};
 
   // The first `effects` effects on pixels px[0..n-1].
   void Run(THsvF* px, int n, std::size_t effects) const {
@@ -211,17 +211,17 @@ struct EffectChain {
   // pixel was the same: a photo's neighbours repeat their colours, and the
   // effects cost many times a look-up.
   void RunRemembering(const Color32* source, THsvF* px, int n, std::size_t effects) const {
-    static thread_local RememberedPixel remembered[1 << kRememberedBits];
+    RememberedPixel* const mine = remembered.Mine().data();
     constexpr int kPiece = 256;
-    const std::uint64_t made = tag * 32 + effects;  // fewer than 32 effects
+    const std::uint32_t made = version * 32 + std::uint32_t(effects);  // fewer than 32 effects
     int at[kPiece];
     THsvF missed[kPiece];
     for (int x0 = 0; x0 < n; x0 += kPiece) {
       const int count = std::min(kPiece, n - x0);
       int misses = 0;
       for (int i = x0; i < x0 + count; ++i) {
-        const RememberedPixel& r = remembered[Slot(source[i])];
-        if (r.tag == made && r.source == source[i]) {
+        const RememberedPixel& r = mine[Slot(source[i])];
+        if (r.made == made && r.source == source[i]) {
           px[i] = r.pixel;
         } else {
           at[misses] = i;
@@ -232,7 +232,7 @@ struct EffectChain {
       for (int m = 0; m < misses; ++m) {
         const int i = at[m];
         px[i] = missed[m];
-        remembered[Slot(source[i])] = {made, source[i], missed[m]};
+        mine[Slot(source[i])] = {made, source[i], missed[m]};
       }
     }
   }
@@ -315,7 +315,7 @@ void Engine::ApplyPixelEffectsToValues(ValueOnlyPlane& plane) {
     const bool last = k + 1 == changingValue;
     const float top = sweep(k + 1, last);
     chain->clamped[k] = top >= 255.0f;
-    chain->tag = nextChainTag.fetch_add(1);
+    ++chain->version;
     if (last) ClampValuePlaneWithTop(values, top);
   }
   if (changingValue > 0 && kinds[changingValue - 1] != Effect::clampedValue) sweep(changingValue, true);
