@@ -24,6 +24,12 @@ struct SourcePlan {
   float kelvinGain[3] = {1, 1, 1};
   KelvinButton kelvinByMax{};
   KelvinBlueButton kelvinByBlue{};
+  // Without the white balance before it, the Kelvin step sees each
+  // channel's mid-point curve of its byte: its weights by byte, per channel
+  // by the largest channel, by blue, and the sigmoid of blue.
+  bool kelvinByByte = false;
+  std::array<std::array<float, 256>, 3> kelvinMaxWeight{};
+  std::array<float, 256> kelvinBlueWeight{}, kelvinSigmoid{};
   float gammaR = 1, gammaG = 1, gammaB = 1;
   bool protectGreen = false;
   bool squareBlend = false;
@@ -43,15 +49,24 @@ struct SourcePlan {
 
 SourcePlan MakeSourcePlan(const Engine& e);
 
-// The channel corrections of one pixel, in their fixed order, ending in
-// the clamp that the HSV conversion expects.
-inline void CorrectChannels(const SourcePlan& plan, TRgbF& px) {
+// The channel corrections of one pixel, bitmap pixel c through the
+// mid-point curves, in their fixed order, ending in the clamp that the HSV
+// conversion expects.
+inline void CorrectChannels(const SourcePlan& plan, Color32 c, TRgbF& px) {
   if (plan.whiteBalance) WhiteBalancePixel(px.R, px.G, px.B, plan.wbR, plan.wbG, plan.wbB, plan.respectSky);
   if (plan.kelvin) {
-    const TRgbF before = px;
-    px.R = ApplyKelvinChannel(before, plan.kelvinGain[0], before.R, plan.kelvinByMax, plan.kelvinByBlue);
-    px.G = ApplyKelvinChannel(before, plan.kelvinGain[1], before.G, plan.kelvinByMax, plan.kelvinByBlue);
-    px.B = ApplyKelvinChannel(before, plan.kelvinGain[2], before.B, plan.kelvinByMax, plan.kelvinByBlue);
+    const float m = MaxOf(px);
+    if (plan.kelvinByByte) {
+      const int r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
+      const float byMax = m == px.R   ? plan.kelvinMaxWeight[0][r]
+                          : m == px.G ? plan.kelvinMaxWeight[1][g]
+                                      : plan.kelvinMaxWeight[2][b];
+      ApplyKelvin(px, plan.kelvinGain, KelvinMaskWeight(byMax, plan.kelvinBlueWeight[b]), plan.kelvinSigmoid[b]);
+    } else {
+      ApplyKelvin(px, plan.kelvinGain,
+                  KelvinMaskWeight(KelvinMaxWeight(m, plan.kelvinByMax), KelvinBlueWeight(px.B, plan.kelvinByBlue)),
+                  WeightSigmoidDown(px.B));
+    }
   }
   if (plan.gammaR != 1.0f) ApplyChannelGamma(px, Channel::R, false, plan.gammaR);
   if (plan.gammaG != 1.0f) ApplyChannelGamma(px, Channel::G, plan.protectGreen, plan.gammaG);
@@ -78,7 +93,7 @@ inline void CorrectChannels(const SourcePlan& plan, TRgbF& px) {
 inline THsvF SourcePixel(const SourcePlan& plan, Color32 c) {
   TRgbF px{plan.mid[0][RedOf(c)], plan.mid[1][GreenOf(c)], plan.mid[2][BlueOf(c)]};
   if (plan.AnyCorrection())
-    CorrectChannels(plan, px);
+    CorrectChannels(plan, c, px);
   else
     ClampRgb(px);
   THsvF o;

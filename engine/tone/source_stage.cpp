@@ -36,6 +36,15 @@ SourcePlan MakeSourcePlan(const Engine& e) {
   }
   plan.kelvinByMax = e.Controls.kelvin;
   plan.kelvinByBlue = e.Controls.kelvinBlue;
+  plan.kelvinByByte = plan.kelvin && !plan.whiteBalance;
+  if (plan.kelvinByByte) {
+    for (int ch = 0; ch < 3; ++ch)
+      for (int c = 0; c < 256; ++c) plan.kelvinMaxWeight[ch][c] = KelvinMaxWeight(plan.mid[ch][c], plan.kelvinByMax);
+    for (int c = 0; c < 256; ++c) {
+      plan.kelvinBlueWeight[c] = KelvinBlueWeight(plan.mid[2][c], plan.kelvinByBlue);
+      plan.kelvinSigmoid[c] = WeightSigmoidDown(plan.mid[2][c]);
+    }
+  }
   plan.gammaR = p.ChannelGammaR;
   plan.gammaG = p.ChannelGammaG;
   plan.gammaB = p.ChannelGammaB;

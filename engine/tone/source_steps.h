@@ -22,33 +22,39 @@ inline void ClampRgb(TRgbF& c) {
   c.B = std::clamp(c.B, 0.0f, 255.0f);
 }
 
-// Band weight of the colour-temperature correction: one factor by the
-// pixel's largest channel, one by its blue.
-inline float KelvinMaskWeight(float m, float b, KelvinButton byMax, KelvinBlueButton byBlue) {
-  double w = 1.0;
+// Band weights of the colour-temperature correction: one factor by the
+// pixel's largest channel, one by its blue (1 where the button asks for none).
+inline float KelvinMaxWeight(float m, KelvinButton byMax) {
   switch (byMax) {
-    case KelvinButton::sbKelvin: w = 1.0; break;
-    case KelvinButton::sbKelvinE10a: w = WeightLogDownMirrored(m); break;
-    case KelvinButton::sbKelvinV010: w = WeightParabolaPeak(m); break;
-    case KelvinButton::sbKelvinL10: w = WeightLinearDown(m); break;
+    case KelvinButton::sbKelvin: break;
+    case KelvinButton::sbKelvinE10a: return WeightLogDownMirrored(m);
+    case KelvinButton::sbKelvinV010: return WeightParabolaPeak(m);
+    case KelvinButton::sbKelvinL10: return WeightLinearDown(m);
   }
+  return 1.0f;
+}
+inline float KelvinBlueWeight(float b, KelvinBlueButton byBlue) {
   switch (byBlue) {
     case KelvinBlueButton::sbKelvin_b: break;
-    case KelvinBlueButton::sbKelvin_bE10a: w *= WeightLogDownMirrored(b); break;
-    case KelvinBlueButton::sbKelvin_bS10a: w *= WeightSigmoidDown(b); break;
-    case KelvinBlueButton::sbKelvin_bL10: w *= WeightLinearDown(b); break;
+    case KelvinBlueButton::sbKelvin_bE10a: return WeightLogDownMirrored(b);
+    case KelvinBlueButton::sbKelvin_bS10a: return WeightSigmoidDown(b);
+    case KelvinBlueButton::sbKelvin_bL10: return WeightLinearDown(b);
   }
-  return float(w);
+  return 1.0f;
+}
+// Their product, the band weight.
+inline float KelvinMaskWeight(float maxWeight, float blueWeight) {
+  return float(double(maxWeight) * double(blueWeight));
 }
 
-// One channel c of the pixel under the Kelvin gain, weighted by the band
-// and kept off the bright blues; within 0..255.
-inline float ApplyKelvinChannel(const TRgbF& px, float gain, float c, KelvinButton byMax,
-                                KelvinBlueButton byBlue) {
-  const double s = WeightSigmoidDown(px.B);
-  const double w = KelvinMaskWeight(MaxOf(px), px.B, byMax, byBlue);
-  const double g = w * (double(gain) - 1.0) * s + 1.0;
-  return float(std::clamp(double(c) * g, 0.0, 255.0));
+// The pixel under the Kelvin gains of its channels, weighted by the band
+// (`w`) and kept off the bright blues (`s`, the sigmoid of its blue); each
+// channel within 0..255.
+inline void ApplyKelvin(TRgbF& px, const float (&gain)[3], double w, double s) {
+  const auto channel = [&](float g, float c) {
+    return float(std::clamp(double(c) * (w * (double(g) - 1.0) * s + 1.0), 0.0, 255.0));
+  };
+  px = {channel(gain[0], px.R), channel(gain[1], px.G), channel(gain[2], px.B)};
 }
 
 enum class Channel { R, G, B };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "engine/colour/colour_convert.h"
 #include "engine/engine.h"
+#include "engine/tone/source_pixel.h"
 #include "engine/tone/source_steps.h"
 
 namespace plenvu {
@@ -115,6 +117,69 @@ TEST(SourceStage, KelvinAtNeutralIsSkippedWhateverTheButtons) {
   EXPECT_EQ(white.R, 1.0f);
   EXPECT_EQ(white.G, 1.0f);
   EXPECT_EQ(white.B, 1.0f);
+}
+
+// The colour temperature weighs each pixel by its largest channel and its
+// blue. Without the white balance before it those are mid-point curves of
+// bytes, and the weights are looked up by byte; with it they are worked
+// out. Either way every channel is the step's formula, for every button,
+// under curves that differ by channel (largest channel found by value) and
+// under none (ties between channels everywhere).
+TEST(SourceStage, KelvinByByteAndWorkedOutAreTheStepsFormula) {
+  const KelvinButton byMax[] = {KelvinButton::sbKelvin, KelvinButton::sbKelvinE10a, KelvinButton::sbKelvinV010,
+                                KelvinButton::sbKelvinL10};
+  const KelvinBlueButton byBlue[] = {KelvinBlueButton::sbKelvin_b, KelvinBlueButton::sbKelvin_bE10a,
+                                     KelvinBlueButton::sbKelvin_bS10a, KelvinBlueButton::sbKelvin_bL10};
+  const auto maxWeight = [](KelvinButton b, float m) {
+    switch (b) {
+      case KelvinButton::sbKelvinE10a: return double(WeightLogDownMirrored(m));
+      case KelvinButton::sbKelvinV010: return double(WeightParabolaPeak(m));
+      case KelvinButton::sbKelvinL10: return double(WeightLinearDown(m));
+      default: return 1.0;
+    }
+  };
+  const auto blueWeight = [](KelvinBlueButton b, float v) {
+    switch (b) {
+      case KelvinBlueButton::sbKelvin_bE10a: return double(WeightLogDownMirrored(v));
+      case KelvinBlueButton::sbKelvin_bS10a: return double(WeightSigmoidDown(v));
+      case KelvinBlueButton::sbKelvin_bL10: return double(WeightLinearDown(v));
+      default: return 1.0;
+    }
+  };
+  for (const bool curves : {false, true})
+    for (const KelvinButton m : byMax)
+      for (const KelvinBlueButton b : byBlue) {
+        SCOPED_TRACE(testing::Message() << (curves ? "curves " : "") << int(m) << " " << int(b));
+        Engine e;
+        e.Params.Kelvin = 3400;
+        if (curves) e.Params.MidR = 110, e.Params.MidG = 150, e.Params.MidB = 90;
+        e.Controls.kelvin = m;
+        e.Controls.kelvinBlue = b;
+        const SourcePlan byByte = MakeSourcePlan(e);
+        ASSERT_TRUE(byByte.kelvinByByte);
+        SourcePlan workedOut = byByte;
+        workedOut.kelvinByByte = false;
+        int wrong = 0;
+        for (int r = 0; r < 256; r += 3)
+          for (int g = 1; g < 256; g += 5)
+            for (int bl = 2; bl < 256; bl += 4) {
+              const Color32 c = MakeColor32(unsigned(r), unsigned(g), unsigned(bl));
+              const TRgbF px{byByte.mid[0][r], byByte.mid[1][g], byByte.mid[2][bl]};
+              const double s = WeightSigmoidDown(px.B);
+              const double w = float(maxWeight(m, std::max(px.R, std::max(px.G, px.B))) * blueWeight(b, px.B));
+              const auto channel = [&](int k, float v) {
+                const double gain = w * (double(byByte.kelvinGain[k]) - 1.0) * s + 1.0;
+                return float(std::clamp(double(v) * gain, 0.0, 255.0));
+              };
+              THsvF expected;
+              RgbToHsv(channel(0, px.R), channel(1, px.G), channel(2, px.B), expected.H, expected.S, expected.V);
+              for (const SourcePlan* plan : {&byByte, static_cast<const SourcePlan*>(&workedOut)}) {
+                const THsvF got = SourcePixel(*plan, c);
+                wrong += got.H != expected.H || got.S != expected.S || got.V != expected.V;
+              }
+            }
+        EXPECT_EQ(wrong, 0);
+      }
 }
 
 TEST(SourceStage, ShadowLiftStaysInRangeAndFeedsTheRange) {
