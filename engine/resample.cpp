@@ -164,23 +164,13 @@ void AreaAveragePart::Make(const Color32* src, int y, Rows& rows, Color32* out) 
   MakeAreaAverageRow(src, src_width_, down_[std::size_t(y)], *across_, rows.across, rows.down, out);
 }
 
-AreaAverageRows::AreaAverageRows(int src_width, int src_height, int width, int height)
-    : src_width_(src_width),
-      across_(std::make_unique<AreaAverageCells>(Flatten(CoverageTaps(src_width, width, 0, width)))),
-      down_(CoverageTaps(src_height, height, 0, height)),
-      row_(std::size_t(width) * 4),
-      acc_(std::size_t(width) * 4) {}
-
-AreaAverageRows::~AreaAverageRows() = default;
-
-int AreaAverageRows::SourceRowsFor(int y) const {
+int AreaAveragePart::SourceRowsFor(int y) const {
   int rows = 0;
   for (const Tap& t : down_[std::size_t(y)]) rows = std::max(rows, t.index + 1);
   return rows;
 }
 
-void AreaAverageRows::Make(const Color32* src, int y, Color32* out) {
-  MakeAreaAverageRow(src, src_width_, down_[std::size_t(y)], *across_, row_, acc_, out);
-}
+AreaAverageRows::AreaAverageRows(int src_width, int src_height, int width, int height)
+    : part_(src_width, src_height, width, height, 0, 0, width, height), rows_(part_.WorkingRows()) {}
 
 }  // namespace plenvu

@@ -35,7 +35,8 @@ class AreaAveragePart {
   Rows WorkingRows() const;
   // Row y of the part (width pixels) from the source's pixels; allocates nothing.
   void Make(const Color32* src, int y, Rows& rows, Color32* out) const;
-  int Width() const { return width_; }
+  // How many source rows, from the top, row y reads.
+  int SourceRowsFor(int y) const;
 
  private:
   int src_width_, width_;
@@ -49,18 +50,15 @@ class AreaAveragePart {
 class AreaAverageRows {
  public:
   AreaAverageRows(int src_width, int src_height, int width, int height);
-  ~AreaAverageRows();
   // How many source rows, from the top, destination row y reads.
-  int SourceRowsFor(int y) const;
+  int SourceRowsFor(int y) const { return part_.SourceRowsFor(y); }
   // Destination row y (width pixels) from the source rows, src_width pixels
   // each, one after another from `src`.
-  void Make(const Color32* src, int y, Color32* out);
+  void Make(const Color32* src, int y, Color32* out) { part_.Make(src, y, rows_, out); }
 
  private:
-  int src_width_;
-  std::unique_ptr<AreaAverageCells> across_;
-  std::vector<std::vector<AreaAverageTap>> down_;
-  std::vector<float> row_, acc_;
+  AreaAveragePart part_;
+  AreaAveragePart::Rows rows_;
 };
 
 }  // namespace plenvu
