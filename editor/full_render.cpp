@@ -298,7 +298,7 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
         geometry.SetSizeForOverwrite(out.width, out.height);
         makeRows(0, out.height, geometry.Scanline(0), {});
         progress(250, ToneStepCaption(engine.Params).c_str());
-        toneRows = engine.StartToneRenderBands(geometry, &geometry, makeRows);
+        toneRows = engine.StartToneRenderBands(geometry, makeRows);
       }
       WriteToneBands(*toneRows, out.width, out.height, bandRows, write);
       return;
@@ -337,14 +337,11 @@ void Render(const Bitmap32& full, Engine& engine, GeometryContext& ctx, const Pr
   if (bandsWanted && tones && engine.TonesRenderFromOnePlane()) {
     // The tone steps need the whole plane; its render is written as it is
     // made, a band of rows at a time, and no result exists beside the plane.
-    Bitmap32* ours = currentWork();
     for (Bitmap32& spare : work)
-      if (&spare != ours) spare = Bitmap32();
+      if (&spare != current) spare = Bitmap32();
     progress(250, ToneStepCaption(engine.Params).c_str());
-    // The steps may free the picture they are given as its spare.
-    const int width = current->Width(), height = current->Height();
-    const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(*current, ours);
-    WriteToneBands(*toneRows, width, height, bandRows, write);
+    const std::unique_ptr<ToneRenderBands> toneRows = engine.StartToneRenderBands(*current);
+    WriteToneBands(*toneRows, current->Width(), current->Height(), bandRows, write);
     return;
   }
 

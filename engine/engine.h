@@ -254,14 +254,12 @@ class Engine {
   bool TonesRenderFromOnePlane() const;
   // RenderTones up to its render, which the bands then make: the same
   // pixels, tables, histogram, range and host calls. Only while
-  // TonesRenderFromOnePlane() holds. `source` is
-  // read until the last band where an edge term is set; `spare`, when given,
-  // is `source` and is freed as soon as nothing reads it. With `remake`
-  // as well, `spare` may be freed while a step needs its memory more, and
-  // the bands then have its rows made again as they come to them (see
-  // RemakeRows).
-  std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
-                                                        RemakeRows remake = {});
+  // TonesRenderFromOnePlane() holds. `source` is read until the last band.
+  std::unique_ptr<ToneRenderBands> StartToneRenderBands(const Bitmap32& source);
+  // The same of a `picture` that remake() can make again: it may be freed
+  // while a step needs its memory more, and the bands then have its rows
+  // made again as they come to them (see RemakeRows).
+  std::unique_ptr<ToneRenderBands> StartToneRenderBands(Bitmap32& picture, RemakeRows remake);
   // Whether the steps take the source for StartToneRenderBandsAsMade a band
   // at a time: on a plane of V whose HDR frees the picture anyway, where no
   // step before it reads the pixels beyond their V and no edge term reads

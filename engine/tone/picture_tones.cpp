@@ -201,9 +201,12 @@ std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBandsAsMade(int width, i
   return StartBands(picture, &picture, std::move(make), width, height);
 }
 
-std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& source, Bitmap32* spare,
-                                                              RemakeRows remake) {
-  return StartBands(source, spare, std::move(remake), -1, -1);
+std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(const Bitmap32& source) {
+  return StartBands(source, nullptr, {}, -1, -1);
+}
+
+std::unique_ptr<ToneRenderBands> Engine::StartToneRenderBands(Bitmap32& picture, RemakeRows remake) {
+  return StartBands(picture, &picture, std::move(remake), -1, -1);
 }
 
 std::unique_ptr<ToneRenderBands> Engine::StartBands(const Bitmap32& source, Bitmap32* spare, RemakeRows remake,
@@ -268,9 +271,8 @@ void Engine::RenderTones(const Bitmap32& source, Bitmap32& result) {
     RenderTonesKeepingPlanes(source, result);
     return;
   }
-  const bool inPlace = &result == &source;
   const int w = source.Width(), h = source.Height();
-  const std::unique_ptr<ToneRenderBands> bands = StartToneRenderBands(source, inPlace ? &result : nullptr);
+  const std::unique_ptr<ToneRenderBands> bands = StartToneRenderBands(source);
   // In place the rows go over the source's, which the edges have read by then.
   if (result.Width() != w || result.Height() != h) result.SetSizeForOverwrite(w, h);
   const int step = bands->rows_->edges ? kEdgeRenderRows : std::max(h, 1);

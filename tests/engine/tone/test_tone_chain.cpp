@@ -519,7 +519,7 @@ TEST(RenderTones, SameAsTheThreeStagesForTheNeighbourhoodSteps) {
     {
       // The steps hold a plane of V alone beside the picture: no plane of
       // H, S and V, three times its size.
-      const std::unique_ptr<ToneRenderBands> started = low.StartToneRenderBands(src, nullptr);
+      const std::unique_ptr<ToneRenderBands> started = low.StartToneRenderBands(src);
       EXPECT_TRUE(low.ResultHsv.Empty() && low.SourceHsv.Empty());
     }
     lowHost.calls.clear();
