@@ -19,7 +19,6 @@
 #include "engine/value_clamp.h"
 #include "engine/weight_curves.h"
 #include "engine/parallel.h"
-#include "engine/pixel_loop.h"
 #include "engine/vector_state.h"
 
 namespace plenvu {
@@ -307,10 +306,11 @@ inline unsigned NearStops(const float* a, const StopBounds& th) {
 // Both walks of every cell of a line of n cells, cell by cell:
 // emit(p, back, ahead) with how the walk towards cell 0 and the one towards
 // cell n-1 ended. A cell holding the very value of the one before has its
-// threshold, and unless that cell stops it (only a value far beyond any tone
-// does) its walks follow from its neighbour's: the one back is a step longer, the one ahead a step shorter,
-// with only the cell that comes into its weighted reach to look at. Calm
-// parts of a picture, where walks run long, are mostly such runs.
+// threshold, and unless that cell stops it (only a value far beyond any
+// tone does) its walks follow from its neighbour's: the one back is a step
+// longer, the one ahead a step shorter, with only the cell that comes into
+// its weighted reach to look at. Calm parts of a picture, where walks run
+// long, are mostly such runs.
 template <class Emit>
 [[gnu::always_inline]] inline void WalkLine(const float* a, int n, RememberedThresholds& thresholds,
                                             const LineExtremes& ext, Emit&& emit) {
@@ -766,7 +766,7 @@ void HdrTonePass(const Bitmap32& picture, const float* palette, float hdr, TMatr
       HdrSweep(rows, valueOf, contrast, hdr, threads, [](int, int x, float v, float* smoothed) { smoothed[x] = v; });
   values = std::move(contrast);
   progress.Step(2 * w);
-  if (top >= 255.0f) MapEachValue(values, [](float v) { return ClampIntoValueRange(v, 255.0f); });
+  ClampValuePlaneWithTop(values, top);
 }
 
 }  // namespace plenvu
