@@ -170,7 +170,4 @@ int AreaAveragePart::SourceRowsFor(int y) const {
   return rows;
 }
 
-AreaAverageRows::AreaAverageRows(int src_width, int src_height, int width, int height)
-    : part_(src_width, src_height, width, height, 0, 0, width, height), rows_(part_.WorkingRows()) {}
-
 }  // namespace plenvu

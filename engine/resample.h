@@ -20,7 +20,9 @@ Bitmap32 ScaleAreaAveragePart(const Bitmap32& src, int full_width, int full_heig
                               int height);
 
 // ScaleAreaAveragePart a row at a time, on any thread, each bringing its
-// own working rows: the same pixels.
+// own working rows: the same pixels. Also for a source whose rows arrive one
+// after another (a decoder's): each row as soon as the source rows under it
+// (SourceRowsFor) are there.
 struct AreaAverageTap;
 struct AreaAverageCells;
 class AreaAveragePart {
@@ -42,23 +44,6 @@ class AreaAveragePart {
   int src_width_, width_;
   std::unique_ptr<AreaAverageCells> across_;
   std::vector<std::vector<AreaAverageTap>> down_;
-};
-
-// ScaleAreaAverage a row at a time, for a source whose rows arrive one after
-// another (a decoder's): the same pixels, each row as soon as the source rows
-// under it are there. One thread's: it keeps its working rows.
-class AreaAverageRows {
- public:
-  AreaAverageRows(int src_width, int src_height, int width, int height);
-  // How many source rows, from the top, destination row y reads.
-  int SourceRowsFor(int y) const { return part_.SourceRowsFor(y); }
-  // Destination row y (width pixels) from the source rows, src_width pixels
-  // each, one after another from `src`.
-  void Make(const Color32* src, int y, Color32* out) { part_.Make(src, y, rows_, out); }
-
- private:
-  AreaAveragePart part_;
-  AreaAveragePart::Rows rows_;
 };
 
 }  // namespace plenvu

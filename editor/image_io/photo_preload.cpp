@@ -49,17 +49,17 @@ namespace {
 // calling thread and by helpers, each with working rows of its own, as the
 // decoder's threads are done. A helper that cannot be had, or cannot get its
 // working rows, leaves its share to the others.
-void MakeRemainingRows(const DecodedRows& photo, AreaAverageRows& rows, int from, Bitmap32& reduced,
-                       const std::stop_token& stop) {
+void MakeRemainingRows(const DecodedRows& photo, const AreaAveragePart& scale, AreaAveragePart::Rows& working,
+                       int from, Bitmap32& reduced, const std::stop_token& stop) {
   constexpr int kChunk = 16;
   constexpr int kMaxHelpers = 7;
   std::atomic<int> next{from};
-  auto make = [&](AreaAverageRows& own) {
+  auto make = [&](AreaAveragePart::Rows& own) {
     while (!stop.stop_requested()) {
       const int first = next.fetch_add(kChunk);
       if (first >= reduced.Height()) return;
       for (int y = first; y < std::min(first + kChunk, reduced.Height()); ++y)
-        own.Make(photo.bits, y, reduced.Scanline(y));
+        scale.Make(photo.bits, y, own, reduced.Scanline(y));
     }
   };
   const int helpers = std::min({kMaxHelpers, int(std::thread::hardware_concurrency()) - 1,
@@ -70,7 +70,7 @@ void MakeRemainingRows(const DecodedRows& photo, AreaAverageRows& rows, int from
     for (int i = 0; i < helpers; ++i)
       threads.emplace_back([&]() noexcept {
         try {
-          AreaAverageRows own(photo.width, photo.height, reduced.Width(), reduced.Height());
+          AreaAveragePart::Rows own = scale.WorkingRows();
           make(own);
         } catch (...) {
         }
@@ -78,7 +78,7 @@ void MakeRemainingRows(const DecodedRows& photo, AreaAverageRows& rows, int from
   } catch (...) {
     // Fewer helpers.
   }
-  make(rows);
+  make(working);
 }
 
 }  // namespace
@@ -87,12 +87,13 @@ void PhotoPreload::ReduceAlong(int width, int height) {
   if (follower_.joinable() || width <= 0 || height <= 0 || (width == rows_.width && height == rows_.height)) return;
   auto follow = [this, width, height](std::stop_token stop) noexcept {
     try {
-      AreaAverageRows rows(rows_.width, rows_.height, width, height);
+      const AreaAveragePart scale(rows_.width, rows_.height, width, height, 0, 0, width, height);
+      AreaAveragePart::Rows working = scale.WorkingRows();
       Bitmap32 reduced;
       reduced.SetSizeForOverwrite(width, height);
       int have = rows_.count.load(std::memory_order_acquire);
       for (int y = 0; y < height; ++y) {
-        const int need = rows.SourceRowsFor(y);
+        const int need = scale.SourceRowsFor(y);
         // Asked for every row, not only when the rows run out: the rows a
         // decoding in bands has not told of yet lie at its end, and this
         // thread, behind the bands, may never have to wait for them.
@@ -101,10 +102,10 @@ void PhotoPreload::ReduceAlong(int width, int height) {
         if (have < 0 || stop.stop_requested()) return;
         // A decoding in bands tells of most rows at its end.
         if (have == rows_.height) {
-          MakeRemainingRows(rows_, rows, y, reduced, stop);
+          MakeRemainingRows(rows_, scale, working, y, reduced, stop);
           break;
         }
-        rows.Make(rows_.bits, y, reduced.Scanline(y));
+        scale.Make(rows_.bits, y, working, reduced.Scanline(y));
       }
       if (stop.stop_requested()) return;
       reduced_ = std::move(reduced);

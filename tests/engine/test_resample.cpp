@@ -67,7 +67,7 @@ TEST(ScaleAreaAverage, KeepsItsPixelsToTheBit) {
 
 // Made a row at a time, as a decoder's rows arrive, the picture is the one
 // made whole, to the bit; each row reads only the source rows it names.
-TEST(AreaAverageRows, MakeTheWholePictureRowByRow) {
+TEST(AreaAveragePart, MakeTheWholePictureRowByRow) {
   Bitmap32 src(97, 61);
   for (int y = 0; y < src.Height(); ++y)
     for (int x = 0; x < src.Width(); ++x)
@@ -77,7 +77,8 @@ TEST(AreaAverageRows, MakeTheWholePictureRowByRow) {
     int width, height;
   } sizes[] = {{20, 13}, {48, 30}, {96, 60}, {33, 61}, {1, 1}, {150, 80}};
   for (const Size size : sizes) {
-    AreaAverageRows rows(src.Width(), src.Height(), size.width, size.height);
+    const AreaAveragePart rows(src.Width(), src.Height(), size.width, size.height, 0, 0, size.width, size.height);
+    AreaAveragePart::Rows working = rows.WorkingRows();
     Bitmap32 made(size.width, size.height);
     Bitmap32 arrived(src.Width(), src.Height());
     int last = 0;
@@ -89,7 +90,7 @@ TEST(AreaAverageRows, MakeTheWholePictureRowByRow) {
       // Only the rows it may read have arrived; the others hold what no pixel averages to.
       for (int r = 0; r < src.Height(); ++r)
         for (int x = 0; x < src.Width(); ++x) arrived.SetPixel(x, r, r < need ? src.Pixel(x, r) : 0xFFFFFFFFu);
-      rows.Make(arrived.Bits(), y, made.Scanline(y));
+      rows.Make(arrived.Bits(), y, working, made.Scanline(y));
     }
     EXPECT_EQ(last, src.Height());
     EXPECT_EQ(made, ScaleAreaAverage(src, size.width, size.height)) << size.width << "x" << size.height;
